@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kavorind
+
+// The root of the user interface: the navigator with the named routes, the themes and the
+// session-ended dialog.
+ApplicationWindow {
+    id: window
+    visible: false
+    width: 1280
+    height: 720
+    title: "KAVOrind - Koleksi Peraturan Indonesia"
+
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.primary: AppTheme.appBarBackground
+    Material.accent: AppTheme.primary
+    Material.background: windowBackground
+    Material.foreground: windowForeground
+
+    property color windowBackground: AppTheme.background
+    property color windowForeground: AppTheme.onSurface
+    Behavior on windowBackground { ColorAnimation { duration: AppTheme.transitionMs } }
+    Behavior on windowForeground { ColorAnimation { duration: AppTheme.transitionMs } }
+    color: windowBackground
+
+    MyAppState {
+        id: appState
+        onOpenSessionDialog: (title, content) => {
+            sessionDialog.titleText = title
+            sessionDialog.contentText = content
+            sessionDialog.open()
+        }
+        onCloseSessionDialog: sessionDialog.close()
+    }
+
+    StackView {
+        id: stack
+        objectName: "navigatorStack"
+        anchors.fill: parent
+        focus: true
+
+        function pushPage(url, properties) {
+            return stack.push(url, properties || {})
+        }
+        function pushPageAboveFirst(url, properties) {
+            if (stack.depth > 1)
+                stack.pop(stack.get(0), StackView.Immediate)
+            return stack.push(url, properties || {})
+        }
+        function popPage() {
+            if (stack.depth > 1)
+                stack.pop()
+        }
+        function pageDepth() {
+            return stack.depth
+        }
+        onDepthChanged: Navigator.notifyDepthChanged()
+
+        Keys.onBackPressed: popPage()
+        Keys.onEscapePressed: popPage()
+    }
+
+    SnackBarHost {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        z: 100
+    }
+
+    SessionEndedDialog {
+        id: sessionDialog
+        parent: Overlay.overlay
+        onClosed: appState.dialogClosed()
+        onSignInAgain: appState.signInAgain()
+    }
+
+    Component.onCompleted: {
+        Navigator.attach(stack)
+        Navigator.pushNamed("/")
+        appState.initState(window)
+    }
+}

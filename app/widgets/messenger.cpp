@@ -1,0 +1,77 @@
+#include "widgets/messenger.h"
+
+#include <QCoreApplication>
+#include <QJSEngine>
+
+Messenger::Messenger(QObject* parent)
+    : QObject(parent)
+{
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &Messenger::hideCurrent);
+}
+
+Messenger* Messenger::instance()
+{
+    static Messenger* m = new Messenger(QCoreApplication::instance());
+    return m;
+}
+
+Messenger* Messenger::create(QQmlEngine*, QJSEngine*)
+{
+    Messenger* m = instance();
+    QJSEngine::setObjectOwnership(m, QJSEngine::CppOwnership);
+    return m;
+}
+
+void Messenger::show(Message message)
+{
+    queue_.push_back(std::move(message));
+    if (!current_)
+        showNext();
+}
+
+void Messenger::showText(const QString& text, const QColor& color, int durationMs)
+{
+    Message m;
+    m.text = text;
+    m.color = color;
+    m.durationMs = durationMs;
+    show(std::move(m));
+}
+
+void Messenger::showNext()
+{
+    timer_.stop();
+    if (queue_.empty()) {
+        current_.reset();
+    } else {
+        current_ = std::move(queue_.front());
+        queue_.pop_front();
+        if (!current_->action)
+            timer_.start(current_->durationMs);
+    }
+    ++serial_;
+    emit currentChanged();
+}
+
+void Messenger::hideCurrent()
+{
+    if (current_)
+        showNext();
+}
+
+void Messenger::clear()
+{
+    queue_.clear();
+    hideCurrent();
+}
+
+void Messenger::triggerAction()
+{
+    if (!current_)
+        return;
+    auto action = current_->action;
+    hideCurrent();
+    if (action)
+        action();
+}

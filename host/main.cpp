@@ -1,0 +1,81 @@
+// The host program: starts the toolkit with the program name alone (so arguments such as
+// "-platform" that follow a link change nothing), loads the application module from the "data"
+// folder beside the executable and hands it every argument after the program path.
+#include "app_entry.h"
+#include "host_window.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLibrary>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+void onRootWindowReady(void*, QObject* object)
+{
+    auto* window = qobject_cast<QWindow*>(object);
+    if (!window) {
+        std::fprintf(stderr, "kavorind: the application module gave no window\n");
+        QCoreApplication::exit(1);
+        return;
+    }
+    host_window::present(window);
+
+    // KAVORIND_SCREENSHOT=<file.png>: save a picture of the window once it has settled, then quit
+    // (scripts/screenshot).
+    const QString shot = qEnvironmentVariable("KAVORIND_SCREENSHOT");
+    if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && !shot.isEmpty()) {
+        const int delay = qEnvironmentVariableIntValue("KAVORIND_SCREENSHOT_DELAY_MS");
+        QTimer::singleShot(delay > 0 ? delay : 1500, quick, [quick, shot] {
+            const bool saved = quick->grabWindow().save(shot);
+            if (!saved)
+                std::fprintf(stderr, "kavorind: could not save the screenshot %s\n", qPrintable(shot));
+            quick->close();
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
+}
+
+void onStartFailed(void*, const char* message)
+{
+    std::fprintf(stderr, "kavorind: the application could not start: %s\n", message);
+    QCoreApplication::exit(1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    QGuiApplication app(toolkitArgc, toolkitArgv);
+
+    // The folder of the executable, not the working directory: a link can start us from anywhere.
+    const QString modulePath =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/libapp.so"));
+    QLibrary module(modulePath);
+    if (!module.load()) {
+        std::fprintf(stderr, "kavorind: cannot load the application module %s: %s\n",
+                     qPrintable(modulePath), qPrintable(module.errorString()));
+        return 1;
+    }
+    using StartFn = void (*)(int, const char* const*, const KavorindHost*);
+    auto start = reinterpret_cast<StartFn>(module.resolve("kavorind_app_start"));
+    if (!start) {
+        std::fprintf(stderr, "kavorind: the application module %s has no entry point\n",
+                     qPrintable(modulePath));
+        return 1;
+    }
+
+    std::vector<const char*> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    KavorindHost host{&onRootWindowReady, &onStartFailed, nullptr};
+    start(int(args.size()), args.data(), &host);
+    return app.exec();
+}

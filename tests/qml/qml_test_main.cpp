@@ -1,0 +1,15 @@
+// Runner of the Qt Quick tests: the application module's QML types are importable as "Kavorind".
+#include "app_state.h"
+
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(kavorind_qml, Setup)
+
+#include "qml_test_main.moc"

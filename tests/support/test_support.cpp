@@ -1,0 +1,96 @@
+#include "test_support.h"
+
+#include "utils/debug_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QtGlobal>
+
+namespace test_support {
+
+QString fixturesDir()
+{
+    const QString fromEnv = qEnvironmentVariable("KAVORIND_FIXTURES_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QStringLiteral(KAVORIND_SOURCE_FIXTURES_DIR);
+}
+
+QString fixturePath(const QString& name) { return QDir(fixturesDir()).filePath(name); }
+
+QByteArray readFixture(const QString& name)
+{
+    QFile f(fixturePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return f.readAll();
+}
+
+TempHome::TempHome()
+    : oldData_(qgetenv("KAVORIND_DATA_DIR"))
+    , oldDocuments_(qgetenv("KAVORIND_DOCUMENTS_DIR"))
+{
+    QDir(dir_.path()).mkpath(QStringLiteral("data"));
+    QDir(dir_.path()).mkpath(QStringLiteral("documents"));
+    qputenv("KAVORIND_DATA_DIR", dataDir().toUtf8());
+    qputenv("KAVORIND_DOCUMENTS_DIR", documentsDir().toUtf8());
+}
+
+TempHome::~TempHome()
+{
+    qputenv("KAVORIND_DATA_DIR", oldData_);
+    qputenv("KAVORIND_DOCUMENTS_DIR", oldDocuments_);
+}
+
+QString TempHome::dataDir() const { return dir_.path() + QStringLiteral("/data"); }
+QString TempHome::documentsDir() const { return dir_.path() + QStringLiteral("/documents"); }
+
+namespace {
+
+QMutex g_mutex;
+QStringList g_lines;
+int g_captures = 0;
+QtMessageHandler g_previous = nullptr;
+
+void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, lcKavorind().categoryName()) == 0) {
+        QMutexLocker lock(&g_mutex);
+        g_lines << message;
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+} // namespace
+
+LogCapture::LogCapture()
+{
+    QMutexLocker lock(&g_mutex);
+    if (g_captures++ == 0) {
+        g_lines.clear();
+        g_previous = qInstallMessageHandler(handler);
+    }
+}
+
+LogCapture::~LogCapture()
+{
+    QMutexLocker lock(&g_mutex);
+    if (--g_captures == 0)
+        qInstallMessageHandler(g_previous);
+}
+
+QStringList LogCapture::lines() const
+{
+    QMutexLocker lock(&g_mutex);
+    return g_lines;
+}
+
+void LogCapture::clear()
+{
+    QMutexLocker lock(&g_mutex);
+    g_lines.clear();
+}
+
+} // namespace test_support

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace test_support {
+
+// The folder of the test fixtures (tests/fixtures).
+QString fixturesDir();
+QString fixturePath(const QString& name);
+QByteArray readFixture(const QString& name);
+
+// A fresh per-test home: a temporary folder that KAVORIND_DATA_DIR and KAVORIND_DOCUMENTS_DIR
+// point to while the object lives.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    QString path() const { return dir_.path(); }
+    QString dataDir() const;
+    QString documentsDir() const;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldData_;
+    QByteArray oldDocuments_;
+};
+
+// Collects the lines of the application's debug log while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    QStringList lines() const;
+    bool contains(const QString& line) const { return lines().contains(line); }
+    void clear();
+};
+
+} // namespace test_support
