@@ -9,13 +9,12 @@
 #include <stdexcept>
 
 // A failed read, write or delete of the secure store (the store cannot be opened, the key service
-// refused, the disk is full, ...). "Absent" is not a failure: a read of a missing key gives nullopt.
+// refused, the disk is full, ...). "Absent" is not a failure: a read of a missing key gives
+// nullopt.
 class SecureStoreError : public std::runtime_error {
 public:
     explicit SecureStoreError(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+        : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
 
@@ -29,9 +28,9 @@ class SecureStore : public QObject {
     Q_OBJECT
 public:
     enum class KeyService {
-        Automatic, // the OS key store, else the key file
+        Automatic,   // the OS key store, else the key file
         KeyFileOnly, // never ask the OS key store
-        OsOnly, // the OS key store only (fail when it is not reachable)
+        OsOnly,      // the OS key store only (fail when it is not reachable)
     };
 
     struct Options {
