@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QThreadStorage>
 
 #include <algorithm>
 #include <cmath>
@@ -62,13 +63,11 @@ public:
     const QFont& font() const { return font_; }
     const QFontMetricsF& metrics() const { return metrics_; }
 
-    const GlyphMetrics& glyph(const QString& text) {
+    // Symbols and the short words of \text are kept; a long text is measured each time.
+    GlyphMetrics glyph(const QString& text) {
         auto found = glyphs_.constFind(text);
         if (found != glyphs_.constEnd()) {
             return *found;
-        }
-        if (glyphs_.size() >= 4096) {
-            glyphs_.clear();
         }
         GlyphMetrics m;
         if (text.size() == 1) {
@@ -81,7 +80,13 @@ public:
         if (!(m.ink.width() > 0 && m.ink.height() > 0)) {
             m.ink = QRectF();
         }
-        return *glyphs_.insert(text, m);
+        if (text.size() <= 32) {
+            if (glyphs_.size() >= 4096) {
+                glyphs_.clear();
+            }
+            glyphs_.insert(text, m);
+        }
+        return m;
     }
 
 private:
@@ -156,9 +161,19 @@ Font normalized(const Font& font) {
     return f;
 }
 
-// The font sets used lately on this thread. Fonts are made once per style, not per formula.
+// The font sets used lately on one thread, so fonts are made once per style, not per formula.
+// Kept in thread storage: the main thread's sets go when the application object ends (with the
+// rest of Qt's font state), another thread's when that thread ends.
+struct FontSetCache {
+    std::vector<std::unique_ptr<FontSet>> sets;
+};
+
 FontSet& fontSet(const Font& font) {
-    thread_local std::vector<std::unique_ptr<FontSet>> cache;
+    static QThreadStorage<FontSetCache*> storage;
+    if (!storage.hasLocalData()) {
+        storage.setLocalData(new FontSetCache);
+    }
+    auto& cache = storage.localData()->sets;
     for (std::size_t i = 0; i < cache.size(); ++i) {
         if (cache[i]->key == font) {
             std::rotate(cache.begin(), cache.begin() + i, cache.begin() + i + 1);
@@ -299,7 +314,7 @@ private:
     }
 
     Box glyph(const QString& text, int face, bool italic) {
-        const GlyphMetrics& m = fonts_.faces[face]->glyph(text);
+        const GlyphMetrics m = fonts_.faces[face]->glyph(text);
         Box b;
         b.kind = Box::Kind::Glyphs;
         b.text = text;
