@@ -292,6 +292,10 @@ void TestTexParser::nestingDepth_data() {
          [](int n) {
              return repeated("\\left(", n) + "a" + repeated("\\right)", n);
          }},
+        {"text arguments",
+         [](int n) {
+             return repeated("\\text ", n) + "a";
+         }},
         {"text groups",
          [](int n) {
              return "\\text{" + repeated("{", n - 1) + "a" + repeated("}", n);
