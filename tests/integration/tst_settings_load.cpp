@@ -83,8 +83,11 @@ void TestSettingsLoad::readsStoredTexts() {
                                      {"pushNotifications", push}}));
     SettingsProvider settings(&store);
     QSignalSpy changed(&settings, &SettingsProvider::changed);
+    // A fast store can finish the whole load inside the constructor, before the spy listens.
+    const bool loadedAtOnce = settings.isLoaded();
     QCoro::waitFor(settings.waitUntilLoaded());
-    QCOMPARE(changed.size(), 1);
+    if (!loadedAtOnce)
+        QCOMPARE(changed.size(), 1);
     QCOMPARE(settings.themeModeName(), expectedTheme);
     QCOMPARE(settings.fontName(), font);
     QCOMPARE(settings.fontSize(), expectedSize);
