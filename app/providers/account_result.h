@@ -13,9 +13,7 @@ class AccountResult {
 public:
     AccountResult() = default;
     explicit AccountResult(boost::json::object map)
-        : map_(std::move(map))
-    {
-    }
+        : map_(std::move(map)) {}
 
     static AccountResult succeeded();
     static AccountResult succeeded(const QString& message);

@@ -18,14 +18,12 @@ namespace {
 
 const QString kAuthToken = QStringLiteral("auth_token");
 
-QString networkFailure(const QString& error)
-{
+QString networkFailure(const QString& error) {
     return QStringLiteral("Network connection failed: ") + error;
 }
 
 // The user's id ("id", else "_id") as text, for the push-subscription hook.
-std::optional<QString> userId(const std::optional<boost::json::object>& user)
-{
+std::optional<QString> userId(const std::optional<boost::json::object>& user) {
     if (!user)
         return std::nullopt;
     for (std::string_view key : {std::string_view("id"), std::string_view("_id")}) {
@@ -36,7 +34,9 @@ std::optional<QString> userId(const std::optional<boost::json::object>& user)
     return std::nullopt;
 }
 
-QCoro::Task<void> runSessionCheck(AuthProvider* provider) { co_await provider->checkSession(); }
+QCoro::Task<void> runSessionCheck(AuthProvider* provider) {
+    co_await provider->checkSession();
+}
 
 } // namespace
 
@@ -45,45 +45,38 @@ AuthProvider::AuthProvider(SecureStore* store, Timing timing, service::ServiceCl
     : QObject(parent)
     , storage_(store ? store : &SecureStore::instance())
     , client_(client ? client : &service::ServiceClient::instance())
-    , timing_(timing)
-{
+    , timing_(timing) {
     async::startDetached(init(), QStringLiteral("Auth status check failed: "));
 }
 
 AuthProvider::~AuthProvider() = default;
 
-QString AuthProvider::deviceInfo()
-{
+QString AuthProvider::deviceInfo() {
     return QStringLiteral("windows ") + QSysInfo::prettyProductName();
 }
 
-QString AuthProvider::sessionEndedMessage()
-{
+QString AuthProvider::sessionEndedMessage() {
     return QStringLiteral(
         "Akun Anda telah login di perangkat lain. Sesi pada perangkat ini telah berakhir.");
 }
 
-void AuthProvider::setOnSessionTerminated(std::function<void(const QString&)> callback)
-{
+void AuthProvider::setOnSessionTerminated(std::function<void(const QString&)> callback) {
     onSessionTerminated_ = std::move(callback);
 }
 
-QCoro::Task<void> AuthProvider::init()
-{
+QCoro::Task<void> AuthProvider::init() {
     co_await checkAuthStatus();
     co_await syncPendingLogs();
     initialised_ = true;
     emit initialised();
 }
 
-QCoro::Task<void> AuthProvider::waitUntilInitialised()
-{
+QCoro::Task<void> AuthProvider::waitUntilInitialised() {
     if (!initialised_)
         co_await qCoro(this, &AuthProvider::initialised);
 }
 
-service::CallOptions AuthProvider::bearerOptions() const
-{
+service::CallOptions AuthProvider::bearerOptions() const {
     service::CallOptions options;
     options.bearer = token_.value_or(QString());
     return options;
@@ -91,24 +84,25 @@ service::CallOptions AuthProvider::bearerOptions() const
 
 // ---- the session rule ----
 
-bool AuthProvider::checkResponse(const service::Response& response)
-{
-    const bool current = token_.has_value() && !response.bearer.isEmpty() && response.bearer == *token_;
+bool AuthProvider::checkResponse(const service::Response& response) {
+    const bool current =
+        token_.has_value() && !response.bearer.isEmpty() && response.bearer == *token_;
     return applySessionRule(response, current);
 }
 
-bool AuthProvider::applySessionRule(const service::Response& response, bool requestIsCurrent)
-{
+bool AuthProvider::applySessionRule(const service::Response& response, bool requestIsCurrent) {
     if (response.status != 401)
         return false;
     const ApiEnvelope answer = ApiEnvelope::read(response.body);
     if (!answer.isObject())
         return false;
     const boost::json::value* code = answer.find("code");
-    const bool codeSaysTerminated = code && code->is_string() && code->get_string() == "SESSION_TERMINATED";
+    const bool codeSaysTerminated =
+        code && code->is_string() && code->get_string() == "SESSION_TERMINATED";
     const QString message = answer.message().value_or(QString());
-    const bool terminated = codeSaysTerminated || message.contains(QLatin1String("perangkat lain"))
-                            || message.contains(QLatin1String("device lain"));
+    const bool terminated = codeSaysTerminated ||
+                            message.contains(QLatin1String("perangkat lain")) ||
+                            message.contains(QLatin1String("device lain"));
     // An answer to a request of an earlier session (signed out, or signed in anew since) ends
     // nothing: the session it names is already gone.
     if (!terminated || !requestIsCurrent)
@@ -121,8 +115,7 @@ bool AuthProvider::applySessionRule(const service::Response& response, bool requ
 
 // ---- start-up restore, session check, profile re-read ----
 
-QCoro::Task<void> AuthProvider::checkAuthStatus()
-{
+QCoro::Task<void> AuthProvider::checkAuthStatus() {
     emit changed();
     const quint64 serial = sessionSerial_;
     try {
@@ -130,7 +123,8 @@ QCoro::Task<void> AuthProvider::checkAuthStatus()
         if (stored && serial == sessionSerial_) {
             service::CallOptions options;
             options.bearer = *stored;
-            const service::Response r = co_await client().get(QStringLiteral("/auth/profile"), options);
+            const service::Response r =
+                co_await client().get(QStringLiteral("/auth/profile"), options);
             const ApiEnvelope answer = ApiEnvelope::read(r.body);
             if (serial != sessionSerial_) {
                 // A sign-in (or sign-out) happened while this waited: its token is not touched.
@@ -159,13 +153,13 @@ QCoro::Task<void> AuthProvider::checkAuthStatus()
     emit changed();
 }
 
-QCoro::Task<bool> AuthProvider::checkSession()
-{
+QCoro::Task<bool> AuthProvider::checkSession() {
     if (!token_)
         co_return false;
     service::CallOptions options = bearerOptions();
     options.timeout = timing_.sessionCheckTimeout;
-    const service::Response r = co_await client().get(QStringLiteral("/auth/session-check"), options);
+    const service::Response r =
+        co_await client().get(QStringLiteral("/auth/session-check"), options);
     if (!r.answered())
         co_return true;
     if (checkResponse(r))
@@ -173,12 +167,12 @@ QCoro::Task<bool> AuthProvider::checkSession()
     co_return r.status == 200;
 }
 
-QCoro::Task<bool> AuthProvider::refreshUser()
-{
+QCoro::Task<bool> AuthProvider::refreshUser() {
     if (!token_)
         co_return false;
     const quint64 serial = sessionSerial_;
-    const service::Response r = co_await client().get(QStringLiteral("/auth/profile"), bearerOptions());
+    const service::Response r =
+        co_await client().get(QStringLiteral("/auth/profile"), bearerOptions());
     if (!r.answered()) {
         debug_log::line(QStringLiteral("Failed to refresh user profile: ") + r.error);
         co_return false;
@@ -196,7 +190,8 @@ QCoro::Task<bool> AuthProvider::refreshUser()
     if (!answer.succeeded() || !u)
         co_return false;
     if (!u->is_object()) {
-        debug_log::line(QStringLiteral("Failed to refresh user profile: the user record is not a JSON object"));
+        debug_log::line(
+            QStringLiteral("Failed to refresh user profile: the user record is not a JSON object"));
         co_return false;
     }
     if (serial != sessionSerial_) // the session it was read for has ended
@@ -208,8 +203,7 @@ QCoro::Task<bool> AuthProvider::refreshUser()
 
 // ---- heartbeat ----
 
-void AuthProvider::startSessionHeartbeat()
-{
+void AuthProvider::startSessionHeartbeat() {
     stopSessionHeartbeat();
     heartbeatTimer_ = std::make_unique<QTimer>();
     heartbeatTimer_->setInterval(timing_.heartbeatInterval);
@@ -217,25 +211,24 @@ void AuthProvider::startSessionHeartbeat()
     heartbeatTimer_->start();
 }
 
-void AuthProvider::stopSessionHeartbeat() { heartbeatTimer_.reset(); }
+void AuthProvider::stopSessionHeartbeat() {
+    heartbeatTimer_.reset();
+}
 
-void AuthProvider::heartbeatTick()
-{
+void AuthProvider::heartbeatTick() {
     // Each tick runs its own check; the rhythm does not wait for an earlier one.
     if (token_)
         async::startDetached(runSessionCheck(this), QStringLiteral("Session check failed: "));
 }
 
-void AuthProvider::callSubscriptionHook()
-{
+void AuthProvider::callSubscriptionHook() {
     if (const auto id = userId(user_))
         async::startDetached(NotificationHelper::setSubscription(*id));
 }
 
 // ---- sign-in and registration ----
 
-QCoro::Task<AccountResult> AuthProvider::login(QString identifier, QString password, bool force)
-{
+QCoro::Task<AccountResult> AuthProvider::login(QString identifier, QString password, bool force) {
     boost::json::object body;
     body["identifier"] = json_text::toJson(identifier);
     body["password"] = json_text::toJson(password);
@@ -247,8 +240,7 @@ QCoro::Task<AccountResult> AuthProvider::login(QString identifier, QString passw
 
 QCoro::Task<AccountResult> AuthProvider::registerAccount(QString username, QString email,
                                                          QString password, QString fullname,
-                                                         QString company, QString phone)
-{
+                                                         QString company, QString phone) {
     boost::json::object body;
     body["username"] = json_text::toJson(username);
     body["email"] = json_text::toJson(email);
@@ -263,8 +255,7 @@ QCoro::Task<AccountResult> AuthProvider::registerAccount(QString username, QStri
 
 QCoro::Task<AccountResult> AuthProvider::signIn(QString path, boost::json::object body,
                                                 int successStatus, QString refusedFallback,
-                                                bool withAlreadyLoggedIn)
-{
+                                                bool withAlreadyLoggedIn) {
     emit changed();
     AccountResult result;
     const service::Response r = co_await client().post(path, std::move(body));
@@ -277,7 +268,8 @@ QCoro::Task<AccountResult> AuthProvider::signIn(QString path, boost::json::objec
         const boost::json::value* token = answer.find("token");
         const boost::json::value* user = answer.findPresent("user");
         if (!token || !token->is_string() || token->get_string().empty()) {
-            result = AccountResult::failed(networkFailure(QStringLiteral("the server's answer has no token")));
+            result = AccountResult::failed(
+                networkFailure(QStringLiteral("the server's answer has no token")));
         } else if (user && !user->is_object()) {
             result = AccountResult::failed(
                 networkFailure(QStringLiteral("the user record is not a JSON object")));
@@ -301,7 +293,8 @@ QCoro::Task<AccountResult> AuthProvider::signIn(QString path, boost::json::objec
                 result = AccountResult::succeeded();
             } else if (stored) {
                 // Signed out while the token was being stored: that sign-out wins.
-                result = AccountResult::failed(networkFailure(QStringLiteral("signed out meanwhile")));
+                result =
+                    AccountResult::failed(networkFailure(QStringLiteral("signed out meanwhile")));
             }
         }
     } else {
@@ -320,8 +313,7 @@ QCoro::Task<AccountResult> AuthProvider::signIn(QString path, boost::json::objec
 
 // ---- sign-out ----
 
-void AuthProvider::signOutInMemory()
-{
+void AuthProvider::signOutInMemory() {
     stopSessionHeartbeat();
     ++sessionSerial_;
     token_.reset();
@@ -329,8 +321,7 @@ void AuthProvider::signOutInMemory()
     requestNotifications_.clear();
 }
 
-QCoro::Task<void> AuthProvider::deleteStoredToken()
-{
+QCoro::Task<void> AuthProvider::deleteStoredToken() {
     try {
         co_await storage_->remove(kAuthToken);
     } catch (const SecureStoreError& e) {
@@ -338,8 +329,7 @@ QCoro::Task<void> AuthProvider::deleteStoredToken()
     }
 }
 
-QCoro::Task<void> AuthProvider::logout()
-{
+QCoro::Task<void> AuthProvider::logout() {
     stopSessionHeartbeat();
     const std::optional<QString> remembered = token_;
     callSubscriptionHook();
@@ -350,14 +340,14 @@ QCoro::Task<void> AuthProvider::logout()
     if (remembered) {
         service::CallOptions options;
         options.bearer = *remembered;
-        const service::Response r = co_await client().postEmpty(QStringLiteral("/auth/logout"), options);
+        const service::Response r =
+            co_await client().postEmpty(QStringLiteral("/auth/logout"), options);
         if (!r.answered())
             debug_log::line(QStringLiteral("Failed to call logout API: ") + r.error);
     }
 }
 
-QCoro::Task<void> AuthProvider::logoutLocally()
-{
+QCoro::Task<void> AuthProvider::logoutLocally() {
     stopSessionHeartbeat();
     callSubscriptionHook();
     signOutInMemory();
@@ -367,8 +357,7 @@ QCoro::Task<void> AuthProvider::logoutLocally()
 
 // ---- profile ----
 
-QCoro::Task<AccountResult> AuthProvider::updateProfile(ProfileUpdate changes)
-{
+QCoro::Task<AccountResult> AuthProvider::updateProfile(ProfileUpdate changes) {
     if (!token_)
         co_return AccountResult::failed(QStringLiteral("Belum login"));
     emit changed();
@@ -403,17 +392,19 @@ QCoro::Task<AccountResult> AuthProvider::updateProfile(ProfileUpdate changes)
                 user_ = u ? std::optional(u->get_object()) : std::nullopt;
                 emit changed();
             }
-            result = AccountResult::succeeded(answer.messageOr(QStringLiteral("Profil diperbarui")));
+            result =
+                AccountResult::succeeded(answer.messageOr(QStringLiteral("Profil diperbarui")));
         }
     } else {
-        result = AccountResult::failed(answer.messageOr(QStringLiteral("Gagal memperbarui profil")));
+        result =
+            AccountResult::failed(answer.messageOr(QStringLiteral("Gagal memperbarui profil")));
     }
     emit changed();
     co_return result;
 }
 
-QCoro::Task<AccountResult> AuthProvider::changePassword(QString currentPassword, QString newPassword)
-{
+QCoro::Task<AccountResult> AuthProvider::changePassword(QString currentPassword,
+                                                        QString newPassword) {
     if (!token_)
         co_return AccountResult::failed(QStringLiteral("Belum terautentikasi"));
     boost::json::object body;
@@ -435,8 +426,7 @@ QCoro::Task<AccountResult> AuthProvider::changePassword(QString currentPassword,
     co_return AccountResult(answer.object());
 }
 
-QCoro::Task<AccountResult> AuthProvider::forgotPassword(QString email)
-{
+QCoro::Task<AccountResult> AuthProvider::forgotPassword(QString email) {
     boost::json::object body;
     body["email"] = json_text::toJson(email);
     const service::Response r =
@@ -455,13 +445,11 @@ QCoro::Task<AccountResult> AuthProvider::forgotPassword(QString email)
 
 // ---- QML ----
 
-QVariantMap AuthProvider::userForQml() const
-{
+QVariantMap AuthProvider::userForQml() const {
     return user_ ? json_variant::toVariantMap(*user_) : QVariantMap();
 }
 
-QVariantList AuthProvider::requestNotificationsForQml() const
-{
+QVariantList AuthProvider::requestNotificationsForQml() const {
     QVariantList list;
     for (const RequestNotice& n : requestNotifications_)
         list.append(n.toVariantMap());

@@ -18,8 +18,7 @@ namespace {
 const QString kPendingLogs = QStringLiteral("pending_logs");
 
 // The stored queue; an absent, unreadable or non-array value gives an empty queue.
-boost::json::array parseQueue(const std::optional<QString>& stored)
-{
+boost::json::array parseQueue(const std::optional<QString>& stored) {
     if (!stored)
         return {};
     boost::system::error_code ec;
@@ -32,8 +31,7 @@ boost::json::array parseQueue(const std::optional<QString>& stored)
 // The queue without the entries that were sent. Uploads run one at a time and entries are only
 // appended meanwhile, so the sent entries are the queue's first ones; should the queue have been
 // changed otherwise, each sent entry is removed where it is found first.
-boost::json::array withoutSent(boost::json::array queue, const boost::json::array& sent)
-{
+boost::json::array withoutSent(boost::json::array queue, const boost::json::array& sent) {
     bool prefix = queue.size() >= sent.size();
     for (std::size_t i = 0; prefix && i < sent.size(); ++i)
         prefix = queue[i] == sent[i];
@@ -58,8 +56,7 @@ struct ListRead {
 };
 
 // The "data" list of a 200 answer with "success" true; every element must be an object.
-ListRead readDataList(const service::Response& r)
-{
+ListRead readDataList(const service::Response& r) {
     ListRead out;
     if (r.status != 200)
         return out;
@@ -87,8 +84,7 @@ ListRead readDataList(const service::Response& r)
 }
 
 // The text form of key, or fallback when absent or null.
-QString textOr(const boost::json::object& o, std::string_view key, const QString& fallback)
-{
+QString textOr(const boost::json::object& o, std::string_view key, const QString& fallback) {
     const boost::json::value* v = o.if_contains(key);
     if (!v || v->is_null())
         return fallback;
@@ -99,8 +95,7 @@ QString textOr(const boost::json::object& o, std::string_view key, const QString
 
 // ---- the activity-log queue ----
 
-QCoro::Task<void> AuthProvider::logActivity(QString action, boost::json::object details)
-{
+QCoro::Task<void> AuthProvider::logActivity(QString action, boost::json::object details) {
     boost::json::object entry;
     entry["action"] = json_text::toJson(action);
     entry["deviceInfo"] = json_text::toJson(deviceInfo());
@@ -122,21 +117,20 @@ QCoro::Task<void> AuthProvider::logActivity(QString action, boost::json::object 
     co_await syncPendingLogs();
 }
 
-QCoro::Task<void> AuthProvider::syncPendingLogs()
-{
+QCoro::Task<void> AuthProvider::syncPendingLogs() {
     // The round that serves this call: the next one to start.
     const quint64 target = logRoundsStarted_ + 1;
     if (logUploadRunning_)
         logFollowUpWanted_ = true;
     else
-        async::startDetached(runLogUploads(),
-                             QStringLiteral("Failed to sync logs (offline or backend unreachable): "));
+        async::startDetached(
+            runLogUploads(),
+            QStringLiteral("Failed to sync logs (offline or backend unreachable): "));
     while (logRoundsFinished_ < target)
         co_await qCoro(this, &AuthProvider::logUploadFinished);
 }
 
-QCoro::Task<void> AuthProvider::runLogUploads()
-{
+QCoro::Task<void> AuthProvider::runLogUploads() {
     logUploadRunning_ = true;
     bool again = false;
     do {
@@ -145,8 +139,9 @@ QCoro::Task<void> AuthProvider::runLogUploads()
         try {
             co_await uploadPendingLogsOnce();
         } catch (const std::exception& e) {
-            debug_log::line(QStringLiteral("Failed to sync logs (offline or backend unreachable): ")
-                            + QString::fromUtf8(e.what()));
+            debug_log::line(
+                QStringLiteral("Failed to sync logs (offline or backend unreachable): ") +
+                QString::fromUtf8(e.what()));
         }
         ++logRoundsFinished_;
         // Decided before the waiters hear of it: a call they make while this one stops starts a
@@ -157,9 +152,9 @@ QCoro::Task<void> AuthProvider::runLogUploads()
     } while (again);
 }
 
-QCoro::Task<void> AuthProvider::uploadPendingLogsOnce()
-{
-    const QString failure = QStringLiteral("Failed to sync logs (offline or backend unreachable): ");
+QCoro::Task<void> AuthProvider::uploadPendingLogsOnce() {
+    const QString failure =
+        QStringLiteral("Failed to sync logs (offline or backend unreachable): ");
     boost::json::array sent;
     try {
         auto guard = co_await logQueueLock_.lock();
@@ -212,11 +207,11 @@ QCoro::Task<void> AuthProvider::uploadPendingLogsOnce()
 
 // ---- the account's logs ----
 
-QCoro::Task<QList<boost::json::object>> AuthProvider::fetchActivityLogs()
-{
+QCoro::Task<QList<boost::json::object>> AuthProvider::fetchActivityLogs() {
     if (!token_)
         co_return {};
-    const service::Response r = co_await client().get(QStringLiteral("/logs/my-logs"), bearerOptions());
+    const service::Response r =
+        co_await client().get(QStringLiteral("/logs/my-logs"), bearerOptions());
     if (!r.answered()) {
         debug_log::line(QStringLiteral("Failed to fetch activity logs: ") + r.error);
         co_return {};
@@ -229,8 +224,7 @@ QCoro::Task<QList<boost::json::object>> AuthProvider::fetchActivityLogs()
     co_return read.items;
 }
 
-QCoro::Task<QList<LoginLogEntry>> AuthProvider::getMyLoginLogs()
-{
+QCoro::Task<QList<LoginLogEntry>> AuthProvider::getMyLoginLogs() {
     if (!token_)
         co_return {};
     const service::Response r =
@@ -252,8 +246,7 @@ QCoro::Task<QList<LoginLogEntry>> AuthProvider::getMyLoginLogs()
 
 // ---- regulation requests ----
 
-QCoro::Task<AccountResult> AuthProvider::requestRegulation(QString title, QString details)
-{
+QCoro::Task<AccountResult> AuthProvider::requestRegulation(QString title, QString details) {
     boost::json::object body;
     body["title"] = json_text::toJson(title);
     body["details"] = json_text::toJson(details);
@@ -276,8 +269,7 @@ QCoro::Task<AccountResult> AuthProvider::requestRegulation(QString title, QStrin
     co_return AccountResult::failed(answer.messageOr(QStringLiteral("Gagal mengajukan request")));
 }
 
-QCoro::Task<void> AuthProvider::checkRequestNotifications(RequestNoticeDialogs* context)
-{
+QCoro::Task<void> AuthProvider::checkRequestNotifications(RequestNoticeDialogs* context) {
     if (!token_)
         co_return;
     const QPointer<RequestNoticeDialogs> screen(context);
@@ -317,16 +309,16 @@ QCoro::Task<void> AuthProvider::checkRequestNotifications(RequestNoticeDialogs* 
             debug_log::line(failure + QStringLiteral("a request without a text id or title"));
             co_return;
         }
-        const RequestNotice notice =
-            RequestNotice::make(json_text::toQString(id->get_string()),
-                                json_text::toQString(title->get_string()),
-                                textOr(*o, "status", QStringLiteral("pending")));
+        const RequestNotice notice = RequestNotice::make(
+            json_text::toQString(id->get_string()), json_text::toQString(title->get_string()),
+            textOr(*o, "status", QStringLiteral("pending")));
         const QString notified = textOr(*o, "notifiedStatus", QStringLiteral("pending"));
         notices.append(notice);
         if (notice.status == QLatin1String("selesai") && notified != QLatin1String("selesai")) {
             if (screen)
                 screen->open(RequestNoticeDialogs::Kind::fulfilled, notice.id, notice.title, this);
-        } else if (notice.status == QLatin1String("diproses") && notified == QLatin1String("pending")) {
+        } else if (notice.status == QLatin1String("diproses") &&
+                   notified == QLatin1String("pending")) {
             if (screen)
                 screen->open(RequestNoticeDialogs::Kind::processing, notice.id, notice.title, this);
         }
@@ -335,8 +327,7 @@ QCoro::Task<void> AuthProvider::checkRequestNotifications(RequestNoticeDialogs* 
     emit changed();
 }
 
-QCoro::Task<void> AuthProvider::markRequestNotified(QString requestId, QString markValue)
-{
+QCoro::Task<void> AuthProvider::markRequestNotified(QString requestId, QString markValue) {
     if (!token_)
         co_return;
     boost::json::object body;

@@ -2,8 +2,7 @@
 
 #include "service/api_envelope.h"
 
-RequestNotice RequestNotice::make(const QString& id, const QString& title, const QString& status)
-{
+RequestNotice RequestNotice::make(const QString& id, const QString& title, const QString& status) {
     RequestNotice n;
     n.id = id;
     n.title = title;
@@ -22,26 +21,24 @@ RequestNotice RequestNotice::make(const QString& id, const QString& title, const
     return n;
 }
 
-QString RequestNotice::messageFor(const QString& status, const QString& title)
-{
+QString RequestNotice::messageFor(const QString& status, const QString& title) {
     if (status == QLatin1String("selesai"))
         return QStringLiteral("Permohonan \"%1\" telah selesai diproses dan diunggah!").arg(title);
     if (status == QLatin1String("diproses"))
         return QStringLiteral("Permohonan \"%1\" sedang diproses oleh admin.").arg(title);
-    return QStringLiteral("Permohonan \"%1\" berhasil diajukan dan menunggu persetujuan.").arg(title);
+    return QStringLiteral("Permohonan \"%1\" berhasil diajukan dan menunggu persetujuan.")
+        .arg(title);
 }
 
-QVariantMap RequestNotice::toVariantMap() const
-{
-    return {{QStringLiteral("id"), id},           {QStringLiteral("title"), title},
-            {QStringLiteral("status"), status},   {QStringLiteral("message"), message},
-            {QStringLiteral("icon"), icon},       {QStringLiteral("iconColor"), iconColor}};
+QVariantMap RequestNotice::toVariantMap() const {
+    return {{QStringLiteral("id"), id},         {QStringLiteral("title"), title},
+            {QStringLiteral("status"), status}, {QStringLiteral("message"), message},
+            {QStringLiteral("icon"), icon},     {QStringLiteral("iconColor"), iconColor}};
 }
 
 namespace {
 
-QString textOf(const boost::json::object& o, std::string_view key)
-{
+QString textOf(const boost::json::object& o, std::string_view key) {
     const boost::json::value* v = o.if_contains(key);
     if (!v || v->is_null())
         return QString();
@@ -50,11 +47,14 @@ QString textOf(const boost::json::object& o, std::string_view key)
 
 } // namespace
 
-QString LoginLogEntry::deviceInfo() const { return textOf(json, "deviceInfo"); }
-QString LoginLogEntry::timestamp() const { return textOf(json, "timestamp"); }
+QString LoginLogEntry::deviceInfo() const {
+    return textOf(json, "deviceInfo");
+}
+QString LoginLogEntry::timestamp() const {
+    return textOf(json, "timestamp");
+}
 
-bool LoginLogEntry::hasDeviceInfo() const
-{
+bool LoginLogEntry::hasDeviceInfo() const {
     const boost::json::value* v = json.if_contains("deviceInfo");
     return v && !v->is_null();
 }

@@ -17,11 +17,11 @@ struct RequestNotice {
     Q_PROPERTY(QString icon MEMBER icon)
     Q_PROPERTY(QColor iconColor MEMBER iconColor)
 public:
-    QString id; // the request's id from the service
-    QString title; // the requested regulation's title
-    QString status; // "pending", "diproses", "selesai" or another value of the service
-    QString message; // the sentence of the status
-    QString icon; // icon-font name: check circle, sync arrows or hourglass
+    QString id;       // the request's id from the service
+    QString title;    // the requested regulation's title
+    QString status;   // "pending", "diproses", "selesai" or another value of the service
+    QString message;  // the sentence of the status
+    QString icon;     // icon-font name: check circle, sync arrows or hourglass
     QColor iconColor; // green, blue or orange
 
     // The notice of a request with that id, title and status ("pending" when the service sent

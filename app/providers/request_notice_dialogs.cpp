@@ -4,13 +4,10 @@
 #include "utils/async.h"
 
 RequestNoticeDialogs::RequestNoticeDialogs(QObject* parent)
-    : QAbstractListModel(parent)
-{
-}
+    : QAbstractListModel(parent) {}
 
 int RequestNoticeDialogs::open(Kind kind, const QString& requestId, const QString& requestTitle,
-                               AuthProvider* provider)
-{
+                               AuthProvider* provider) {
     Dialog d;
     d.dialogId = nextId_++;
     d.kind = kind;
@@ -25,8 +22,7 @@ int RequestNoticeDialogs::open(Kind kind, const QString& requestId, const QStrin
     return d.dialogId;
 }
 
-void RequestNoticeDialogs::acknowledge(int dialogId)
-{
+void RequestNoticeDialogs::acknowledge(int dialogId) {
     for (int row = 0; row < dialogs_.size(); ++row) {
         if (dialogs_[row].dialogId != dialogId)
             continue;
@@ -42,14 +38,12 @@ void RequestNoticeDialogs::acknowledge(int dialogId)
     }
 }
 
-QString RequestNoticeDialogs::titleFor(Kind kind)
-{
+QString RequestNoticeDialogs::titleFor(Kind kind) {
     return kind == Kind::fulfilled ? QStringLiteral("Request Terpenuhi")
                                    : QStringLiteral("Sedang Diproses");
 }
 
-QString RequestNoticeDialogs::contentFor(Kind kind, const QString& requestTitle)
-{
+QString RequestNoticeDialogs::contentFor(Kind kind, const QString& requestTitle) {
     if (kind == Kind::fulfilled)
         return QStringLiteral("Permohonan regulasi Anda:\n\n\"%1\"\n\ntelah selesai diproses dan "
                               "diunggah oleh admin! Silakan buka menu Pustaka untuk mengunduhnya "
@@ -60,29 +54,24 @@ QString RequestNoticeDialogs::contentFor(Kind kind, const QString& requestTitle)
         .arg(requestTitle);
 }
 
-QString RequestNoticeDialogs::iconFor(Kind kind)
-{
+QString RequestNoticeDialogs::iconFor(Kind kind) {
     return kind == Kind::fulfilled ? QStringLiteral("check_circle") : QStringLiteral("sync");
 }
 
-QColor RequestNoticeDialogs::iconColorFor(Kind kind)
-{
-    return kind == Kind::fulfilled ? QColor(0xFF4CAF50) // green
+QColor RequestNoticeDialogs::iconColorFor(Kind kind) {
+    return kind == Kind::fulfilled ? QColor(0xFF4CAF50)  // green
                                    : QColor(0xFF448AFF); // blue accent
 }
 
-QString RequestNoticeDialogs::markValueFor(Kind kind)
-{
+QString RequestNoticeDialogs::markValueFor(Kind kind) {
     return kind == Kind::fulfilled ? QStringLiteral("selesai") : QStringLiteral("diproses");
 }
 
-int RequestNoticeDialogs::rowCount(const QModelIndex& parent) const
-{
+int RequestNoticeDialogs::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(dialogs_.size());
 }
 
-QVariant RequestNoticeDialogs::data(const QModelIndex& index, int role) const
-{
+QVariant RequestNoticeDialogs::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= dialogs_.size())
         return QVariant();
     const Dialog& d = dialogs_[index.row()];
@@ -90,7 +79,8 @@ QVariant RequestNoticeDialogs::data(const QModelIndex& index, int role) const
     case DialogIdRole:
         return d.dialogId;
     case KindRole:
-        return d.kind == Kind::fulfilled ? QStringLiteral("fulfilled") : QStringLiteral("processing");
+        return d.kind == Kind::fulfilled ? QStringLiteral("fulfilled")
+                                         : QStringLiteral("processing");
     case TitleRole:
         return titleFor(d.kind);
     case ContentRole:
@@ -104,8 +94,7 @@ QVariant RequestNoticeDialogs::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> RequestNoticeDialogs::roleNames() const
-{
-    return {{DialogIdRole, "dialogId"}, {KindRole, "kind"},         {TitleRole, "titleText"},
+QHash<int, QByteArray> RequestNoticeDialogs::roleNames() const {
+    return {{DialogIdRole, "dialogId"},   {KindRole, "kind"},     {TitleRole, "titleText"},
             {ContentRole, "contentText"}, {IconRole, "iconName"}, {IconColorRole, "iconColor"}};
 }

@@ -2,8 +2,7 @@
 
 #include "utils/json_text.h"
 
-ApiEnvelope ApiEnvelope::read(const QByteArray& body)
-{
+ApiEnvelope ApiEnvelope::read(const QByteArray& body) {
     ApiEnvelope e;
     boost::system::error_code ec;
     boost::json::value v =
@@ -18,8 +17,7 @@ ApiEnvelope ApiEnvelope::read(const QByteArray& body)
     return e;
 }
 
-QString ApiEnvelope::error() const
-{
+QString ApiEnvelope::error() const {
     if (!isJson_)
         return QStringLiteral("the server's answer is not valid JSON");
     if (!isObject_)
@@ -29,37 +27,32 @@ QString ApiEnvelope::error() const
     return QString();
 }
 
-std::optional<bool> ApiEnvelope::success() const
-{
+std::optional<bool> ApiEnvelope::success() const {
     const boost::json::value* v = find("success");
     if (!v || !v->is_bool())
         return std::nullopt;
     return v->get_bool();
 }
 
-std::optional<QString> ApiEnvelope::message() const
-{
+std::optional<QString> ApiEnvelope::message() const {
     const boost::json::value* v = findPresent("message");
     if (!v)
         return std::nullopt;
     return textForm(*v);
 }
 
-const boost::json::value* ApiEnvelope::find(std::string_view key) const
-{
+const boost::json::value* ApiEnvelope::find(std::string_view key) const {
     if (!isObject_)
         return nullptr;
     return object_.if_contains(boost::json::string_view(key.data(), key.size()));
 }
 
-const boost::json::value* ApiEnvelope::findPresent(std::string_view key) const
-{
+const boost::json::value* ApiEnvelope::findPresent(std::string_view key) const {
     const boost::json::value* v = find(key);
     return v && !v->is_null() ? v : nullptr;
 }
 
-QString ApiEnvelope::textForm(const boost::json::value& value)
-{
+QString ApiEnvelope::textForm(const boost::json::value& value) {
     if (value.is_string())
         return json_text::toQString(value.get_string());
     return json_text::serialize(value);

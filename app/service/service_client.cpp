@@ -14,14 +14,12 @@
 
 namespace service {
 
-Query& Query::add(const QString& key, const QString& value)
-{
+Query& Query::add(const QString& key, const QString& value) {
     items_.append({key, value});
     return *this;
 }
 
-QByteArray Query::encoded() const
-{
+QByteArray Query::encoded() const {
     QByteArray out;
     for (const auto& [key, value] : items_) {
         if (!out.isEmpty())
@@ -33,8 +31,7 @@ QByteArray Query::encoded() const
     return out;
 }
 
-std::optional<QString> pathSegment(const QString& outsideId)
-{
+std::optional<QString> pathSegment(const QString& outsideId) {
     bool onlyDots = true;
     for (QChar c : outsideId)
         if (c != QLatin1Char('.'))
@@ -47,8 +44,7 @@ std::optional<QString> pathSegment(const QString& outsideId)
 namespace {
 
 struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const
-    {
+    void operator()(QNetworkReply* reply) const {
         if (reply)
             reply->deleteLater();
     }
@@ -59,19 +55,18 @@ struct ReplyDeleter {
 // a redirect went elsewhere, the deadline aborted it. QtNetwork reports 4xx and 5xx answers as
 // content, protocol ("400") and server errors; the transfer's own failures are the network and
 // proxy errors below 200.
-bool carriesAnswer(const QNetworkReply* reply)
-{
+bool carriesAnswer(const QNetworkReply* reply) {
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return false;
     const QNetworkReply::NetworkError e = reply->error();
-    return e == QNetworkReply::NoError
-           || (e >= QNetworkReply::ContentAccessDenied && e != QNetworkReply::ContentReSendError);
+    return e == QNetworkReply::NoError ||
+           (e >= QNetworkReply::ContentAccessDenied && e != QNetworkReply::ContentReSendError);
 }
 
-QString timeoutText(std::chrono::milliseconds timeout)
-{
+QString timeoutText(std::chrono::milliseconds timeout) {
     if (timeout.count() % 1000 == 0)
-        return QStringLiteral("the server did not answer within %1 seconds").arg(timeout.count() / 1000);
+        return QStringLiteral("the server did not answer within %1 seconds")
+            .arg(timeout.count() / 1000);
     return QStringLiteral("the server did not answer within %1 ms").arg(timeout.count());
 }
 
@@ -80,14 +75,11 @@ QString timeoutText(std::chrono::milliseconds timeout)
 ServiceClient::ServiceClient(QString baseUrl, QObject* parent)
     : QObject(parent)
     , baseUrl_(std::move(baseUrl))
-    , network_(new QNetworkAccessManager(this))
-{
-}
+    , network_(new QNetworkAccessManager(this)) {}
 
 ServiceClient::~ServiceClient() = default;
 
-ServiceClient& ServiceClient::instance()
-{
+ServiceClient& ServiceClient::instance() {
     static ServiceClient* client = [] {
         auto* c = new ServiceClient();
         if (QCoreApplication::instance())
@@ -97,36 +89,32 @@ ServiceClient& ServiceClient::instance()
     return *client;
 }
 
-QString ServiceClient::baseUrl() const
-{
+QString ServiceClient::baseUrl() const {
     return baseUrl_.isEmpty() ? build_config::apiBaseUrl() : baseUrl_;
 }
 
-QCoro::Task<Response> ServiceClient::get(QString path, CallOptions options)
-{
+QCoro::Task<Response> ServiceClient::get(QString path, CallOptions options) {
     co_return co_await send("GET", std::move(path), std::nullopt, std::move(options));
 }
 
-QCoro::Task<Response> ServiceClient::post(QString path, boost::json::object body, CallOptions options)
-{
+QCoro::Task<Response> ServiceClient::post(QString path, boost::json::object body,
+                                          CallOptions options) {
     QByteArray json = QByteArray::fromStdString(boost::json::serialize(body));
     co_return co_await send("POST", std::move(path), std::move(json), std::move(options));
 }
 
-QCoro::Task<Response> ServiceClient::postEmpty(QString path, CallOptions options)
-{
+QCoro::Task<Response> ServiceClient::postEmpty(QString path, CallOptions options) {
     co_return co_await send("POST", std::move(path), std::nullopt, std::move(options));
 }
 
-QCoro::Task<Response> ServiceClient::put(QString path, boost::json::object body, CallOptions options)
-{
+QCoro::Task<Response> ServiceClient::put(QString path, boost::json::object body,
+                                         CallOptions options) {
     QByteArray json = QByteArray::fromStdString(boost::json::serialize(body));
     co_return co_await send("PUT", std::move(path), std::move(json), std::move(options));
 }
 
 QCoro::Task<Response> ServiceClient::send(QByteArray method, QString path,
-                                          std::optional<QByteArray> body, CallOptions options)
-{
+                                          std::optional<QByteArray> body, CallOptions options) {
     Response result;
     result.bearer = options.bearer;
 
@@ -149,7 +137,8 @@ QCoro::Task<Response> ServiceClient::send(QByteArray method, QString path,
     if (!options.bearer.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + options.bearer.toUtf8());
     if (body)
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
     if (method == "GET")

@@ -85,11 +85,11 @@ struct CallOptions {
 // What came back. An answer is any HTTP status with its body, 4xx and 5xx included; "no answer"
 // is a refused or closed connection, a redirect to another host, the deadline, ...
 struct Response {
-    int status = 0; // the HTTP status; 0 when no answer came
-    QByteArray body; // the answer's body as received (UTF-8 JSON text from the service)
-    QString error; // why no answer came; empty when one came
+    int status = 0;        // the HTTP status; 0 when no answer came
+    QByteArray body;       // the answer's body as received (UTF-8 JSON text from the service)
+    QString error;         // why no answer came; empty when one came
     bool timedOut = false; // the deadline ended the call
-    QString bearer; // the token the request carried (empty: none), for the session rule
+    QString bearer;        // the token the request carried (empty: none), for the session rule
 
     bool answered() const { return status != 0; }
     QString text() const { return QString::fromUtf8(body); }

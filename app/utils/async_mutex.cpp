@@ -2,8 +2,7 @@
 
 #include <QMetaObject>
 
-void AsyncMutex::unlock()
-{
+void AsyncMutex::unlock() {
     if (waiters_.empty()) {
         locked_ = false;
         return;
@@ -11,5 +10,6 @@ void AsyncMutex::unlock()
     // The lock passes straight to the next waiter (it stays locked).
     const std::coroutine_handle<> next = waiters_.front();
     waiters_.pop_front();
-    QMetaObject::invokeMethod(&context_, [next] { next.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context_, [next] { next.resume(); }, Qt::QueuedConnection);
 }

@@ -14,19 +14,15 @@ public:
     class Guard {
     public:
         explicit Guard(AsyncMutex* mutex)
-            : mutex_(mutex)
-        {
-        }
+            : mutex_(mutex) {}
         Guard(Guard&& other) noexcept
-            : mutex_(other.mutex_)
-        {
+            : mutex_(other.mutex_) {
             other.mutex_ = nullptr;
         }
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
         Guard& operator=(Guard&&) = delete;
-        ~Guard()
-        {
+        ~Guard() {
             if (mutex_)
                 mutex_->unlock();
         }
@@ -38,11 +34,8 @@ public:
     class LockAwaiter {
     public:
         explicit LockAwaiter(AsyncMutex* mutex)
-            : mutex_(mutex)
-        {
-        }
-        bool await_ready()
-        {
+            : mutex_(mutex) {}
+        bool await_ready() {
             if (mutex_->locked_)
                 return false;
             mutex_->locked_ = true;

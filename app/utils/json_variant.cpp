@@ -4,8 +4,7 @@
 
 namespace json_variant {
 
-QVariant toVariant(const boost::json::value& value)
-{
+QVariant toVariant(const boost::json::value& value) {
     switch (value.kind()) {
     case boost::json::kind::null:
         return QVariant();
@@ -27,16 +26,14 @@ QVariant toVariant(const boost::json::value& value)
     return QVariant();
 }
 
-QVariantMap toVariantMap(const boost::json::object& object)
-{
+QVariantMap toVariantMap(const boost::json::object& object) {
     QVariantMap map;
     for (const auto& entry : object)
         map.insert(json_text::toQString(entry.key()), toVariant(entry.value()));
     return map;
 }
 
-QVariantList toVariantList(const boost::json::array& array)
-{
+QVariantList toVariantList(const boost::json::array& array) {
     QVariantList list;
     list.reserve(qsizetype(array.size()));
     for (const auto& v : array)

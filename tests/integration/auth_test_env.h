@@ -25,16 +25,14 @@ inline const QString kEmail = QStringLiteral("budi@example.com");
 inline const QString kPassword = QStringLiteral("rahasia123");
 
 // Runs the event loop for ms milliseconds.
-inline void spin(int ms)
-{
+inline void spin(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
 // Intervals short enough for tests: a 120 ms heartbeat with a 90 ms check deadline.
-inline AuthTiming fastTiming()
-{
+inline AuthTiming fastTiming() {
     AuthTiming t;
     t.heartbeatInterval = 120ms;
     t.sessionCheckTimeout = 90ms;
@@ -49,23 +47,20 @@ struct Env {
                                            SecureStore::KeyService::KeyFileOnly}};
     service::ServiceClient client{service.baseUrl()};
 
-    Env()
-    {
+    Env() {
         client.setDefaultTimeout(1500ms);
         service.createAccount(kUser, kEmail, kPassword, QStringLiteral("Budi Santoso"));
     }
 
     // A holder on this world; returns once its start-up (restore and first log upload) ended.
-    std::unique_ptr<AuthProvider> provider(AuthTiming timing = fastTiming())
-    {
+    std::unique_ptr<AuthProvider> provider(AuthTiming timing = fastTiming()) {
         auto p = std::make_unique<AuthProvider>(&store, timing, &client);
         QCoro::waitFor(p->waitUntilInitialised());
         return p;
     }
 
     // A holder that is signed in as budi.
-    std::unique_ptr<AuthProvider> signedIn(AuthTiming timing = fastTiming())
-    {
+    std::unique_ptr<AuthProvider> signedIn(AuthTiming timing = fastTiming()) {
         auto p = provider(timing);
         const AccountResult r = QCoro::waitFor(p->login(kUser, kPassword));
         if (!r.success())
@@ -76,11 +71,12 @@ struct Env {
     std::optional<QString> stored(const QString& key) { return QCoro::waitFor(store.read(key)); }
     void put(const QString& key, const QString& value) { QCoro::waitFor(store.write(key, value)); }
 
-    // Ends the holder's heartbeat and lets checks under way finish before it is destroyed.
-    void settle(AuthProvider& p)
-    {
+    // Ends the holder's heartbeat and lets checks under way finish before it is destroyed (with
+    // the application's 8-second period no check has started in a test this short).
+    void settle(AuthProvider& p) {
         QCoro::waitFor(p.logoutLocally());
-        spin(int(p.timing().sessionCheckTimeout.count()) + 100);
+        if (p.timing().heartbeatInterval < std::chrono::seconds(1))
+            spin(int(p.timing().sessionCheckTimeout.count()) + 100);
     }
 };
 

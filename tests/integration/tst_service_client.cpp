@@ -34,24 +34,30 @@ private slots:
     void nothingIsLogged();
 };
 
-void TestServiceClient::pathSegment_data()
-{
+void TestServiceClient::pathSegment_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("segment");
-    QTest::newRow("plain") << "uu-contoh-1-2024" << "uu-contoh-1-2024";
-    QTest::newRow("slash") << "a/b" << "a%2Fb";
-    QTest::newRow("parent inside") << "../etc" << "..%2Fetc";
-    QTest::newRow("blank") << "a b" << "a%20b";
-    QTest::newRow("query and fragment") << "a?b#c" << "a%3Fb%23c";
-    QTest::newRow("percent") << "100%" << "100%25";
+    QTest::newRow("plain") << "uu-contoh-1-2024"
+                           << "uu-contoh-1-2024";
+    QTest::newRow("slash") << "a/b"
+                           << "a%2Fb";
+    QTest::newRow("parent inside") << "../etc"
+                                   << "..%2Fetc";
+    QTest::newRow("blank") << "a b"
+                           << "a%20b";
+    QTest::newRow("query and fragment") << "a?b#c"
+                                        << "a%3Fb%23c";
+    QTest::newRow("percent") << "100%"
+                             << "100%25";
     QTest::newRow("non-ASCII") << QString::fromUtf8("pérda") << "p%C3%A9rda";
-    QTest::newRow("leading dot") << ".hidden" << ".hidden";
-    QTest::newRow("dots and more") << "..a" << "..a";
+    QTest::newRow("leading dot") << ".hidden"
+                                 << ".hidden";
+    QTest::newRow("dots and more") << "..a"
+                                   << "..a";
 }
 
 // The encoded id reaches the service as one segment and is read back as the same id.
-void TestServiceClient::pathSegment()
-{
+void TestServiceClient::pathSegment() {
     QFETCH(QString, id);
     QFETCH(QString, segment);
     const auto encoded = service::pathSegment(id);
@@ -68,8 +74,7 @@ void TestServiceClient::pathSegment()
     QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(got.first().path.mid(17))), id);
 }
 
-void TestServiceClient::refusedIds_data()
-{
+void TestServiceClient::refusedIds_data() {
     QTest::addColumn<QString>("id");
     QTest::newRow("empty") << "";
     QTest::newRow("dot") << ".";
@@ -77,14 +82,12 @@ void TestServiceClient::refusedIds_data()
     QTest::newRow("three dots") << "...";
 }
 
-void TestServiceClient::refusedIds()
-{
+void TestServiceClient::refusedIds() {
     QFETCH(QString, id);
     QVERIFY(!service::pathSegment(id));
 }
 
-void TestServiceClient::queryInOrder()
-{
+void TestServiceClient::queryInOrder() {
     FakeService fake;
     ServiceClient client(fake.baseUrl());
     service::CallOptions options;
@@ -98,13 +101,11 @@ void TestServiceClient::queryInOrder()
     QCOMPARE(got.size(), 1);
     QCOMPARE(got.first().query, QByteArray("page=2&limit=20&search=a%26b%3Dc%20%2B%2F%C3%BC"
                                            "&jenis_peraturan=Undang-Undang"));
-    QCOMPARE(got.first().queryKeys(),
-             QStringList({"page", "limit", "search", "jenis_peraturan"}));
+    QCOMPARE(got.first().queryKeys(), QStringList({"page", "limit", "search", "jenis_peraturan"}));
     QCOMPARE(*got.first().queryValue(QStringLiteral("search")), QString::fromUtf8("a&b=c +/ü"));
 }
 
-void TestServiceClient::headersAndBodies()
-{
+void TestServiceClient::headersAndBodies() {
     FakeService fake;
     ServiceClient client(fake.baseUrl());
     service::CallOptions withToken;
@@ -145,13 +146,13 @@ void TestServiceClient::headersAndBodies()
 }
 
 // 4xx and 5xx are answers: their status and body come back as sent.
-void TestServiceClient::answersOfEveryStatus()
-{
+void TestServiceClient::answersOfEveryStatus() {
     FakeService fake;
     ServiceClient client(fake.baseUrl());
     for (int status : {200, 201, 400, 401, 403, 404, 409, 500, 503}) {
         fake.clearScripts();
-        fake.script("GET", QStringLiteral("/legal"), Reply::answer(status, "body " + QByteArray::number(status)));
+        fake.script("GET", QStringLiteral("/legal"),
+                    Reply::answer(status, "body " + QByteArray::number(status)));
         const Response r = QCoro::waitFor(client.get(QStringLiteral("/legal")));
         QVERIFY2(r.answered(), qPrintable(r.error));
         QCOMPARE(r.status, status);
@@ -160,8 +161,7 @@ void TestServiceClient::answersOfEveryStatus()
     }
 }
 
-void TestServiceClient::sameOriginRedirectIsFollowed()
-{
+void TestServiceClient::sameOriginRedirectIsFollowed() {
     FakeService fake;
     ServiceClient client(fake.baseUrl());
     fake.script("GET", QStringLiteral("/auth/profile"),
@@ -176,13 +176,13 @@ void TestServiceClient::sameOriginRedirectIsFollowed()
 }
 
 // The bearer token never follows a redirect to another host (here: another port).
-void TestServiceClient::redirectToAnotherHostIsRefused()
-{
+void TestServiceClient::redirectToAnotherHostIsRefused() {
     FakeService fake;
     FakeService elsewhere;
     ServiceClient client(fake.baseUrl());
-    fake.script("GET", QStringLiteral("/auth/profile"),
-                Reply::redirect(302, (elsewhere.baseUrl() + QStringLiteral("/auth/profile")).toUtf8()));
+    fake.script(
+        "GET", QStringLiteral("/auth/profile"),
+        Reply::redirect(302, (elsewhere.baseUrl() + QStringLiteral("/auth/profile")).toUtf8()));
     service::CallOptions options;
     options.bearer = QStringLiteral("secret-token");
     const Response r = QCoro::waitFor(client.get(QStringLiteral("/auth/profile"), options));
@@ -192,20 +192,19 @@ void TestServiceClient::redirectToAnotherHostIsRefused()
     QVERIFY(elsewhere.requests().isEmpty());
 }
 
-void TestServiceClient::deadline_data()
-{
+void TestServiceClient::deadline_data() {
     QTest::addColumn<int>("kind");
     QTest::newRow("no answer at all") << 0;
     QTest::newRow("answer later than the deadline") << 1;
 }
 
 // The deadline is hard: the call ends at it, whatever the service does.
-void TestServiceClient::deadline()
-{
+void TestServiceClient::deadline() {
     QFETCH(int, kind);
     FakeService fake;
     ServiceClient client(fake.baseUrl());
-    fake.script("GET", QStringLiteral("/legal"), kind == 0 ? Reply::noAnswer() : Reply::delayed(3s));
+    fake.script("GET", QStringLiteral("/legal"),
+                kind == 0 ? Reply::noAnswer() : Reply::delayed(3s));
     service::CallOptions options;
     options.timeout = 300ms;
     QElapsedTimer clock;
@@ -223,8 +222,7 @@ void TestServiceClient::deadline()
     QVERIFY(d.timedOut);
 }
 
-void TestServiceClient::closedOrRefusedConnection()
-{
+void TestServiceClient::closedOrRefusedConnection() {
     FakeService fake;
     ServiceClient client(fake.baseUrl());
     fake.script("POST", QStringLiteral("/auth/login"), Reply::closeConnection());
@@ -255,8 +253,7 @@ void TestServiceClient::closedOrRefusedConnection()
     QVERIFY(!invalid.answered());
 }
 
-void TestServiceClient::nothingIsLogged()
-{
+void TestServiceClient::nothingIsLogged() {
     test_support::LogCapture log;
     FakeService fake;
     ServiceClient client(fake.baseUrl());

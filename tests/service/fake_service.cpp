@@ -20,8 +20,7 @@ namespace fake_service {
 
 // ---- Reply ----
 
-Reply Reply::answer(int status, QByteArray body)
-{
+Reply Reply::answer(int status, QByteArray body) {
     Reply r;
     r.kind = Kind::Answer;
     r.status = status;
@@ -29,60 +28,51 @@ Reply Reply::answer(int status, QByteArray body)
     return r;
 }
 
-Reply Reply::json(int status, const boost::json::value& body)
-{
+Reply Reply::json(int status, const boost::json::value& body) {
     return answer(status, QByteArray::fromStdString(boost::json::serialize(body)));
 }
 
-Reply Reply::delayed(std::chrono::milliseconds delay)
-{
+Reply Reply::delayed(std::chrono::milliseconds delay) {
     Reply r;
     r.delay = delay;
     return r;
 }
 
-Reply Reply::noAnswer()
-{
+Reply Reply::noAnswer() {
     Reply r;
     r.kind = Kind::NoAnswer;
     return r;
 }
 
-Reply Reply::closeConnection()
-{
+Reply Reply::closeConnection() {
     Reply r;
     r.kind = Kind::Close;
     return r;
 }
 
-Reply Reply::malformedJson(int status)
-{
+Reply Reply::malformedJson(int status) {
     return answer(status, QByteArrayLiteral("{\"success\": true, \"data\": [{\"id\": "));
 }
 
-Reply Reply::truncated(int status, QByteArray body)
-{
+Reply Reply::truncated(int status, QByteArray body) {
     Reply r = answer(status, std::move(body));
     r.kind = Kind::Truncated;
     return r;
 }
 
-Reply Reply::redirect(int status, QByteArray location)
-{
+Reply Reply::redirect(int status, QByteArray location) {
     Reply r = answer(status, QByteArray());
     r.headers.append({QByteArrayLiteral("Location"), std::move(location)});
     return r;
 }
 
-Reply Reply::after(std::chrono::milliseconds wait) const
-{
+Reply Reply::after(std::chrono::milliseconds wait) const {
     Reply r = *this;
     r.delay = wait;
     return r;
 }
 
-Reply Reply::count(int n) const
-{
+Reply Reply::count(int n) const {
     Reply r = *this;
     r.times = n;
     return r;
@@ -99,8 +89,7 @@ struct Script {
     int served = 0;
 };
 
-QByteArray methodName(QHttpServerRequest::Method m)
-{
+QByteArray methodName(QHttpServerRequest::Method m) {
     switch (m) {
     case QHttpServerRequest::Method::Get:
         return "GET";
@@ -125,8 +114,7 @@ QByteArray methodName(QHttpServerRequest::Method m)
     }
 }
 
-QByteArray reason(int status)
-{
+QByteArray reason(int status) {
     switch (status) {
     case 200:
         return "OK";
@@ -168,14 +156,12 @@ QByteArray reason(int status)
 const QString kPrefix = QStringLiteral("/api");
 
 // The path under the service root ("/auth/login"), as sent.
-QString routePath(const QByteArray& rawPath)
-{
+QString routePath(const QByteArray& rawPath) {
     const QString p = QString::fromUtf8(rawPath);
     return p.startsWith(kPrefix + QLatin1Char('/')) ? p.mid(kPrefix.size()) : p;
 }
 
-bool matches(const QByteArray& method, const QString& path, const QByteArray& m, const QString& p)
-{
+bool matches(const QByteArray& method, const QString& path, const QByteArray& m, const QString& p) {
     return (method == "*" || method == m) && (path == QLatin1String("*") || path == p);
 }
 
@@ -188,8 +174,7 @@ struct FakeService::Shared {
     QList<Request> log;
     QStringList fixtureProblems;
 
-    std::optional<Reply> takeScript(const Request& r)
-    {
+    std::optional<Reply> takeScript(const Request& r) {
         QMutexLocker lock(&mutex);
         const QString p = routePath(r.path);
         for (qsizetype i = 0; i < scripts.size(); ++i) {
@@ -210,13 +195,10 @@ class FakeService::Server : public QAbstractHttpServer {
 public:
     Server(std::shared_ptr<Shared> shared, QObject* parent)
         : QAbstractHttpServer(parent)
-        , shared_(std::move(shared))
-    {
-    }
+        , shared_(std::move(shared)) {}
 
 protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
-    {
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
         Request r;
         r.method = methodName(request.method());
         const QUrl url = request.url();
@@ -272,16 +254,15 @@ protected:
         return true;
     }
 
-    void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override
-    {
-        write(socket, 404, QByteArrayLiteral("{\"success\":false,\"message\":\"Route tidak ditemukan\"}"), {});
+    void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override {
+        write(socket, 404,
+              QByteArrayLiteral("{\"success\":false,\"message\":\"Route tidak ditemukan\"}"), {});
     }
 
 private:
     // Writes an answer; with sent >= 0 only that much of the body follows the headers.
     static void write(QTcpSocket* socket, int status, const QByteArray& body,
-                      const QList<QPair<QByteArray, QByteArray>>& headers, qsizetype sent = -1)
-    {
+                      const QList<QPair<QByteArray, QByteArray>>& headers, qsizetype sent = -1) {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
         bool contentType = false;
         for (const auto& [k, v] : headers) {
@@ -303,8 +284,7 @@ private:
 
 FakeService::FakeService(Options options)
     : shared_(std::make_shared<Shared>())
-    , thread_(std::make_unique<QThread>())
-{
+    , thread_(std::make_unique<QThread>()) {
     shared_->state.loadFixtures(options.fixtureDirs, &shared_->fixtureProblems);
     thread_->setObjectName(QStringLiteral("fake-service"));
     worker_ = new QObject();
@@ -324,43 +304,42 @@ FakeService::FakeService(Options options)
     port_ = port;
 }
 
-FakeService::~FakeService()
-{
+FakeService::~FakeService() {
     QObject* worker = worker_;
-    QMetaObject::invokeMethod(worker_, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
 }
 
-QString FakeService::origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
-QString FakeService::baseUrl() const { return origin() + kPrefix; }
+QString FakeService::origin() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+QString FakeService::baseUrl() const {
+    return origin() + kPrefix;
+}
 
-QStringList FakeService::fixtureProblems() const
-{
+QStringList FakeService::fixtureProblems() const {
     QMutexLocker lock(&shared_->mutex);
     return shared_->fixtureProblems;
 }
 
-void FakeService::script(const QByteArray& method, const QString& path, Reply reply)
-{
+void FakeService::script(const QByteArray& method, const QString& path, Reply reply) {
     QMutexLocker lock(&shared_->mutex);
     shared_->scripts.prepend(Script{method, path, std::move(reply), 0});
 }
 
-void FakeService::clearScripts()
-{
+void FakeService::clearScripts() {
     QMutexLocker lock(&shared_->mutex);
     shared_->scripts.clear();
 }
 
-QList<Request> FakeService::requests() const
-{
+QList<Request> FakeService::requests() const {
     QMutexLocker lock(&shared_->mutex);
     return shared_->log;
 }
 
-QList<Request> FakeService::requests(const QByteArray& method, const QString& path) const
-{
+QList<Request> FakeService::requests(const QByteArray& method, const QString& path) const {
     QMutexLocker lock(&shared_->mutex);
     QList<Request> out;
     for (const Request& r : shared_->log)
@@ -369,15 +348,13 @@ QList<Request> FakeService::requests(const QByteArray& method, const QString& pa
     return out;
 }
 
-void FakeService::clearRequests()
-{
+void FakeService::clearRequests() {
     QMutexLocker lock(&shared_->mutex);
     shared_->log.clear();
 }
 
 bool FakeService::waitForRequests(const QByteArray& method, const QString& path, int count,
-                                  int timeoutMs) const
-{
+                                  int timeoutMs) const {
     QDeadlineTimer deadline(timeoutMs);
     while (requests(method, path).size() < count) {
         if (deadline.hasExpired())
@@ -390,58 +367,51 @@ bool FakeService::waitForRequests(const QByteArray& method, const QString& path,
 }
 
 QString FakeService::createAccount(const QString& username, const QString& email,
-                                   const QString& password, const QString& fullname)
-{
+                                   const QString& password, const QString& fullname) {
     QMutexLocker lock(&shared_->mutex);
     return shared_->state.createAccount(username, email, password, fullname).id;
 }
 
-QString FakeService::signInElsewhere(const QString& identifier, const QString& password)
-{
+QString FakeService::signInElsewhere(const QString& identifier, const QString& password) {
     QMutexLocker lock(&shared_->mutex);
     return shared_->state.signIn(identifier, password);
 }
 
-QString FakeService::activeToken(const QString& username) const
-{
+QString FakeService::activeToken(const QString& username) const {
     QMutexLocker lock(&shared_->mutex);
     ServiceState::Account* a = shared_->state.findAccount(username);
     if (!a || a->activeToken.isEmpty())
         return QString();
     const auto it = shared_->state.sessions().find(a->activeToken);
-    return it != shared_->state.sessions().end() && it->second.state == ServiceState::SessionState::active
+    return it != shared_->state.sessions().end() &&
+                   it->second.state == ServiceState::SessionState::active
                ? a->activeToken
                : QString();
 }
 
-QString FakeService::password(const QString& username) const
-{
+QString FakeService::password(const QString& username) const {
     QMutexLocker lock(&shared_->mutex);
     ServiceState::Account* a = shared_->state.findAccount(username);
     return a ? a->password : QString();
 }
 
 QString FakeService::addRequest(const QString& username, const QString& title,
-                                const QString& status, const QString& notifiedStatus)
-{
+                                const QString& status, const QString& notifiedStatus) {
     QMutexLocker lock(&shared_->mutex);
     return shared_->state.addRequest(username, title, status, notifiedStatus);
 }
 
-bool FakeService::setRequestStatus(const QString& requestId, const QString& status)
-{
+bool FakeService::setRequestStatus(const QString& requestId, const QString& status) {
     QMutexLocker lock(&shared_->mutex);
     return shared_->state.setRequestStatus(requestId, status);
 }
 
-boost::json::array FakeService::regulationRequests() const
-{
+boost::json::array FakeService::regulationRequests() const {
     QMutexLocker lock(&shared_->mutex);
     return shared_->state.requests();
 }
 
-QList<boost::json::array> FakeService::logUploads() const
-{
+QList<boost::json::array> FakeService::logUploads() const {
     QMutexLocker lock(&shared_->mutex);
     QList<boost::json::array> out;
     for (const auto& upload : shared_->state.logUploads())
@@ -449,20 +419,17 @@ QList<boost::json::array> FakeService::logUploads() const
     return out;
 }
 
-void FakeService::addRegulation(boost::json::object regulation)
-{
+void FakeService::addRegulation(boost::json::object regulation) {
     QMutexLocker lock(&shared_->mutex);
     shared_->state.addRegulation(std::move(regulation));
 }
 
-int FakeService::regulationCount() const
-{
+int FakeService::regulationCount() const {
     QMutexLocker lock(&shared_->mutex);
     return int(shared_->state.regulations().size());
 }
 
-void FakeService::withState(const std::function<void(ServiceState&)>& f)
-{
+void FakeService::withState(const std::function<void(ServiceState&)>& f) {
     QMutexLocker lock(&shared_->mutex);
     f(shared_->state);
 }

@@ -35,10 +35,10 @@ namespace fake_service {
 
 struct Reply {
     enum class Kind {
-        Handler, // the in-memory service answers (after the delay)
-        Answer, // status, headers and body as given
-        NoAnswer, // the request is read and never answered; the connection stays open
-        Close, // the connection is closed without an answer
+        Handler,   // the in-memory service answers (after the delay)
+        Answer,    // status, headers and body as given
+        NoAnswer,  // the request is read and never answered; the connection stays open
+        Close,     // the connection is closed without an answer
         Truncated, // the status line, headers and half the body, then the connection is closed
     };
     Kind kind = Kind::Handler;
@@ -67,7 +67,7 @@ struct Reply {
 
 struct ServiceOptions {
     QStringList fixtureDirs; // folders whose *.json regulations form the catalogue
-    quint16 port = 0; // 0: a free port
+    quint16 port = 0;        // 0: a free port
 };
 
 class FakeService {

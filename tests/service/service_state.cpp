@@ -12,25 +12,24 @@ namespace fake_service {
 
 namespace {
 
-boost::json::string js(const QString& s)
-{
+boost::json::string js(const QString& s) {
     const QByteArray u = s.toUtf8();
     return boost::json::string(boost::json::string_view(u.constData(), std::size_t(u.size())));
 }
 
-QString qs(boost::json::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString qs(boost::json::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 // The text under key; nullopt when absent, null or not a text.
-std::optional<QString> textAt(const boost::json::object& o, std::string_view key)
-{
+std::optional<QString> textAt(const boost::json::object& o, std::string_view key) {
     const boost::json::value* v = o.if_contains(key);
     if (!v || !v->is_string())
         return std::nullopt;
     return qs(v->get_string());
 }
 
-QString textForm(const boost::json::value& v)
-{
+QString textForm(const boost::json::value& v) {
     if (v.is_string())
         return qs(v.get_string());
     if (v.is_null())
@@ -38,8 +37,7 @@ QString textForm(const boost::json::value& v)
     return QString::fromStdString(boost::json::serialize(v));
 }
 
-Answer ok(boost::json::object body, int status = 200)
-{
+Answer ok(boost::json::object body, int status = 200) {
     boost::json::object out;
     out["success"] = true;
     for (auto& e : body)
@@ -47,26 +45,23 @@ Answer ok(boost::json::object body, int status = 200)
     return {status, std::move(out)};
 }
 
-Answer fail(int status, const QString& message)
-{
+Answer fail(int status, const QString& message) {
     boost::json::object out;
     out["success"] = false;
     out["message"] = js(message);
     return {status, std::move(out)};
 }
 
-boost::json::value parseJson(const QByteArray& text)
-{
+boost::json::value parseJson(const QByteArray& text) {
     boost::system::error_code ec;
-    boost::json::value v =
-        boost::json::parse(boost::json::string_view(text.constData(), std::size_t(text.size())), ec);
+    boost::json::value v = boost::json::parse(
+        boost::json::string_view(text.constData(), std::size_t(text.size())), ec);
     if (ec)
         return nullptr;
     return v;
 }
 
-QList<QByteArray> splitPath(const QByteArray& path)
-{
+QList<QByteArray> splitPath(const QByteArray& path) {
     QList<QByteArray> parts;
     for (const QByteArray& p : path.split('/'))
         if (!p.isEmpty())
@@ -74,22 +69,20 @@ QList<QByteArray> splitPath(const QByteArray& path)
     return parts;
 }
 
-QString decodeSegment(const QByteArray& segment)
-{
+QString decodeSegment(const QByteArray& segment) {
     return QString::fromUtf8(QByteArray::fromPercentEncoding(segment));
 }
 
-bool isContainer(const QString& type)
-{
-    return type == QLatin1String("BUKU") || type == QLatin1String("BAB")
-           || type == QLatin1String("BAGIAN") || type == QLatin1String("PARAGRAF");
+bool isContainer(const QString& type) {
+    return type == QLatin1String("BUKU") || type == QLatin1String("BAB") ||
+           type == QLatin1String("BAGIAN") || type == QLatin1String("PARAGRAF");
 }
 
 // The article tree of a regulation: "nodes_tree", else built from "nodes_flat" by parent ids and
 // "order".
-boost::json::array treeOf(const boost::json::object& reg)
-{
-    if (const boost::json::value* t = reg.if_contains("nodes_tree"); t && t->is_array() && !t->get_array().empty())
+boost::json::array treeOf(const boost::json::object& reg) {
+    if (const boost::json::value* t = reg.if_contains("nodes_tree");
+        t && t->is_array() && !t->get_array().empty())
         return t->get_array();
     const boost::json::value* f = reg.if_contains("nodes_flat");
     if (!f || !f->is_array())
@@ -109,9 +102,8 @@ boost::json::array treeOf(const boost::json::object& reg)
             if (p == parent)
                 kids.push_back(n);
         }
-        std::stable_sort(kids.begin(), kids.end(), [&](const auto& a, const auto& b) {
-            return orderOf(a) < orderOf(b);
-        });
+        std::stable_sort(kids.begin(), kids.end(),
+                         [&](const auto& a, const auto& b) { return orderOf(a) < orderOf(b); });
         boost::json::array out;
         for (auto& k : kids) {
             const QString id = textAt(k, "id").value_or(QString());
@@ -125,8 +117,7 @@ boost::json::array treeOf(const boost::json::object& reg)
 }
 
 void collectOutline(const boost::json::array& nodes, int depth, boost::json::array& outline,
-                    int& pasal, int& bab)
-{
+                    int& pasal, int& bab) {
     for (const auto& v : nodes) {
         if (!v.is_object())
             continue;
@@ -143,15 +134,16 @@ void collectOutline(const boost::json::array& nodes, int depth, boost::json::arr
             e["type"] = js(type);
             e["number"] = js(number);
             e["title"] = js(textAt(n, "title").value_or(QString()));
-            const QString word = article ? QStringLiteral("Pasal")
-                                         : type.left(1) + type.mid(1).toLower();
+            const QString word =
+                article ? QStringLiteral("Pasal") : type.left(1) + type.mid(1).toLower();
             e["label"] = js(type == QLatin1String("BAB") ? QStringLiteral("BAB ") + number
                                                          : word + QLatin1Char(' ') + number);
             e["depth"] = depth;
             outline.push_back(std::move(e));
         }
         if (const boost::json::value* c = n.if_contains("children"); c && c->is_array() && !article)
-            collectOutline(c->get_array(), isContainer(type) ? depth + 1 : depth, outline, pasal, bab);
+            collectOutline(c->get_array(), isContainer(type) ? depth + 1 : depth, outline, pasal,
+                           bab);
     }
 }
 
@@ -162,26 +154,25 @@ const char* const kSessionEnded =
 
 // ---- Request ----
 
-QByteArray Request::header(QByteArrayView name) const
-{
+QByteArray Request::header(QByteArrayView name) const {
     for (const auto& [key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
     return QByteArray();
 }
 
-bool Request::hasHeader(QByteArrayView name) const
-{
+bool Request::hasHeader(QByteArrayView name) const {
     for (const auto& h : headers)
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-boost::json::value Request::json() const { return parseJson(body); }
+boost::json::value Request::json() const {
+    return parseJson(body);
+}
 
-std::optional<QString> Request::queryValue(const QString& key) const
-{
+std::optional<QString> Request::queryValue(const QString& key) const {
     for (const QByteArray& pair : query.split('&')) {
         if (pair.isEmpty())
             continue;
@@ -194,8 +185,7 @@ std::optional<QString> Request::queryValue(const QString& key) const
     return std::nullopt;
 }
 
-QStringList Request::queryKeys() const
-{
+QStringList Request::queryKeys() const {
     QStringList keys;
     for (const QByteArray& pair : query.split('&')) {
         if (pair.isEmpty())
@@ -208,8 +198,7 @@ QStringList Request::queryKeys() const
 
 // ---- state ----
 
-ServiceState::ServiceState()
-{
+ServiceState::ServiceState() {
     auto article = [](const char* title, const char* slug, const char* content) {
         boost::json::object a;
         a["title"] = title;
@@ -226,21 +215,19 @@ ServiceState::ServiceState()
         "<h3>1. Data yang Kami Kumpulkan</h3><p>Data akun dan data penggunaan teknis.</p>"));
 }
 
-QString ServiceState::nowText()
-{
+QString ServiceState::nowText() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-QString ServiceState::newId(const char* prefix)
-{
+QString ServiceState::newId(const char* prefix) {
     return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(nextId_++);
 }
 
-void ServiceState::loadFixtures(const QStringList& folders, QStringList* problems)
-{
+void ServiceState::loadFixtures(const QStringList& folders, QStringList* problems) {
     for (const QString& folder : folders) {
         const QDir dir(folder);
-        const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+        const QStringList files =
+            dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
         for (const QString& name : files) {
             QFile f(dir.filePath(name));
             if (!f.open(QIODevice::ReadOnly)) {
@@ -251,11 +238,12 @@ void ServiceState::loadFixtures(const QStringList& folders, QStringList* problem
             boost::json::value v = parseJson(f.readAll());
             if (v.is_object()) {
                 boost::json::object& o = v.get_object();
-                if (const boost::json::value* d = o.if_contains("data"); d && d->is_object() && !o.contains("id"))
+                if (const boost::json::value* d = o.if_contains("data");
+                    d && d->is_object() && !o.contains("id"))
                     v = *d;
             }
-            if (!v.is_object() || !textAt(v.get_object(), "id")
-                || textAt(v.get_object(), "id")->isEmpty()) {
+            if (!v.is_object() || !textAt(v.get_object(), "id") ||
+                textAt(v.get_object(), "id")->isEmpty()) {
                 if (problems)
                     *problems << name + QStringLiteral(": not a regulation (no text \"id\")");
                 continue;
@@ -265,8 +253,7 @@ void ServiceState::loadFixtures(const QStringList& folders, QStringList* problem
     }
 }
 
-void ServiceState::addRegulation(boost::json::object regulation)
-{
+void ServiceState::addRegulation(boost::json::object regulation) {
     const QString id = textAt(regulation, "id").value_or(QString());
     for (auto& r : regulations_) {
         if (textAt(r, "id") == id) {
@@ -277,8 +264,7 @@ void ServiceState::addRegulation(boost::json::object regulation)
     regulations_.push_back(std::move(regulation));
 }
 
-boost::json::object* ServiceState::findRegulation(const QString& id)
-{
+boost::json::object* ServiceState::findRegulation(const QString& id) {
     for (auto& r : regulations_)
         if (textAt(r, "id") == id)
             return &r;
@@ -286,8 +272,8 @@ boost::json::object* ServiceState::findRegulation(const QString& id)
 }
 
 ServiceState::Account& ServiceState::createAccount(const QString& username, const QString& email,
-                                                   const QString& password, const QString& fullname)
-{
+                                                   const QString& password,
+                                                   const QString& fullname) {
     Account a;
     a.id = newId("user");
     a.username = username;
@@ -299,16 +285,14 @@ ServiceState::Account& ServiceState::createAccount(const QString& username, cons
     return accounts_.back();
 }
 
-ServiceState::Account* ServiceState::findAccount(const QString& identifier)
-{
+ServiceState::Account* ServiceState::findAccount(const QString& identifier) {
     for (auto& a : accounts_)
         if (a.username == identifier || a.email.compare(identifier, Qt::CaseInsensitive) == 0)
             return &a;
     return nullptr;
 }
 
-QString ServiceState::newToken(Account& account)
-{
+QString ServiceState::newToken(Account& account) {
     // A new session ends the one before it on another device.
     if (!account.activeToken.isEmpty()) {
         auto it = sessions_.find(account.activeToken);
@@ -318,14 +302,15 @@ QString ServiceState::newToken(Account& account)
     QByteArray raw(24, Qt::Uninitialized);
     for (char& c : raw)
         c = char(QRandomGenerator::global()->bounded(256));
-    const QString token = QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString token = QString::fromLatin1(
+        raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     sessions_[token] = Session{account.id, SessionState::active};
     account.activeToken = token;
     return token;
 }
 
-QString ServiceState::signIn(const QString& identifier, const QString& password, const QString& deviceInfo)
-{
+QString ServiceState::signIn(const QString& identifier, const QString& password,
+                             const QString& deviceInfo) {
     Account* a = findAccount(identifier);
     if (!a || a->password != password)
         return QString();
@@ -340,8 +325,7 @@ QString ServiceState::signIn(const QString& identifier, const QString& password,
 }
 
 QString ServiceState::addRequest(const QString& username, const QString& title,
-                                 const QString& status, const QString& notifiedStatus)
-{
+                                 const QString& status, const QString& notifiedStatus) {
     Account* a = findAccount(username);
     boost::json::object r;
     const QString id = newId("request");
@@ -356,8 +340,7 @@ QString ServiceState::addRequest(const QString& username, const QString& title,
     return id;
 }
 
-bool ServiceState::setRequestStatus(const QString& requestId, const QString& status)
-{
+bool ServiceState::setRequestStatus(const QString& requestId, const QString& status) {
     for (auto& v : requests_) {
         boost::json::object& r = v.get_object();
         if (textAt(r, "id") == requestId) {
@@ -368,8 +351,7 @@ bool ServiceState::setRequestStatus(const QString& requestId, const QString& sta
     return false;
 }
 
-void ServiceState::addActivity(Account& account, const QString& action, const QString& deviceInfo)
-{
+void ServiceState::addActivity(Account& account, const QString& action, const QString& deviceInfo) {
     boost::json::object e;
     e["id"] = js(newId("log"));
     e["action"] = js(action);
@@ -379,8 +361,7 @@ void ServiceState::addActivity(Account& account, const QString& action, const QS
     account.activity.insert(account.activity.begin(), std::move(e));
 }
 
-boost::json::object ServiceState::userJson(const Account& a) const
-{
+boost::json::object ServiceState::userJson(const Account& a) const {
     boost::json::object u;
     u["id"] = js(a.id);
     u["username"] = js(a.username);
@@ -393,8 +374,7 @@ boost::json::object ServiceState::userJson(const Account& a) const
     return u;
 }
 
-ServiceState::Auth ServiceState::authenticate(const Request& request, bool required)
-{
+ServiceState::Auth ServiceState::authenticate(const Request& request, bool required) {
     Auth auth;
     const QByteArray header = request.header("Authorization");
     if (header.isEmpty()) {
@@ -430,8 +410,7 @@ ServiceState::Auth ServiceState::authenticate(const Request& request, bool requi
 
 // ---- routing ----
 
-Answer ServiceState::handle(const Request& request)
-{
+Answer ServiceState::handle(const Request& request) {
     QList<QByteArray> parts = splitPath(request.path);
     if (parts.isEmpty() || parts.first() != "api")
         return fail(404, QStringLiteral("Route tidak ditemukan"));
@@ -461,7 +440,9 @@ Answer ServiceState::handle(const Request& request)
                 return false;
         return true;
     };
-    const auto route = [&](const char* method) { return m == method; };
+    const auto route = [&](const char* method) {
+        return m == method;
+    };
 
     if (is({"auth", "login"}) && route("POST"))
         return login(body);
@@ -509,8 +490,8 @@ Answer ServiceState::handle(const Request& request)
         return categories();
     if (seg.size() == 2 && seg[0] == QLatin1String("regulations") && route("GET"))
         return regulation(request, seg[1]);
-    if (seg.size() == 3 && seg[0] == QLatin1String("regulations")
-        && seg[2] == QLatin1String("summary") && route("GET"))
+    if (seg.size() == 3 && seg[0] == QLatin1String("regulations") &&
+        seg[2] == QLatin1String("summary") && route("GET"))
         return summary(seg[1]);
     if (is({"legal"}) && route("GET"))
         return legal();
@@ -523,8 +504,7 @@ Answer ServiceState::handle(const Request& request)
 
 // ---- accounts ----
 
-Answer ServiceState::login(const boost::json::object& body)
-{
+Answer ServiceState::login(const boost::json::object& body) {
     const auto identifier = textAt(body, "identifier");
     const auto password = textAt(body, "password");
     if (!identifier || !password || identifier->isEmpty() || password->isEmpty())
@@ -536,8 +516,8 @@ Answer ServiceState::login(const boost::json::object& body)
     Account* a = findAccount(*identifier);
     if (!a || a->password != *password)
         return fail(401, QStringLiteral("Username/email atau password salah"));
-    const bool active = !a->activeToken.isEmpty() && sessions_.count(a->activeToken)
-                        && sessions_[a->activeToken].state == SessionState::active;
+    const bool active = !a->activeToken.isEmpty() && sessions_.count(a->activeToken) &&
+                        sessions_[a->activeToken].state == SessionState::active;
     if (active && !force) {
         boost::json::object out;
         out["success"] = false;
@@ -546,7 +526,8 @@ Answer ServiceState::login(const boost::json::object& body)
                          "mengakhiri sesi di perangkat tersebut.";
         return {409, std::move(out)};
     }
-    const QString token = signIn(*identifier, *password, textAt(body, "deviceInfo").value_or(QString()));
+    const QString token =
+        signIn(*identifier, *password, textAt(body, "deviceInfo").value_or(QString()));
     boost::json::object out;
     out["message"] = "Login berhasil";
     out["token"] = js(token);
@@ -554,8 +535,7 @@ Answer ServiceState::login(const boost::json::object& body)
     return ok(std::move(out));
 }
 
-Answer ServiceState::registerAccount(const boost::json::object& body)
-{
+Answer ServiceState::registerAccount(const boost::json::object& body) {
     const QString username = textAt(body, "username").value_or(QString()).trimmed();
     const QString email = textAt(body, "email").value_or(QString()).trimmed();
     const QString password = textAt(body, "password").value_or(QString());
@@ -567,7 +547,8 @@ Answer ServiceState::registerAccount(const boost::json::object& body)
         return fail(400, QStringLiteral("Password minimal 6 karakter"));
     if (findAccount(username) || findAccount(email))
         return fail(409, QStringLiteral("Username atau email sudah terdaftar"));
-    Account& a = createAccount(username, email, password, textAt(body, "fullname").value_or(QString()));
+    Account& a =
+        createAccount(username, email, password, textAt(body, "fullname").value_or(QString()));
     a.company = textAt(body, "company").value_or(QString());
     a.phone = textAt(body, "phone").value_or(QString());
     const QString device = textAt(body, "deviceInfo").value_or(QString());
@@ -580,8 +561,7 @@ Answer ServiceState::registerAccount(const boost::json::object& body)
     return ok(std::move(out), 201);
 }
 
-Answer ServiceState::logout(const Request& request)
-{
+Answer ServiceState::logout(const Request& request) {
     Auth auth = authenticate(request, true);
     if (auth.refusal)
         return *auth.refusal;
@@ -594,8 +574,7 @@ Answer ServiceState::logout(const Request& request)
     return ok(std::move(out));
 }
 
-Answer ServiceState::profile(const Request& request)
-{
+Answer ServiceState::profile(const Request& request) {
     Auth auth = authenticate(request, true);
     if (auth.refusal)
         return *auth.refusal;
@@ -604,8 +583,7 @@ Answer ServiceState::profile(const Request& request)
     return ok(std::move(out));
 }
 
-Answer ServiceState::updateProfile(const Request& request, const boost::json::object& body)
-{
+Answer ServiceState::updateProfile(const Request& request, const boost::json::object& body) {
     Auth auth = authenticate(request, true);
     if (auth.refusal)
         return *auth.refusal;
@@ -641,8 +619,7 @@ Answer ServiceState::updateProfile(const Request& request, const boost::json::ob
     return ok(std::move(out));
 }
 
-Answer ServiceState::changePassword(const Request& request, const boost::json::object& body)
-{
+Answer ServiceState::changePassword(const Request& request, const boost::json::object& body) {
     Auth auth = authenticate(request, true);
     if (auth.refusal)
         return *auth.refusal;
@@ -660,8 +637,7 @@ Answer ServiceState::changePassword(const Request& request, const boost::json::o
     return ok(std::move(out));
 }
 
-Answer ServiceState::forgotPassword(const boost::json::object& body)
-{
+Answer ServiceState::forgotPassword(const boost::json::object& body) {
     const auto email = textAt(body, "email");
     if (!email || email->isEmpty())
         return fail(400, QStringLiteral("Email wajib diisi"));
@@ -672,7 +648,8 @@ Answer ServiceState::forgotPassword(const boost::json::object& body)
     if (!a)
         return fail(404, QStringLiteral("Email tidak terdaftar"));
     QString temp;
-    const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
+    const QString alphabet =
+        QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
     for (int i = 0; i < 10; ++i)
         temp += alphabet[QRandomGenerator::global()->bounded(int(alphabet.size()))];
     a->password = temp;
@@ -684,8 +661,7 @@ Answer ServiceState::forgotPassword(const boost::json::object& body)
 
 // ---- logs ----
 
-Answer ServiceState::syncLogs(const Request& request, const boost::json::object& body)
-{
+Answer ServiceState::syncLogs(const Request& request, const boost::json::object& body) {
     Auth auth = authenticate(request, false);
     if (auth.refusal)
         return *auth.refusal;
@@ -711,8 +687,7 @@ Answer ServiceState::syncLogs(const Request& request, const boost::json::object&
     return ok(std::move(out));
 }
 
-Answer ServiceState::myLogs(const Request& request, bool logins)
-{
+Answer ServiceState::myLogs(const Request& request, bool logins) {
     Auth auth = authenticate(request, true);
     if (auth.refusal)
         return *auth.refusal;
@@ -723,8 +698,7 @@ Answer ServiceState::myLogs(const Request& request, bool logins)
 
 // ---- regulation requests ----
 
-Answer ServiceState::requestRegulation(const Request& request, const boost::json::object& body)
-{
+Answer ServiceState::requestRegulation(const Request& request, const boost::json::object& body) {
     Auth auth = authenticate(request, false);
     if (auth.refusal)
         return *auth.refusal;
@@ -733,7 +707,8 @@ Answer ServiceState::requestRegulation(const Request& request, const boost::json
         return fail(400, QStringLiteral("Judul peraturan wajib diisi"));
     boost::json::object r;
     r["id"] = js(newId("request"));
-    r["userId"] = auth.account ? boost::json::value(js(auth.account->id)) : boost::json::value(nullptr);
+    r["userId"] =
+        auth.account ? boost::json::value(js(auth.account->id)) : boost::json::value(nullptr);
     r["title"] = js(title);
     r["details"] = js(textAt(body, "details").value_or(QString()));
     r["deviceInfo"] = js(textAt(body, "deviceInfo").value_or(QString()));
@@ -747,8 +722,7 @@ Answer ServiceState::requestRegulation(const Request& request, const boost::json
     return ok(std::move(out), 201);
 }
 
-Answer ServiceState::myRequests(const Request& request)
-{
+Answer ServiceState::myRequests(const Request& request) {
     Auth auth = authenticate(request, true);
     if (auth.refusal)
         return *auth.refusal;
@@ -761,8 +735,7 @@ Answer ServiceState::myRequests(const Request& request)
     return ok(std::move(out));
 }
 
-Answer ServiceState::markNotified(const Request& request, const boost::json::object& body)
-{
+Answer ServiceState::markNotified(const Request& request, const boost::json::object& body) {
     Auth auth = authenticate(request, true);
     if (auth.refusal)
         return *auth.refusal;
@@ -770,8 +743,8 @@ Answer ServiceState::markNotified(const Request& request, const boost::json::obj
     const auto status = textAt(body, "notifiedStatus");
     if (!id || !status)
         return fail(400, QStringLiteral("id dan notifiedStatus wajib diisi"));
-    if (*status != QLatin1String("pending") && *status != QLatin1String("diproses")
-        && *status != QLatin1String("selesai"))
+    if (*status != QLatin1String("pending") && *status != QLatin1String("diproses") &&
+        *status != QLatin1String("selesai"))
         return fail(400, QStringLiteral("notifiedStatus tidak valid"));
     for (auto& v : requests_) {
         boost::json::object& r = v.get_object();
@@ -787,8 +760,7 @@ Answer ServiceState::markNotified(const Request& request, const boost::json::obj
 
 // ---- synchronised lists ----
 
-Answer ServiceState::getList(const Request& request, const QString& kind)
-{
+Answer ServiceState::getList(const Request& request, const QString& kind) {
     Auth auth = authenticate(request, true);
     if (auth.refusal)
         return *auth.refusal;
@@ -801,8 +773,8 @@ Answer ServiceState::getList(const Request& request, const QString& kind)
     return ok(std::move(out));
 }
 
-Answer ServiceState::syncList(const Request& request, const QString& kind, const boost::json::object& body)
-{
+Answer ServiceState::syncList(const Request& request, const QString& kind,
+                              const boost::json::object& body) {
     Auth auth = authenticate(request, true);
     if (auth.refusal)
         return *auth.refusal;
@@ -826,17 +798,19 @@ Answer ServiceState::syncList(const Request& request, const QString& kind, const
 
 // ---- catalogue and regulations ----
 
-Answer ServiceState::catalogue(const Request& request)
-{
+Answer ServiceState::catalogue(const Request& request) {
     bool okPage = true;
     bool okLimit = true;
-    const int page = request.queryValue(QStringLiteral("page")).value_or(QStringLiteral("1")).toInt(&okPage);
-    const int limit = request.queryValue(QStringLiteral("limit")).value_or(QStringLiteral("20")).toInt(&okLimit);
+    const int page =
+        request.queryValue(QStringLiteral("page")).value_or(QStringLiteral("1")).toInt(&okPage);
+    const int limit =
+        request.queryValue(QStringLiteral("limit")).value_or(QStringLiteral("20")).toInt(&okLimit);
     if (!okPage || page < 1)
         return fail(400, QStringLiteral("Parameter page tidak valid"));
     if (!okLimit || limit < 1 || limit > 100)
         return fail(400, QStringLiteral("Parameter limit tidak valid"));
-    const QString search = request.queryValue(QStringLiteral("search")).value_or(QString()).trimmed();
+    const QString search =
+        request.queryValue(QStringLiteral("search")).value_or(QString()).trimmed();
     const auto jenis = request.queryValue(QStringLiteral("jenis_peraturan"));
 
     std::vector<const boost::json::object*> matches;
@@ -846,7 +820,8 @@ Answer ServiceState::catalogue(const Request& request)
         if (!search.isEmpty()) {
             bool found = false;
             for (const char* key : {"title", "short_title", "sub_title", "nomor", "tahun"})
-                if (textForm(r.contains(key) ? r.at(key) : nullptr).contains(search, Qt::CaseInsensitive))
+                if (textForm(r.contains(key) ? r.at(key) : nullptr)
+                        .contains(search, Qt::CaseInsensitive))
                     found = true;
             if (!found)
                 continue;
@@ -867,8 +842,8 @@ Answer ServiceState::catalogue(const Request& request)
     for (std::size_t i = from; i < matches.size() && i < from + std::size_t(limit); ++i) {
         const boost::json::object& r = *matches[i];
         boost::json::object e;
-        for (const char* key : {"id", "title", "short_title", "sub_title", "jenis_peraturan", "nomor",
-                                "tahun", "status_regulation", "updated_at"})
+        for (const char* key : {"id", "title", "short_title", "sub_title", "jenis_peraturan",
+                                "nomor", "tahun", "status_regulation", "updated_at"})
             if (const boost::json::value* v = r.if_contains(key))
                 e[key] = *v;
         e["download_count"] = downloadCounts_.value(textAt(r, "id").value_or(QString()), 0);
@@ -887,8 +862,7 @@ Answer ServiceState::catalogue(const Request& request)
     return ok(std::move(out));
 }
 
-Answer ServiceState::categories()
-{
+Answer ServiceState::categories() {
     QStringList names;
     for (const auto& r : regulations_) {
         const QString j = textAt(r, "jenis_peraturan").value_or(QString());
@@ -903,8 +877,7 @@ Answer ServiceState::categories()
     return ok(std::move(out));
 }
 
-Answer ServiceState::regulation(const Request& request, const QString& id)
-{
+Answer ServiceState::regulation(const Request& request, const QString& id) {
     Auth auth = authenticate(request, false);
     if (auth.refusal)
         return *auth.refusal;
@@ -917,15 +890,14 @@ Answer ServiceState::regulation(const Request& request, const QString& id)
     return ok(std::move(out));
 }
 
-Answer ServiceState::summary(const QString& id)
-{
+Answer ServiceState::summary(const QString& id) {
     boost::json::object* r = findRegulation(id);
     if (!r)
         return fail(404, QStringLiteral("Peraturan tidak ditemukan"));
     boost::json::object s;
     s["id"] = js(id);
-    for (const char* key : {"jenis_peraturan", "title", "short_title", "sub_title", "nomor", "tahun",
-                            "tanggal_berlaku", "summary", "description"})
+    for (const char* key : {"jenis_peraturan", "title", "short_title", "sub_title", "nomor",
+                            "tahun", "tanggal_berlaku", "summary", "description"})
         if (const boost::json::value* v = r->if_contains(key); v && !v->is_null())
             s[key] = *v;
     boost::json::array outline;
@@ -940,8 +912,7 @@ Answer ServiceState::summary(const QString& id)
     return ok(std::move(out));
 }
 
-Answer ServiceState::legal()
-{
+Answer ServiceState::legal() {
     boost::json::object out;
     out["articles"] = legalArticles_;
     return ok(std::move(out));
@@ -949,16 +920,15 @@ Answer ServiceState::legal()
 
 // ---- reports ----
 
-Answer ServiceState::sendReport(const Request& request, const boost::json::object& body)
-{
+Answer ServiceState::sendReport(const Request& request, const boost::json::object& body) {
     Auth auth = authenticate(request, true);
     if (auth.refusal)
         return *auth.refusal;
     const QString category = textAt(body, "category").value_or(QString());
     const QString title = textAt(body, "title").value_or(QString()).trimmed();
     const QString description = textAt(body, "description").value_or(QString()).trimmed();
-    if (category != QLatin1String("laporan_masalah") && category != QLatin1String("keluhan")
-        && category != QLatin1String("masukan"))
+    if (category != QLatin1String("laporan_masalah") && category != QLatin1String("keluhan") &&
+        category != QLatin1String("masukan"))
         return fail(400, QStringLiteral("Kategori laporan tidak valid"));
     if (title.isEmpty() || description.isEmpty())
         return fail(400, QStringLiteral("Judul dan deskripsi wajib diisi"));
@@ -978,8 +948,7 @@ Answer ServiceState::sendReport(const Request& request, const boost::json::objec
     return ok(std::move(out), 201);
 }
 
-Answer ServiceState::myReports(const Request& request)
-{
+Answer ServiceState::myReports(const Request& request) {
     Auth auth = authenticate(request, true);
     if (auth.refusal)
         return *auth.refusal;

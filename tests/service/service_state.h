@@ -19,10 +19,10 @@ namespace fake_service {
 // One request as the service received it.
 struct Request {
     QByteArray method; // "GET", "POST", ...
-    QByteArray path; // the whole path as sent, percent-encoding kept: "/api/regulations/a%2Fb"
-    QByteArray query; // the query as sent, without "?"; empty when none
+    QByteArray path;   // the whole path as sent, percent-encoding kept: "/api/regulations/a%2Fb"
+    QByteArray query;  // the query as sent, without "?"; empty when none
     QList<QPair<QByteArray, QByteArray>> headers; // in the order received
-    QByteArray body; // as received
+    QByteArray body;                              // as received
 
     // The value of a header (names compare without case); empty when absent.
     QByteArray header(QByteArrayView name) const;
@@ -55,9 +55,9 @@ public:
         QString phone;
         QString profilePhoto;
         QString createdAt;
-        QString activeToken; // the one active session; empty when none
+        QString activeToken;         // the one active session; empty when none
         boost::json::array activity; // newest first
-        boost::json::array logins; // newest first
+        boost::json::array logins;   // newest first
         boost::json::array folders;
         boost::json::array annotations;
         boost::json::array bookmarks;

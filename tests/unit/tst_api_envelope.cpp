@@ -13,8 +13,7 @@ private slots:
     void accountResult();
 };
 
-void TestApiEnvelope::read_data()
-{
+void TestApiEnvelope::read_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("object");
     QTest::addColumn<bool>("readable");
@@ -41,8 +40,7 @@ void TestApiEnvelope::read_data()
                                 << "the server's answer has no boolean \"success\"";
 }
 
-void TestApiEnvelope::read()
-{
+void TestApiEnvelope::read() {
     QFETCH(QByteArray, body);
     QFETCH(bool, object);
     QFETCH(bool, readable);
@@ -55,8 +53,7 @@ void TestApiEnvelope::read()
     QCOMPARE(e.error(), error);
 }
 
-void TestApiEnvelope::messageTextForm_data()
-{
+void TestApiEnvelope::messageTextForm_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("present");
     QTest::addColumn<QString>("message");
@@ -67,8 +64,7 @@ void TestApiEnvelope::messageTextForm_data()
     QTest::newRow("absent") << QByteArray(R"({"success":false})") << false << "";
 }
 
-void TestApiEnvelope::messageTextForm()
-{
+void TestApiEnvelope::messageTextForm() {
     QFETCH(QByteArray, body);
     QFETCH(bool, present);
     QFETCH(QString, message);
@@ -78,8 +74,7 @@ void TestApiEnvelope::messageTextForm()
         QCOMPARE(*m, message);
 }
 
-void TestApiEnvelope::accountResult()
-{
+void TestApiEnvelope::accountResult() {
     const AccountResult ok = AccountResult::succeeded();
     QVERIFY(ok.success());
     QVERIFY(!ok.contains("message"));
