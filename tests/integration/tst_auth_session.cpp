@@ -54,6 +54,7 @@ private slots:
     void productionIntervals();
     void logout();
     void logoutWithServiceUnreachable();
+    void logoutWhenTheStoreFails();
     void logoutLocallySendsNothing();
     void refreshUser();
     void updateProfile_data();
@@ -626,6 +627,44 @@ void TestAuthSession::logoutWithServiceUnreachable() {
     for (const QString& l : log.lines())
         logged |= l.startsWith(QStringLiteral("Failed to call logout API: "));
     QVERIFY(logged);
+}
+
+// A store that cannot delete the token does not stop the sign-out: the session ends in memory,
+// listeners hear of it and the service is told.
+void TestAuthSession::logoutWhenTheStoreFails()
+{
+    Env env;
+    auto auth = env.signedIn(AuthTiming());
+    const QString token = *auth->token();
+    // The store's folder becomes a plain file, so the store cannot write any more.
+    const QString folder = env.home.dataDir();
+    QVERIFY(QDir(folder).removeRecursively());
+    {
+        QFile f(folder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    bool refuses = false;
+    try {
+        QCoro::waitFor(env.store.write(QStringLiteral("probe"), QStringLiteral("1")));
+    } catch (const SecureStoreError&) {
+        refuses = true;
+    }
+    if (!refuses)
+        QSKIP("this secure store keeps values in memory and cannot be made to fail");
+
+    test_support::LogCapture log;
+    int notifications = 0;
+    connect(auth.get(), &AuthProvider::changed, this, [&notifications] { ++notifications; });
+    QCoro::waitFor(auth->logout());
+    QVERIFY(!auth->isSignedIn());
+    QCOMPARE(notifications, 1);
+    bool logged = false;
+    for (const QString& l : log.lines())
+        logged |= l.startsWith(QStringLiteral("Failed to delete stored token: "));
+    QVERIFY(logged);
+    const auto sent = env.service.requests("POST", QStringLiteral("/auth/logout"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().header("Authorization"), "Bearer " + token.toUtf8());
 }
 
 void TestAuthSession::logoutLocallySendsNothing() {
