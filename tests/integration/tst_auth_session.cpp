@@ -631,8 +631,7 @@ void TestAuthSession::logoutWithServiceUnreachable() {
 
 // A store that cannot delete the token does not stop the sign-out: the session ends in memory,
 // listeners hear of it and the service is told.
-void TestAuthSession::logoutWhenTheStoreFails()
-{
+void TestAuthSession::logoutWhenTheStoreFails() {
     Env env;
     auto auth = env.signedIn(AuthTiming());
     const QString token = *auth->token();

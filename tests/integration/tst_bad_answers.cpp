@@ -12,8 +12,7 @@ namespace {
 
 enum class Bad { notJson, list, successAsText, emptyBody, stalled, closed, cutShort };
 
-Reply replyFor(Bad bad, int status)
-{
+Reply replyFor(Bad bad, int status) {
     switch (bad) {
     case Bad::notJson:
         return Reply::answer(status, "<html><body>Bad Gateway</body></html>");
@@ -54,11 +53,11 @@ const Operation kOperations[] = {
 };
 
 // What the operation gives back, as text.
-QString run(AuthProvider& auth, const QString& name)
-{
+QString run(AuthProvider& auth, const QString& name) {
     if (name == QLatin1String("register"))
-        return QCoro::waitFor(auth.registerAccount(QStringLiteral("sari"), QStringLiteral("sari@example.com"),
-                                                   QStringLiteral("rahasia1"), QString(), QString(), QString()))
+        return QCoro::waitFor(auth.registerAccount(
+                                  QStringLiteral("sari"), QStringLiteral("sari@example.com"),
+                                  QStringLiteral("rahasia1"), QString(), QString(), QString()))
             .message();
     if (name == QLatin1String("updateProfile")) {
         AuthProvider::ProfileUpdate u;
@@ -66,7 +65,8 @@ QString run(AuthProvider& auth, const QString& name)
         return QCoro::waitFor(auth.updateProfile(u)).message();
     }
     if (name == QLatin1String("changePassword")) {
-        const AccountResult r = QCoro::waitFor(auth.changePassword(kPassword, QStringLiteral("baru123")));
+        const AccountResult r =
+            QCoro::waitFor(auth.changePassword(kPassword, QStringLiteral("baru123")));
         return r.success() ? QStringLiteral("success") : r.message();
     }
     if (name == QLatin1String("forgotPassword")) {
@@ -76,9 +76,11 @@ QString run(AuthProvider& auth, const QString& name)
     if (name == QLatin1String("requestRegulation"))
         return QCoro::waitFor(auth.requestRegulation(QStringLiteral("PP"), QString())).message();
     if (name == QLatin1String("refreshUser"))
-        return QCoro::waitFor(auth.refreshUser()) ? QStringLiteral("true") : QStringLiteral("false");
+        return QCoro::waitFor(auth.refreshUser()) ? QStringLiteral("true")
+                                                  : QStringLiteral("false");
     if (name == QLatin1String("checkSession"))
-        return QCoro::waitFor(auth.checkSession()) ? QStringLiteral("true") : QStringLiteral("false");
+        return QCoro::waitFor(auth.checkSession()) ? QStringLiteral("true")
+                                                   : QStringLiteral("false");
     if (name == QLatin1String("markRequestNotified")) {
         QCoro::waitFor(auth.markRequestNotified(QStringLiteral("r1"), QStringLiteral("selesai")));
         return QStringLiteral("done");
@@ -96,15 +98,17 @@ private slots:
     void everyOperation();
 };
 
-void TestBadAnswers::everyOperation_data()
-{
+void TestBadAnswers::everyOperation_data() {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("bad");
     QTest::addColumn<QString>("expected"); // the outcome, or its beginning
     const std::pair<Bad, const char*> kinds[] = {
-        {Bad::notJson, "not JSON"},       {Bad::list, "JSON list"},
-        {Bad::successAsText, "success as text"}, {Bad::emptyBody, "empty body"},
-        {Bad::stalled, "stalled"},        {Bad::closed, "closed"},
+        {Bad::notJson, "not JSON"},
+        {Bad::list, "JSON list"},
+        {Bad::successAsText, "success as text"},
+        {Bad::emptyBody, "empty body"},
+        {Bad::stalled, "stalled"},
+        {Bad::closed, "closed"},
         {Bad::cutShort, "cut short"},
     };
     for (const Operation& op : kOperations) {
@@ -113,7 +117,8 @@ void TestBadAnswers::everyOperation_data()
             QString expected;
             if (name == QLatin1String("register") || name == QLatin1String("updateProfile"))
                 expected = QStringLiteral("Network connection failed: ");
-            else if (name == QLatin1String("changePassword") || name == QLatin1String("forgotPassword"))
+            else if (name == QLatin1String("changePassword") ||
+                     name == QLatin1String("forgotPassword"))
                 // An object is handed back as it came; "success" as a text is no success.
                 expected = bad == Bad::successAsText ? QStringLiteral("ok")
                                                      : QStringLiteral("Gagal menghubungi server");
@@ -133,8 +138,7 @@ void TestBadAnswers::everyOperation_data()
     }
 }
 
-void TestBadAnswers::everyOperation()
-{
+void TestBadAnswers::everyOperation() {
     QFETCH(QString, operation);
     QFETCH(int, bad);
     QFETCH(QString, expected);

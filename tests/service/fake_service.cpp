@@ -173,6 +173,7 @@ struct FakeService::Shared {
     QList<Script> scripts; // newest first
     QList<Request> log;
     QStringList fixtureProblems;
+    bool record = true;
 
     std::optional<Reply> takeScript(const Request& r) {
         QMutexLocker lock(&mutex);
@@ -208,7 +209,8 @@ protected:
         r.body = request.body();
         {
             QMutexLocker lock(&shared_->mutex);
-            shared_->log.append(r);
+            if (shared_->record)
+                shared_->log.append(r);
         }
         const Reply reply = shared_->takeScript(r).value_or(Reply());
         QPointer<QTcpSocket> peer(socket);
@@ -285,6 +287,7 @@ private:
 FakeService::FakeService(Options options)
     : shared_(std::make_shared<Shared>())
     , thread_(std::make_unique<QThread>()) {
+    shared_->record = options.recordRequests;
     shared_->state.loadFixtures(options.fixtureDirs, &shared_->fixtureProblems);
     thread_->setObjectName(QStringLiteral("fake-service"));
     worker_ = new QObject();

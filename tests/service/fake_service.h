@@ -68,6 +68,8 @@ struct Reply {
 struct ServiceOptions {
     QStringList fixtureDirs; // folders whose *.json regulations form the catalogue
     quint16 port = 0;        // 0: a free port
+    // Keep every request for requests() (a long local run does not).
+    bool recordRequests = true;
 };
 
 class FakeService {

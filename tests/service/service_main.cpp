@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    fake_service::FakeService service({parser.values(fixturesOption), quint16(port)});
+    fake_service::FakeService service({parser.values(fixturesOption), quint16(port), false});
     for (const QString& problem : service.fixtureProblems())
         std::fprintf(stderr, "kavorind-service: skipped %s\n", qPrintable(problem));
     if (!service.isListening()) {
