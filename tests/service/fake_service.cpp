@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <openssl/crypto.h>
+
 #include <optional>
 
 namespace fake_service {
@@ -310,7 +312,14 @@ FakeService::FakeService(Options options)
 FakeService::~FakeService() {
     QObject* worker = worker_;
     QMetaObject::invokeMethod(
-        worker_, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+        worker_,
+        [worker] {
+            delete worker;
+            // The server's TLS set-up gave this thread OpenSSL state of its own (random
+            // generators); it is freed here, before the thread ends.
+            OPENSSL_thread_stop();
+        },
+        Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
 }
