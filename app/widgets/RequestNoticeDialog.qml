@@ -63,6 +63,7 @@ Dialog {
             anchors.rightMargin: 24
             anchors.top: parent.top
             text: "Bagus"
+            font.capitalization: Font.MixedCase
             Material.foreground: "white"
             background: Rectangle {
                 implicitHeight: 40
