@@ -1,10 +1,19 @@
 #include "my_app_state.h"
 
+#include "app_state.h"
 #include "navigator.h"
+#include "providers/auth_provider.h"
+#include "utils/async.h"
 #include "utils/notification_helper.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
+
+namespace {
+
+QCoro::Task<void> runSessionCheck(AuthProvider* provider) { co_await provider->checkSession(); }
+
+} // namespace
 
 MyAppState::MyAppState(QObject* parent)
     : QObject(parent) {}
@@ -31,14 +40,23 @@ void MyAppState::didChangeAppLifecycleState(Qt::ApplicationState state) {
         wasActive_ = true;
     if (!resumed)
         return;
-    // The session check of the account holder joins here.
+    AuthProvider* auth = AppState::get<AuthProvider>();
+    if (!auth->token())
+        return;
+    // Started, not awaited: only the session rule acts on its answer.
+    async::startDetached(runSessionCheck(auth), QStringLiteral("Session check failed: "));
+    emit sessionCheckStarted();
 }
 
 void MyAppState::installSessionCallback() {
     if (callbackInstalled_)
         return;
     callbackInstalled_ = true;
-    // The account holder's session-ended callback joins here.
+    QPointer<MyAppState> self(this);
+    AppState::get<AuthProvider>()->setOnSessionTerminated([self](const QString& message) {
+        if (self)
+            self->showSessionTerminatedDialog(message);
+    });
 }
 
 QString MyAppState::dialogContent(const QString& message) {
