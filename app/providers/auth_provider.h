@@ -65,7 +65,7 @@ public:
 
     // The store is the application's secure store and the client the application's service
     // client unless given (tests). Starts the restore and then the log upload, not awaited.
-    explicit AuthProvider(SecureStore* store = nullptr, AuthTiming timing = AuthTiming(),
+    explicit AuthProvider(SecureStore* store, AuthTiming timing = AuthTiming(),
                           service::ServiceClient* client = nullptr, QObject* parent = nullptr);
     ~AuthProvider() override;
 
@@ -150,6 +150,10 @@ signals:
     void logUploadFinished();
 
 private:
+    // The holder of the running application: its secure store and service client.
+    AuthProvider()
+        : AuthProvider(nullptr) {}
+
     QCoro::Task<void> init();
     bool applySessionRule(const service::Response& response, bool requestIsCurrent);
     QCoro::Task<AccountResult> signIn(QString path, boost::json::object body, int successStatus,

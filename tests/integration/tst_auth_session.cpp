@@ -351,15 +351,7 @@ void TestAuthSession::loginStoreFailureLeavesSignedOut() {
     }
     SecureStore broken(SecureStore::Options{blocked, QStringLiteral("KAVOrind-test"),
                                             SecureStore::KeyService::KeyFileOnly});
-    bool refuses = false;
-    try {
-        QCoro::waitFor(broken.write(QStringLiteral("probe"), QStringLiteral("1")));
-        QCoro::waitFor(broken.remove(QStringLiteral("probe")));
-    } catch (const SecureStoreError&) {
-        refuses = true;
-    }
-    if (!refuses)
-        QSKIP("this secure store keeps values in memory and cannot be made to fail");
+    QVERIFY(test_support::failureOf(broken.write(QStringLiteral("probe"), QStringLiteral("1"))));
 
     AuthProvider auth(&broken, AuthTiming(), &env.client);
     QCoro::waitFor(auth.waitUntilInitialised());
@@ -642,14 +634,7 @@ void TestAuthSession::logoutWhenTheStoreFails() {
         QFile f(folder);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    bool refuses = false;
-    try {
-        QCoro::waitFor(env.store.write(QStringLiteral("probe"), QStringLiteral("1")));
-    } catch (const SecureStoreError&) {
-        refuses = true;
-    }
-    if (!refuses)
-        QSKIP("this secure store keeps values in memory and cannot be made to fail");
+    QVERIFY(test_support::failureOf(env.store.write(QStringLiteral("probe"), QStringLiteral("1"))));
 
     test_support::LogCapture log;
     int notifications = 0;
