@@ -31,7 +31,8 @@ public:
     // Restyles the general explanation: ordered and bulleted lists, numbered and lettered
     // paragraphs become list items with a marker span and a content span, runs of them are
     // wrapped in ordered lists, paragraphs that start with BUKU, BAB, BAGIAN or PARAGRAF become
-    // headings. Earlier output can be formatted again.
+    // headings. Marker spans of an earlier formatting are dropped and its content spans unwrapped
+    // first.
     static QString formatExplanationHtml(const QString& html);
 
     // Splits the content of one list item at its line breaks into marker rows (a piece that
