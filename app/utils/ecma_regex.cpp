@@ -273,6 +273,46 @@ EcmaRegex::EcmaRegex(QStringView pattern, Options options)
     regex_.optimize();
 }
 
+EcmaRegex::EcmaRegex(const EcmaRegex& other)
+    : pattern_(other.pattern_)
+    , options_(other.options_)
+    , regex_(other.regex_) {}
+
+EcmaRegex& EcmaRegex::operator=(const EcmaRegex& other) {
+    if (this != &other) {
+        clearSlots();
+        pattern_ = other.pattern_;
+        options_ = other.options_;
+        regex_ = other.regex_;
+    }
+    return *this;
+}
+
+EcmaRegex::~EcmaRegex() {
+    clearSlots();
+}
+
+void EcmaRegex::clearSlots() {
+    for (std::atomic<QRegularExpression*>& slot : slots_)
+        delete slot.exchange(nullptr);
+}
+
+const QRegularExpression& EcmaRegex::local() const {
+    static std::atomic<std::size_t> nextSlot{0};
+    thread_local const std::size_t slot = nextSlot.fetch_add(1) % kThreadSlots;
+    std::atomic<QRegularExpression*>& entry = slots_[slot];
+    QRegularExpression* re = entry.load(std::memory_order_acquire);
+    if (re)
+        return *re;
+    // A copy made from the pattern compiles on its own, with its own lock and reference count.
+    auto* fresh = new QRegularExpression(regex_.pattern(), regex_.patternOptions());
+    fresh->optimize();
+    if (entry.compare_exchange_strong(re, fresh, std::memory_order_acq_rel))
+        return *fresh;
+    delete fresh; // another thread of the same slot was first
+    return *re;
+}
+
 QString EcmaRegex::translate(QStringView p, Options options) {
     QString out;
     out.reserve(p.size() * 2);
@@ -302,12 +342,13 @@ template <typename Visit>
 void EcmaRegex::forEachMatch(const QString& subject, Visit&& visit) const {
     if (!regex_.isValid())
         return;
+    const QRegularExpression& re = local();
     const qsizetype n = subject.size();
     qsizetype from = 0;
     while (from <= n) {
         const QRegularExpressionMatch m =
-            regex_.match(subject, from, QRegularExpression::NormalMatch,
-                         QRegularExpression::DontCheckSubjectStringMatchOption);
+            re.match(subject, from, QRegularExpression::NormalMatch,
+                     QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!m.hasMatch())
             return;
         if (!visit(m))
@@ -327,8 +368,8 @@ void EcmaRegex::forEachMatch(const QString& subject, Visit&& visit) const {
 QRegularExpressionMatch EcmaRegex::match(const QString& subject, qsizetype from) const {
     if (!regex_.isValid() || from < 0 || from > subject.size())
         return QRegularExpressionMatch();
-    return regex_.match(validSubject(subject), from, QRegularExpression::NormalMatch,
-                        QRegularExpression::DontCheckSubjectStringMatchOption);
+    return local().match(validSubject(subject), from, QRegularExpression::NormalMatch,
+                         QRegularExpression::DontCheckSubjectStringMatchOption);
 }
 
 QList<QRegularExpressionMatch> EcmaRegex::matchAll(const QString& subject) const {
@@ -433,12 +474,13 @@ QStringList EcmaRegex::split(const QString& subject) const {
     if (!regex_.isValid())
         return {subject};
     const QString s = validSubject(subject);
+    const QRegularExpression& re = local();
     const qsizetype n = s.size();
     if (n == 0) {
         const QRegularExpressionMatch m =
-            regex_.match(s, 0, QRegularExpression::NormalMatch,
-                         QRegularExpression::AnchorAtOffsetMatchOption |
-                             QRegularExpression::DontCheckSubjectStringMatchOption);
+            re.match(s, 0, QRegularExpression::NormalMatch,
+                     QRegularExpression::AnchorAtOffsetMatchOption |
+                         QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!m.hasMatch())
             parts.append(s);
         return parts;
@@ -447,8 +489,8 @@ QStringList EcmaRegex::split(const QString& subject) const {
     qsizetype q = 0;
     while (q < n) {
         const QRegularExpressionMatch m =
-            regex_.match(s, q, QRegularExpression::NormalMatch,
-                         QRegularExpression::DontCheckSubjectStringMatchOption);
+            re.match(s, q, QRegularExpression::NormalMatch,
+                     QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!m.hasMatch())
             break;
         const qsizetype start = m.capturedStart(0);

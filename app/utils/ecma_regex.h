@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
+#include <atomic>
 #include <functional>
 
 // ECMAScript regular expressions and white space on top of QRegularExpression (PCRE2 with JIT).
@@ -30,8 +32,12 @@
 // overlapping, and after an empty match the search goes on one character further.
 //
 // Thread safety: an EcmaRegex is immutable after construction and every member function is const,
-// so one instance may be used from any number of threads at once. The intended use is one
-// function-local static per pattern (initialisation of a local static is thread-safe):
+// so one instance may be used from any number of threads at once. One shared QRegularExpression
+// takes a lock and touches a shared reference count on every match, which stalls a worker pool,
+// so each thread matches with a compiled copy of its own (one per thread slot, at most
+// kThreadSlots copies per pattern, made on first use and freed with the EcmaRegex). The intended
+// use is one function-local static per pattern (initialisation of a local static is
+// thread-safe):
 //
 //     static const EcmaRegex re(u"<br\\s*/?>", EcmaRegex::IgnoreCase);
 //     const QString out = re.replace(text, u"\n");
@@ -56,6 +62,9 @@ public:
 
     // Translates and compiles the pattern (JIT included) right away.
     explicit EcmaRegex(QStringView pattern, Options options = NoOptions);
+    EcmaRegex(const EcmaRegex& other);
+    EcmaRegex& operator=(const EcmaRegex& other);
+    ~EcmaRegex();
 
     // False when the pattern is not a valid ECMAScript pattern (or uses what PCRE2 lacks); an
     // invalid regex never matches, and errorString() tells why.
@@ -88,12 +97,19 @@ public:
     // the match's groups (a group that did not take part gives a null QString).
     QStringList split(const QString& subject) const;
 
+    // Threads are spread over this many compiled copies of the pattern.
+    static constexpr std::size_t kThreadSlots = 16;
+
 private:
     template <typename Visit> void forEachMatch(const QString& subject, Visit&& visit) const;
+    // The compiled copy for the calling thread's slot.
+    const QRegularExpression& local() const;
+    void clearSlots();
 
     QString pattern_;
     Options options_;
     QRegularExpression regex_;
+    mutable std::array<std::atomic<QRegularExpression*>, kThreadSlots> slots_{};
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(EcmaRegex::Options)

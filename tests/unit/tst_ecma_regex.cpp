@@ -22,6 +22,7 @@ private slots:
     void trim_data();
     void trim();
     void concurrentUse();
+    void copies();
 };
 
 void TestEcmaRegex::matches_data() {
@@ -227,6 +228,17 @@ void TestEcmaRegex::concurrentUse() {
     const QStringList parallel = QtConcurrent::blockingMapped(&pool, inputs, work);
     QCOMPARE(parallel, expected);
     QCOMPARE(expected.first(), u"Lihat <pasal 0> isi\u00A0teks. <PASAL 1> lain"_s);
+}
+
+void TestEcmaRegex::copies() {
+    const EcmaRegex digits(u"\\d+"_s);
+    QVERIFY(digits.test(u"a1"_s)); // its own thread copy exists now
+    EcmaRegex copy = digits;
+    QCOMPARE(copy.replace(u"a12b3"_s, u"#"), u"a#b#"_s);
+    copy = EcmaRegex(u"\\s"_s, EcmaRegex::IgnoreCase);
+    QCOMPARE(copy.options(), EcmaRegex::Options(EcmaRegex::IgnoreCase));
+    QCOMPARE(copy.replace(u"a\u00A0b"_s, u"_"), u"a_b"_s);
+    QCOMPARE(digits.count(u"1 22 333"_s), 3);
 }
 
 QTEST_GUILESS_MAIN(TestEcmaRegex)
