@@ -47,7 +47,9 @@
 // that did not take part fails instead of matching the empty text; a look-behind must have a
 // bounded length; the subject is matched by code points, so a surrogate pair is one character.
 // Texts that are not valid UTF-16 (a lone surrogate) are matched as if each lone surrogate were
-// U+FFFD; captured texts and the output of replace() then hold U+FFFD in its place.
+// U+FFFD; captured texts and the output of replace() then hold U+FFFD in its place. A match that
+// would need more backtracking than PCRE2's limits allow (pathological pattern and text pairs)
+// counts as no match instead of running for minutes.
 class EcmaRegex {
 public:
     enum Option {
@@ -70,7 +72,8 @@ public:
     // invalid regex never matches, and errorString() tells why.
     bool isValid() const { return regex_.isValid(); }
     QString errorString() const { return regex_.errorString(); }
-    // The ECMAScript pattern as given, and its PCRE2 translation.
+    // The ECMAScript pattern as given, and its PCRE2 translation (for inspection; match through
+    // the functions below, which use the calling thread's copy).
     const QString& pattern() const { return pattern_; }
     Options options() const { return options_; }
     const QRegularExpression& regularExpression() const { return regex_; }
