@@ -1,0 +1,265 @@
+#include "models/explanation_map.h"
+
+#include "models/law.h"
+#include "utils/ecma_regex.h"
+#include "utils/html_helper.h"
+#include "utils/json_text.h"
+
+#include <boost/json/serialize.hpp>
+
+#include <unordered_map>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+void ExplanationMap::set(const QString& key, const QString& value) {
+    const auto it = index_.constFind(key);
+    if (it != index_.constEnd()) {
+        entries_[std::size_t(*it)].second = value;
+        return;
+    }
+    index_.insert(key, qsizetype(entries_.size()));
+    entries_.emplace_back(key, value);
+}
+
+const QString* ExplanationMap::find(const QString& key) const {
+    const auto it = index_.constFind(key);
+    return it == index_.constEnd() ? nullptr : &entries_[std::size_t(*it)].second;
+}
+
+QString ExplanationMap::value(const QString& key, const QString& defaultValue) const {
+    const QString* found = find(key);
+    return found ? *found : defaultValue;
+}
+
+QStringList ExplanationMap::keys() const {
+    QStringList keys;
+    keys.reserve(size());
+    for (const Entry& e : entries_)
+        keys.append(e.first);
+    return keys;
+}
+
+namespace {
+
+bool isContainer(QStringView type) {
+    return type == u"BAB" || type == u"BUKU" || type == u"BAGIAN" || type == u"PARAGRAF";
+}
+
+bool admitsContainer(QStringView parentType) {
+    return parentType == u"SUB" || parentType == u"PASAL" || parentType == u"AYAT" ||
+           parentType == u"BAGIAN" || parentType == u"PARAGRAF";
+}
+
+bool admitsArticle(QStringView parentType) {
+    return parentType == u"SUB" || parentType == u"PASAL" || parentType == u"BAGIAN" ||
+           parentType == u"PARAGRAF";
+}
+
+// Whether a node that is not top level may be shown under a parent of that type.
+bool admittedUnder(const LawNode& node, QStringView parentType) {
+    if (isContainer(node.type))
+        return admitsContainer(parentType);
+    if (node.type == u"PASAL")
+        return admitsArticle(parentType);
+    return true;
+}
+
+bool hasOwnExplanation(const LawNode& node) {
+    return !isEcmaBlank(node.explanation);
+}
+
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isAsciiDigits(QStringView s) {
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// For each node of the subtree that rendering can reach: whether it or an admitted node below it
+// has an explanation (the admission of the node itself is checked by whoever looks it up).
+// Computed once, children before parents, so that rendering stays linear on deep trees.
+using Reach = std::unordered_map<const LawNode*, bool>;
+
+Reach explanationReach(const LawNode& root) {
+    Reach reach;
+    struct Frame {
+        const LawNode* node;
+        qsizetype next;
+        bool found;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&root, 0, hasOwnExplanation(root)});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const LawNode& node = *top.node;
+        if (top.next < node.children.size()) {
+            const LawNode& child = node.children[top.next++];
+            if (admittedUnder(child, node.type)) {
+                stack.push_back({&child, 0, hasOwnExplanation(child)});
+                continue;
+            }
+            continue;
+        }
+        const bool found = top.found;
+        reach[top.node] = found;
+        stack.pop_back();
+        if (!stack.empty() && found)
+            stack.back().found = true;
+    }
+    return reach;
+}
+
+QString emText(qint64 value) {
+    return QString::number(value) + u".0"_s;
+}
+
+} // namespace
+
+bool hasExplanationOrDescendants(const LawNode& node, bool isTopLevel, const QString& parentType) {
+    if (!isTopLevel && !admittedUnder(node, parentType))
+        return false;
+    // Depth first, stopping at the first explanation found.
+    std::vector<const LawNode*> stack{&node};
+    while (!stack.empty()) {
+        const LawNode* current = stack.back();
+        stack.pop_back();
+        if (hasOwnExplanation(*current))
+            return true;
+        for (qsizetype i = current->children.size() - 1; i >= 0; --i) {
+            const LawNode& child = current->children[i];
+            if (admittedUnder(child, current->type))
+                stack.push_back(&child);
+        }
+    }
+    return false;
+}
+
+QString renderExplanationNode(const LawNode& node, int depth, bool isTopLevel,
+                              const QString& parentType) {
+    if (!isTopLevel && !admittedUnder(node, parentType))
+        return QString();
+    const Reach reach = explanationReach(node);
+    if (!reach.at(&node))
+        return QString();
+
+    QString out;
+    struct Item {
+        const LawNode* node;
+        qint64 depth;
+        bool isTopLevel;
+        QStringView parentType;
+    };
+    std::vector<Item> stack;
+    stack.push_back({&node, depth, isTopLevel, parentType});
+    while (!stack.empty()) {
+        const Item item = stack.back();
+        stack.pop_back();
+        const LawNode& n = *item.node;
+        // Children are pushed only when admitted, so only the reach is left to check.
+        if (!reach.at(&n))
+            continue;
+
+        QString label;
+        bool heading = false;
+        QString headingClass = u"explanation-node-title"_s;
+        if (n.type == u"AYAT" || n.type == u"SUB") {
+            label = ecmaTrim(n.number);
+            QString core = label;
+            core.remove(u'.').remove(u'(').remove(u')');
+            core = ecmaTrim(core);
+            heading = true;
+            if (core.size() == 1 && isAsciiLetter(core[0])) {
+                label = u"Huruf "_s + core;
+            } else if (isAsciiDigits(core)) {
+                if (n.type == u"AYAT") {
+                    label = u"Ayat ("_s + core + u')';
+                } else {
+                    label = u"Angka "_s + core;
+                    headingClass = u"explanation-node-angka"_s;
+                }
+            } else if (n.type == u"AYAT" && !label.contains(u"ayat", Qt::CaseInsensitive) &&
+                       !label.contains(u"huruf", Qt::CaseInsensitive)) {
+                label = u"Ayat "_s + label;
+            }
+        } else if (item.isTopLevel) {
+            heading = false;
+        } else if (n.type == u"PASAL" && admitsArticle(item.parentType)) {
+            label = ecmaTrim(n.number);
+            if (!label.contains(u"pasal", Qt::CaseInsensitive))
+                label = u"Pasal "_s + label;
+            headingClass = u"explanation-node-pasal"_s;
+            heading = true;
+        }
+
+        if (heading && !label.isEmpty()) {
+            out += u"<div class='"_s + headingClass + u"' style='margin-left: "_s +
+                   emText(item.depth * 2) +
+                   u"em; font-weight: bold; margin-top: 0.8em; margin-bottom: 0.3em;'>"_s + label +
+                   u"</div>"_s;
+        }
+        const qint64 innerDepth = heading ? item.depth + 1 : item.depth;
+        if (hasOwnExplanation(n)) {
+            out += HtmlHelper::formatRawExplanationPasal(n.explanation, double(innerDepth * 2));
+        }
+        for (qsizetype i = n.children.size() - 1; i >= 0; --i) {
+            const LawNode& child = n.children[i];
+            if (admittedUnder(child, n.type))
+                stack.push_back({&child, innerDepth, false, n.type});
+        }
+    }
+    return out;
+}
+
+ExplanationMap buildDynamicPenjelasanPasal(const QList<LawNode>& tree,
+                                           const boost::json::object& rawMap) {
+    ExplanationMap result;
+    struct Frame {
+        const QList<LawNode>* list;
+        qsizetype next;
+    };
+    std::vector<Frame> stack{{&tree, 0}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next >= top.list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const LawNode& node = (*top.list)[top.next++];
+        if (node.type != u"PASAL") {
+            // Containers are searched for articles; paragraphs and items never are.
+            if (isContainer(node.type) && !node.children.isEmpty())
+                stack.push_back({&node.children, 0});
+            continue;
+        }
+
+        QString label = ecmaTrim(node.number);
+        if (label.isEmpty())
+            label = ecmaTrim(node.type + u' ' + node.number);
+        if (!label.toLower().startsWith(u"pasal"))
+            label = u"Pasal "_s + label;
+
+        QString html = renderExplanationNode(node, 1, true);
+        if (html.isEmpty()) {
+            const QByteArray key = label.toUtf8();
+            const boost::json::value* raw = rawMap.if_contains(
+                boost::json::string_view(key.constData(), std::size_t(key.size())));
+            if (!raw || raw->is_null())
+                continue;
+            const QString text = raw->is_string() ? json_text::toQString(raw->get_string())
+                                                  : json_text::serialize(*raw);
+            if (isEcmaBlank(text))
+                continue;
+            html = HtmlHelper::formatRawExplanationPasal(text);
+        }
+        result.set(label, html);
+    }
+    return result;
+}

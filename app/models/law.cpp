@@ -1,0 +1,687 @@
+#include "models/law.h"
+
+#include "models/law_tree.h"
+#include "utils/html_helper.h"
+#include "utils/json_text.h"
+
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/parse.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace json = boost::json;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+// Where a value sits in the regulation, for error messages ("nodes_tree[2].children[0]").
+class JsonPath {
+public:
+    void push(std::string_view key, std::size_t index = npos) { segments_.push_back({key, index}); }
+    void pop() { segments_.pop_back(); }
+
+    std::string text(std::string_view key) const {
+        std::string out;
+        for (const Segment& s : segments_) {
+            if (!out.empty())
+                out += '.';
+            out += s.key;
+            if (s.index != npos)
+                out += '[' + std::to_string(s.index) + ']';
+        }
+        if (!key.empty()) {
+            if (!out.empty())
+                out += '.';
+            out += key;
+        }
+        return out;
+    }
+
+private:
+    static constexpr std::size_t npos = std::size_t(-1);
+    struct Segment {
+        std::string_view key;
+        std::size_t index;
+    };
+    std::vector<Segment> segments_;
+};
+
+const char* kindName(const json::value& v) {
+    switch (v.kind()) {
+    case json::kind::null:
+        return "null";
+    case json::kind::bool_:
+        return "a boolean";
+    case json::kind::int64:
+    case json::kind::uint64:
+        return "an integer";
+    case json::kind::double_:
+        return "a decimal number";
+    case json::kind::string:
+        return "a text";
+    case json::kind::array:
+        return "a list";
+    case json::kind::object:
+        return "an object";
+    }
+    return "an unknown value";
+}
+
+[[noreturn]] void fail(const JsonPath& path, std::string_view key, const char* expected,
+                       const char* found) {
+    std::string where = path.text(key);
+    throw LawFormatError("Invalid regulation data" +
+                         (where.empty() ? std::string() : " at " + where) + ": expected " +
+                         expected + ", found " + found);
+}
+
+QString toQString(const json::string& s) {
+    return json_text::toQString(s);
+}
+
+// The fields of one JSON object. A key that is absent or null counts as absent everywhere.
+class Fields {
+public:
+    Fields(const json::object& object, JsonPath& path)
+        : object_(object)
+        , path_(path) {}
+
+    JsonPath& path() const { return path_; }
+
+    const json::value* get(std::string_view key) const {
+        const json::value* v = object_.if_contains(key);
+        return v && !v->is_null() ? v : nullptr;
+    }
+
+    QString text(std::string_view key, const QString& fallback = QString()) const {
+        const json::value* v = get(key);
+        if (!v)
+            return fallback;
+        if (!v->is_string())
+            fail(path_, key, "a text", kindName(*v));
+        return toQString(v->get_string());
+    }
+
+    QString decodedText(std::string_view key) const { return HtmlHelper::decode(text(key)); }
+
+    std::optional<QString> optionalText(std::string_view key) const {
+        if (!get(key))
+            return std::nullopt;
+        return text(key);
+    }
+
+    std::optional<QString> optionalDecodedText(std::string_view key) const {
+        if (!get(key))
+            return std::nullopt;
+        return HtmlHelper::decode(text(key));
+    }
+
+    bool boolean(std::string_view key, bool fallback) const {
+        const json::value* v = get(key);
+        if (!v)
+            return fallback;
+        if (!v->is_bool())
+            fail(path_, key, "a boolean", kindName(*v));
+        return v->get_bool();
+    }
+
+    qint64 integer(std::string_view key, qint64 fallback) const {
+        const json::value* v = get(key);
+        if (!v)
+            return fallback;
+        if (v->is_int64())
+            return v->get_int64();
+        if (v->is_uint64())
+            fail(path_, key, "an integer", "an integer out of range");
+        fail(path_, key, "an integer", kindName(*v));
+    }
+
+    // nullptr when absent or null.
+    const json::array* array(std::string_view key) const {
+        const json::value* v = get(key);
+        if (!v)
+            return nullptr;
+        if (!v->is_array())
+            fail(path_, key, "a list", kindName(*v));
+        return &v->get_array();
+    }
+
+    const json::object* object(std::string_view key) const {
+        const json::value* v = get(key);
+        if (!v)
+            return nullptr;
+        if (!v->is_object())
+            fail(path_, key, "an object", kindName(*v));
+        return &v->get_object();
+    }
+
+    // A list of any values, copied into the default storage (the parsed document may live in a
+    // short-lived arena).
+    json::array anyList(std::string_view key) const {
+        const json::array* a = array(key);
+        return a ? json::array(*a, json::storage_ptr()) : json::array();
+    }
+
+private:
+    const json::object& object_;
+    JsonPath& path_;
+};
+
+// The element at index of a list of records, which must be an object.
+const json::object& element(const json::array& list, std::size_t index, std::string_view key,
+                            JsonPath& path) {
+    const json::value& v = list[index];
+    if (!v.is_object()) {
+        path.push(key, index);
+        fail(path, {}, "an object", kindName(v));
+    }
+    return v.get_object();
+}
+
+LinkedAmendment readAmendment(const json::object& o, JsonPath& path) {
+    const Fields f(o, path);
+    LinkedAmendment a;
+    a.targetRegulationId = f.text("target_regulation_id");
+    a.targetNodeId = f.text("target_node_id");
+    a.symbol = f.text("symbol", a.symbol);
+    a.placement = f.text("placement", a.placement);
+    return a;
+}
+
+QList<LinkedAmendment> readAmendments(const json::array& list, std::string_view key,
+                                      JsonPath& path) {
+    QList<LinkedAmendment> out;
+    out.reserve(qsizetype(list.size()));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json::object& o = element(list, i, key, path);
+        path.push(key, i);
+        out.append(readAmendment(o, path));
+        path.pop();
+    }
+    return out;
+}
+
+PreambleItem readPreamble(const json::object& o, JsonPath& path) {
+    const Fields f(o, path);
+    PreambleItem p;
+    p.type = f.text("type");
+    p.prefix = f.text("prefix");
+    p.content = f.text("content");
+    return p;
+}
+
+// A node and its subtree, children before the node's own remaining fields (so that the first
+// wrong value met is the one a depth-first reading meets first), with an explicit stack.
+LawNode readNodeTree(const json::object& root, JsonPath& path) {
+    struct Frame {
+        const json::object* object;
+        LawNode node;
+        const json::array* children = nullptr;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    const auto open = [&](const json::object& o) {
+        Frame frame{&o, LawNode(), nullptr, 0};
+        const Fields f(o, path);
+        if (const json::array* amendments = f.array("linked_amendments"))
+            frame.node.linkedAmendments = readAmendments(*amendments, "linked_amendments", path);
+        frame.children = f.array("children");
+        if (frame.children)
+            frame.node.children.reserve(qsizetype(frame.children->size()));
+        stack.push_back(std::move(frame));
+    };
+
+    open(root);
+    while (true) {
+        Frame& top = stack.back();
+        if (top.children && top.next < top.children->size()) {
+            const std::size_t index = top.next++;
+            const json::object& child = element(*top.children, index, "children", path);
+            path.push("children", index);
+            open(child); // `top` may dangle now
+            continue;
+        }
+
+        const Fields f(*top.object, path);
+        LawNode& n = top.node;
+        if (const json::value* v = f.get("continuation_amendments")) {
+            if (!v->is_array())
+                fail(path, "continuation_amendments", "a list", kindName(*v));
+            n.continuationAmendments =
+                readAmendments(v->get_array(), "continuation_amendments", path);
+        }
+        n.id = f.text("id");
+        n.parentId = f.optionalText("parent_id");
+        n.type = f.text("type");
+        n.number = f.text("number");
+        n.title = f.decodedText("title");
+        n.content = f.decodedText("content");
+        n.explanation = f.decodedText("explanation");
+        n.order = f.integer("order", 0);
+        n.continuationContent = f.optionalDecodedText("continuation_content");
+
+        LawNode done = std::move(n);
+        stack.pop_back();
+        if (stack.empty())
+            return done;
+        path.pop();
+        stack.back().node.children.append(std::move(done));
+    }
+}
+
+QList<LawNode> readNodeList(const Fields& f, std::string_view key) {
+    QList<LawNode> out;
+    const json::array* list = f.array(key);
+    if (!list)
+        return out;
+    out.reserve(qsizetype(list->size()));
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const json::object& o = element(*list, i, key, f.path());
+        f.path().push(key, i);
+        out.append(readNodeTree(o, f.path()));
+        f.path().pop();
+    }
+    return out;
+}
+
+QList<PreambleItem> readPreambleList(const Fields& f, std::string_view key) {
+    QList<PreambleItem> out;
+    const json::array* list = f.array(key);
+    if (!list)
+        return out;
+    out.reserve(qsizetype(list->size()));
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const json::object& o = element(*list, i, key, f.path());
+        f.path().push(key, i);
+        out.append(readPreamble(o, f.path()));
+        f.path().pop();
+    }
+    return out;
+}
+
+const json::object& requireObject(const json::value& v) {
+    if (!v.is_object()) {
+        const JsonPath root;
+        fail(root, {}, "an object", kindName(v));
+    }
+    return v.get_object();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+json::string toJsonString(const QString& s) {
+    return json_text::toJson(s);
+}
+
+json::value toJsonValue(const std::optional<QString>& s) {
+    if (!s)
+        return nullptr;
+    return toJsonString(*s);
+}
+
+json::array toJsonArray(const QList<LinkedAmendment>& list) {
+    json::array a;
+    a.reserve(std::size_t(list.size()));
+    for (const LinkedAmendment& item : list)
+        a.emplace_back(item.toJson());
+    return a;
+}
+
+} // namespace
+
+// -------------------------------------------------------------------------------------------------
+// LinkedAmendment
+
+LinkedAmendment LinkedAmendment::fromJson(const json::object& json) {
+    JsonPath path;
+    return readAmendment(json, path);
+}
+
+LinkedAmendment LinkedAmendment::fromJson(const json::value& json) {
+    return fromJson(requireObject(json));
+}
+
+json::object LinkedAmendment::toJson() const {
+    json::object o;
+    o.reserve(4);
+    o.emplace("target_regulation_id", toJsonString(targetRegulationId));
+    o.emplace("target_node_id", toJsonString(targetNodeId));
+    o.emplace("symbol", toJsonString(symbol));
+    o.emplace("placement", toJsonString(placement));
+    return o;
+}
+
+// -------------------------------------------------------------------------------------------------
+// LawNode
+
+LawNode::LawNode(QString id, std::optional<QString> parentId, QString type, QString number,
+                 QString title, QString content, QString explanation, qint64 order,
+                 QList<LinkedAmendment> linkedAmendments, QList<LawNode> children,
+                 std::optional<QString> continuationContent,
+                 std::optional<QList<LinkedAmendment>> continuationAmendments)
+    : id(std::move(id))
+    , parentId(std::move(parentId))
+    , type(std::move(type))
+    , number(std::move(number))
+    , title(std::move(title))
+    , content(std::move(content))
+    , explanation(std::move(explanation))
+    , order(order)
+    , linkedAmendments(std::move(linkedAmendments))
+    , children(std::move(children))
+    , continuationContent(std::move(continuationContent))
+    , continuationAmendments(std::move(continuationAmendments)) {}
+
+LawNode::~LawNode() {
+    // Tear a deep subtree down level by level instead of through nested destructors. A children
+    // list that someone else still shares is only released (its other owner keeps it alive).
+    if (children.isEmpty())
+        return;
+    std::vector<QList<LawNode>> pending;
+    pending.emplace_back();
+    pending.back().swap(children);
+    while (!pending.empty()) {
+        QList<LawNode> list;
+        list.swap(pending.back());
+        pending.pop_back();
+        if (!list.isDetached())
+            continue;
+        for (LawNode& node : list) {
+            if (!node.children.isEmpty()) {
+                pending.emplace_back();
+                pending.back().swap(node.children);
+            }
+        }
+    }
+}
+
+bool LawNode::operator==(const LawNode& other) const {
+    std::vector<std::pair<const LawNode*, const LawNode*>> stack{{this, &other}};
+    while (!stack.empty()) {
+        const auto [a, b] = stack.back();
+        stack.pop_back();
+        if (a->id != b->id || a->parentId != b->parentId || a->type != b->type ||
+            a->number != b->number || a->title != b->title || a->content != b->content ||
+            a->explanation != b->explanation || a->order != b->order ||
+            a->linkedAmendments != b->linkedAmendments ||
+            a->continuationContent != b->continuationContent ||
+            a->continuationAmendments != b->continuationAmendments ||
+            a->children.size() != b->children.size())
+            return false;
+        for (qsizetype i = 0; i < a->children.size(); ++i)
+            stack.emplace_back(&a->children[i], &b->children[i]);
+    }
+    return true;
+}
+
+LawNode LawNode::fromJson(const json::object& json) {
+    JsonPath path;
+    return readNodeTree(json, path);
+}
+
+LawNode LawNode::fromJson(const json::value& json) {
+    return fromJson(requireObject(json));
+}
+
+json::object LawNode::toJson() const {
+    // Children first, with an explicit stack; each node's object is completed once its children
+    // array is.
+    struct Frame {
+        const LawNode* node;
+        qsizetype next = 0;
+        json::array children;
+    };
+    const auto finish = [](const LawNode& n, json::array children) {
+        json::object o;
+        o.reserve(12);
+        o.emplace("id", toJsonString(n.id));
+        o.emplace("parent_id", toJsonValue(n.parentId));
+        o.emplace("type", toJsonString(n.type));
+        o.emplace("number", toJsonString(n.number));
+        o.emplace("title", toJsonString(n.title));
+        o.emplace("content", toJsonString(n.content));
+        o.emplace("explanation", toJsonString(n.explanation));
+        o.emplace("order", n.order);
+        o.emplace("linked_amendments", toJsonArray(n.linkedAmendments));
+        o.emplace("children", std::move(children));
+        o.emplace("continuation_content", toJsonValue(n.continuationContent));
+        if (n.continuationAmendments)
+            o.emplace("continuation_amendments", toJsonArray(*n.continuationAmendments));
+        else
+            o.emplace("continuation_amendments", nullptr);
+        return o;
+    };
+
+    std::vector<Frame> stack;
+    stack.push_back({this, 0, {}});
+    while (true) {
+        Frame& top = stack.back();
+        if (top.next < top.node->children.size()) {
+            const LawNode* child = &top.node->children[top.next++];
+            if (top.next == 1)
+                top.children.reserve(std::size_t(top.node->children.size()));
+            stack.push_back({child, 0, {}});
+            continue;
+        }
+        json::object done = finish(*top.node, std::move(top.children));
+        stack.pop_back();
+        if (stack.empty())
+            return done;
+        stack.back().children.emplace_back(std::move(done));
+    }
+}
+
+// -------------------------------------------------------------------------------------------------
+// PreambleItem
+
+PreambleItem PreambleItem::fromJson(const json::object& json) {
+    JsonPath path;
+    return readPreamble(json, path);
+}
+
+PreambleItem PreambleItem::fromJson(const json::value& json) {
+    return fromJson(requireObject(json));
+}
+
+json::object PreambleItem::toJson() const {
+    json::object o;
+    o.reserve(3);
+    o.emplace("type", toJsonString(type));
+    o.emplace("prefix", toJsonString(prefix));
+    o.emplace("content", toJsonString(content));
+    return o;
+}
+
+// -------------------------------------------------------------------------------------------------
+// AdditionalSignatory
+
+AdditionalSignatory::AdditionalSignatory(json::value json)
+    : json_(std::move(json), json::storage_ptr()) {}
+
+QString AdditionalSignatory::textOf(std::string_view key) const {
+    if (!json_.is_object())
+        return QString();
+    const json::value* v = json_.get_object().if_contains(key);
+    if (!v || !v->is_string())
+        return QString();
+    return toQString(v->get_string());
+}
+
+QString AdditionalSignatory::jabatan() const {
+    return textOf("jabatan");
+}
+
+QString AdditionalSignatory::nama() const {
+    return textOf("nama");
+}
+
+// -------------------------------------------------------------------------------------------------
+// Law
+
+Law Law::fromJson(const json::object& json) {
+    JsonPath path;
+    const Fields f(json, path);
+    Law law;
+
+    law.menimbang = readPreambleList(f, "menimbang");
+    law.mengingat = readPreambleList(f, "mengingat");
+    law.nodesFlat = readNodeList(f, "nodes_flat");
+    QList<LawNode> tree = readNodeList(f, "nodes_tree");
+    const json::object* penjelasanPasal = f.object("penjelasan_pasal");
+
+    if (f.get("id"))
+        law.id = f.text("id");
+    else
+        law.id = f.text("_id");
+
+    law.title = f.decodedText("title");
+    law.shortTitle = f.decodedText("short_title");
+    law.status = f.text("status");
+    law.createdBy = f.text("created_by");
+    law.folderId = f.optionalText("folder_id");
+    law.description = f.decodedText("description");
+    law.summary = f.optionalDecodedText("summary");
+    law.anotasi = f.decodedText("anotasi");
+    law.jenisPeraturan = f.text("jenis_peraturan");
+    law.isKonstitusi = f.boolean("is_konstitusi", false);
+    law.tahun = f.text("tahun");
+    law.nomor = f.text("nomor");
+    law.ditetapkanDi = f.text("ditetapkan_di");
+    law.tanggalDitetapkan = f.text("tanggal_ditetapkan");
+    law.jabatan1 = f.text("jabatan_1");
+    law.nama1 = f.text("nama_1");
+    law.diundangkanDi = f.text("diundangkan_di");
+    law.tanggalBerlaku = f.text("tanggal_berlaku");
+    law.jabatan2 = f.text("jabatan_2");
+    law.nama2 = f.text("nama_2");
+    law.pengumuman = f.text("pengumuman");
+    law.nomorPengumuman = f.text("nomor_pengumuman");
+    law.tahunPengumuman = f.text("tahun_pengumuman");
+    law.jenisTambahanPengumuman = f.text("jenis_tambahan_pengumuman");
+    law.nomorTambahanPengumuman = f.text("nomor_tambahan_pengumuman");
+    law.statusRegulation = f.text("status_regulation", law.statusRegulation);
+    law.targetRegulationId = f.anyList("target_regulation_id");
+    law.integrasiKeywords = f.anyList("integrasi_keywords");
+    law.keywords = f.anyList("keywords");
+    law.judul = f.decodedText("judul");
+    law.fdrt = f.text("fdrt");
+    law.jppp = f.text("jppp");
+    law.subTitle = f.decodedText("sub_title");
+    if (const json::array* signatories = f.array("penandatangan_tambahan")) {
+        law.penandatanganTambahan.reserve(qsizetype(signatories->size()));
+        for (const json::value& v : *signatories)
+            law.penandatanganTambahan.append(
+                AdditionalSignatory(json::value(v, json::storage_ptr())));
+    }
+    law.penutup1 = f.text("penutup1");
+    law.referenceSource = f.text("reference_source");
+    law.memutuskan = f.decodedText("memutuskan");
+    law.menetapkan = f.decodedText("menetapkan");
+    law.penjelasanUmum = f.decodedText("penjelasan_umum");
+    law.updatedAt = f.optionalText("updated_at");
+
+    // Nothing below can fail: the tree, its letter nesting and the explanation map.
+    if (tree.isEmpty() && !law.nodesFlat.isEmpty())
+        tree = buildTreeFromFlat(law.nodesFlat);
+    law.nodesTree = nestDefinitionSubNodes(tree);
+    law.penjelasanPasal = buildDynamicPenjelasanPasal(
+        law.nodesTree, penjelasanPasal ? *penjelasanPasal : json::object());
+    return law;
+}
+
+Law Law::fromJson(const json::value& json) {
+    return fromJson(requireObject(json));
+}
+
+Law Law::fromJsonText(std::string_view utf8) {
+    // The document lives only while it is read: an arena makes parsing it cheaper, and every
+    // value the Law keeps is copied out of it.
+    json::monotonic_resource arena;
+    json::parse_options options;
+    options.max_depth = json_text::maxDepth;
+    boost::system::error_code ec;
+    const json::value document =
+        json::parse(json::string_view(utf8.data(), utf8.size()), ec, &arena, options);
+    if (ec)
+        throw LawFormatError("Invalid regulation JSON: " + ec.message());
+    return fromJson(document);
+}
+
+json::object Law::toJson() const {
+    json::object o;
+    o.reserve(46);
+    o.emplace("id", toJsonString(id));
+    o.emplace("title", toJsonString(title));
+    o.emplace("short_title", toJsonString(shortTitle));
+    o.emplace("status", toJsonString(status));
+    o.emplace("created_by", toJsonString(createdBy));
+    o.emplace("folder_id", toJsonValue(folderId));
+    o.emplace("description", toJsonString(description));
+    o.emplace("summary", toJsonValue(summary));
+    o.emplace("anotasi", toJsonString(anotasi));
+    o.emplace("jenis_peraturan", toJsonString(jenisPeraturan));
+    o.emplace("is_konstitusi", isKonstitusi);
+    o.emplace("tahun", toJsonString(tahun));
+    o.emplace("nomor", toJsonString(nomor));
+    o.emplace("ditetapkan_di", toJsonString(ditetapkanDi));
+    o.emplace("tanggal_ditetapkan", toJsonString(tanggalDitetapkan));
+    o.emplace("jabatan_1", toJsonString(jabatan1));
+    o.emplace("nama_1", toJsonString(nama1));
+    o.emplace("diundangkan_di", toJsonString(diundangkanDi));
+    o.emplace("tanggal_berlaku", toJsonString(tanggalBerlaku));
+    o.emplace("jabatan_2", toJsonString(jabatan2));
+    o.emplace("nama_2", toJsonString(nama2));
+    o.emplace("pengumuman", toJsonString(pengumuman));
+    o.emplace("nomor_pengumuman", toJsonString(nomorPengumuman));
+    o.emplace("tahun_pengumuman", toJsonString(tahunPengumuman));
+    o.emplace("jenis_tambahan_pengumuman", toJsonString(jenisTambahanPengumuman));
+    o.emplace("nomor_tambahan_pengumuman", toJsonString(nomorTambahanPengumuman));
+    o.emplace("status_regulation", toJsonString(statusRegulation));
+    o.emplace("target_regulation_id", targetRegulationId);
+    o.emplace("integrasi_keywords", integrasiKeywords);
+    o.emplace("keywords", keywords);
+    o.emplace("judul", toJsonString(judul));
+    o.emplace("fdrt", toJsonString(fdrt));
+    o.emplace("jppp", toJsonString(jppp));
+    o.emplace("sub_title", toJsonString(subTitle));
+    json::array signatories;
+    signatories.reserve(std::size_t(penandatanganTambahan.size()));
+    for (const AdditionalSignatory& s : penandatanganTambahan)
+        signatories.push_back(s.json());
+    o.emplace("penandatangan_tambahan", std::move(signatories));
+    o.emplace("penutup1", toJsonString(penutup1));
+    const auto preamble = [](const QList<PreambleItem>& items) {
+        json::array a;
+        a.reserve(std::size_t(items.size()));
+        for (const PreambleItem& item : items)
+            a.emplace_back(item.toJson());
+        return a;
+    };
+    o.emplace("menimbang", preamble(menimbang));
+    o.emplace("mengingat", preamble(mengingat));
+    o.emplace("reference_source", toJsonString(referenceSource));
+    o.emplace("memutuskan", toJsonString(memutuskan));
+    o.emplace("menetapkan", toJsonString(menetapkan));
+    o.emplace("penjelasan_umum", toJsonString(penjelasanUmum));
+    json::object explanations;
+    explanations.reserve(std::size_t(penjelasanPasal.size()));
+    for (const auto& [label, html] : penjelasanPasal)
+        explanations.emplace(json_text::toJson(label), toJsonString(html));
+    o.emplace("penjelasan_pasal", std::move(explanations));
+    const auto nodes = [](const QList<LawNode>& list) {
+        json::array a;
+        a.reserve(std::size_t(list.size()));
+        for (const LawNode& node : list)
+            a.emplace_back(node.toJson());
+        return a;
+    };
+    o.emplace("nodes_flat", nodes(nodesFlat));
+    o.emplace("nodes_tree", nodes(nodesTree));
+    o.emplace("updated_at", toJsonValue(updatedAt));
+    return o;
+}

@@ -1,0 +1,155 @@
+#include "models/law_tree.h"
+
+#include "utils/ecma_regex.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A node copy: every field of the node but its children, which are given.
+LawNode copyWithChildren(const LawNode& node, QList<LawNode> children) {
+    LawNode copy = node;
+    copy.children = std::move(children);
+    return copy;
+}
+
+bool isLetterLabel(const QString& label) {
+    static const EcmaRegex re(u"^(?:\\([a-zA-Z]\\)|[a-zA-Z]\\.?)$");
+    // The pattern needs one to three characters.
+    return label.size() >= 1 && label.size() <= 3 && re.test(label);
+}
+
+bool isDigitLabel(const QString& label) {
+    static const EcmaRegex re(u"^\\d+\\.?$");
+    return !label.isEmpty() && label[0].unicode() >= u'0' && label[0].unicode() <= u'9' &&
+           re.test(label);
+}
+
+} // namespace
+
+QList<LawNode> buildTreeFromFlat(const QList<LawNode>& nodes) {
+    // 1. Copies without children, one per id, in first-seen order; a repeated id replaces the
+    // earlier copy in its place.
+    std::vector<LawNode> copies;
+    copies.reserve(std::size_t(nodes.size()));
+    QHash<QString, qsizetype> byId;
+    byId.reserve(nodes.size());
+    for (const LawNode& node : nodes) {
+        LawNode copy = copyWithChildren(node, {});
+        const auto it = byId.constFind(node.id);
+        if (it != byId.constEnd()) {
+            copies[std::size_t(*it)] = std::move(copy);
+        } else {
+            byId.insert(node.id, qsizetype(copies.size()));
+            copies.push_back(std::move(copy));
+        }
+    }
+
+    // 2. Roots and children lists, as indices into copies.
+    std::vector<qsizetype> roots;
+    std::vector<std::vector<qsizetype>> kids(copies.size());
+    for (qsizetype i = 0; i < qsizetype(copies.size()); ++i) {
+        const std::optional<QString>& parent = copies[std::size_t(i)].parentId;
+        const auto it = parent ? byId.constFind(*parent) : byId.constEnd();
+        if (it == byId.constEnd())
+            roots.push_back(i);
+        else
+            kids[std::size_t(*it)].push_back(i);
+    }
+
+    // 3. Every list sorted by order, stable.
+    const auto byOrder = [&](qsizetype a, qsizetype b) {
+        return copies[std::size_t(a)].order < copies[std::size_t(b)].order;
+    };
+    std::stable_sort(roots.begin(), roots.end(), byOrder);
+    for (std::vector<qsizetype>& list : kids) {
+        if (list.size() > 1)
+            std::stable_sort(list.begin(), list.end(), byOrder);
+    }
+
+    // 4. Assemble what the roots reach, children before their parent, with an explicit stack.
+    // Each copy has one parent entry, so it is moved into the tree at most once; copies caught in
+    // a cycle are never reached.
+    QList<LawNode> result;
+    result.reserve(qsizetype(roots.size()));
+    struct Frame {
+        qsizetype index;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+    for (const qsizetype root : roots) {
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            const std::vector<qsizetype>& children = kids[std::size_t(top.index)];
+            if (top.next < children.size()) {
+                const qsizetype child = children[top.next++];
+                if (top.next == 1)
+                    copies[std::size_t(top.index)].children.reserve(qsizetype(children.size()));
+                stack.push_back({child, 0});
+                continue;
+            }
+            LawNode done = std::move(copies[std::size_t(top.index)]);
+            stack.pop_back();
+            if (stack.empty())
+                result.append(std::move(done));
+            else
+                copies[std::size_t(stack.back().index)].children.append(std::move(done));
+        }
+    }
+    return result;
+}
+
+QList<LawNode> nestDefinitionSubNodes(const QList<LawNode>& nodes) {
+    // One level per list of siblings being nested; a node with children opens a level for them
+    // and is finished when that level returns its result.
+    struct Level {
+        const QList<LawNode>* input;
+        qsizetype next = 0;
+        QList<LawNode> result;
+        qsizetype remembered = -1; // position in result of the last numbered item
+        bool childrenDone = false; // the children of input[next] have been nested
+        QList<LawNode> nestedChildren;
+    };
+    std::vector<Level> stack;
+    stack.push_back(Level{&nodes, 0, {}, -1, false, {}});
+    stack.back().result.reserve(nodes.size());
+
+    while (true) {
+        Level& level = stack.back();
+        if (level.next < level.input->size()) {
+            const LawNode& node = (*level.input)[level.next];
+            if (!node.children.isEmpty() && !level.childrenDone) {
+                level.childrenDone = true;
+                stack.push_back(Level{&node.children, 0, {}, -1, false, {}});
+                stack.back().result.reserve(node.children.size());
+                continue; // `level` may dangle now
+            }
+            QList<LawNode> children = std::move(level.nestedChildren);
+            level.nestedChildren = {};
+            level.childrenDone = false;
+
+            const QString label = ecmaTrim(node.number);
+            const bool letter = isLetterLabel(label);
+            LawNode copy = copyWithChildren(node, std::move(children));
+            if (letter && level.remembered >= 0) {
+                // The entry's copy gets this item after its own children; the entry is our own
+                // new node, so it is extended in place.
+                level.result[level.remembered].children.append(std::move(copy));
+            } else {
+                level.result.append(std::move(copy));
+                level.remembered = isDigitLabel(label) ? level.result.size() - 1 : -1;
+            }
+            ++level.next;
+            continue;
+        }
+        QList<LawNode> done = std::move(level.result);
+        stack.pop_back();
+        if (stack.empty())
+            return done;
+        stack.back().nestedChildren = std::move(done);
+    }
+}

@@ -1,0 +1,684 @@
+#include "utils/html_helper.h"
+
+#include "utils/ecma_regex.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <charconv>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Entity decoding
+
+struct NamedEntity {
+    QStringView name; // between "&" and ";"
+    QStringView text;
+};
+
+// The exact entities of the first step. Each occurrence holds one "&" and the replacements hold
+// none, so replacing them all in one left-to-right scan gives what replacing them one entity
+// after the other gives.
+constexpr NamedEntity kNamedEntities[] = {
+    {u"ldquo", u"\u201C"},  {u"rdquo", u"\u201D"}, {u"lsquo", u"\u2018"},  {u"rsquo", u"\u2019"},
+    {u"quot", u"\""},       {u"apos", u"'"},       {u"ndash", u"\u2013"},  {u"mdash", u"\u2014"},
+    {u"hellip", u"\u2026"}, {u"bull", u"\u2022"},  {u"prime", u"\u2032"},  {u"Prime", u"\u2033"},
+    {u"lt", u"<"},          {u"gt", u">"},         {u"nbsp", u" "},        {u"copy", u"\u00A9"},
+    {u"reg", u"\u00AE"},    {u"trade", u"\u2122"}, {u"sect", u"\u00A7"},   {u"para", u"\u00B6"},
+    {u"deg", u"\u00B0"},    {u"times", u"\u00D7"}, {u"divide", u"\u00F7"}, {u"plusmn", u"\u00B1"},
+    {u"le", u"\u2264"},     {u"ge", u"\u2265"},    {u"ne", u"\u2260"},     {u"asymp", u"\u2248"},
+    {u"euro", u"\u20AC"},   {u"pound", u"\u00A3"}, {u"yen", u"\u00A5"},    {u"cent", u"\u00A2"},
+    {u"rp", u"Rp"},
+};
+constexpr qsizetype kLongestEntityName = 6;
+
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+QString replaceNamedEntities(const QString& s) {
+    qsizetype amp = s.indexOf(u'&');
+    if (amp < 0)
+        return s;
+    QString out;
+    qsizetype copied = 0;
+    const qsizetype n = s.size();
+    while (amp >= 0) {
+        qsizetype end = amp + 1;
+        while (end < n && end - amp - 1 < kLongestEntityName && isAsciiLetter(s[end]))
+            ++end;
+        const QStringView name = QStringView(s).sliced(amp + 1, end - amp - 1);
+        const NamedEntity* found = nullptr;
+        if (end < n && s[end] == u';' && !name.isEmpty()) {
+            for (const NamedEntity& e : kNamedEntities) {
+                if (e.name == name) {
+                    found = &e;
+                    break;
+                }
+            }
+        }
+        if (found) {
+            if (out.isEmpty())
+                out.reserve(n);
+            out += QStringView(s).sliced(copied, amp - copied);
+            out += found->text;
+            copied = end + 1;
+            amp = s.indexOf(u'&', copied);
+        } else {
+            amp = s.indexOf(u'&', amp + 1);
+        }
+    }
+    if (copied == 0)
+        return s;
+    out += QStringView(s).sliced(copied);
+    return out;
+}
+
+// Replaces a numeric reference by its character when it names U+0001..U+10FFFF.
+QString numericReference(const QRegularExpressionMatch& m, int base) {
+    bool ok = false;
+    const qulonglong value = m.capturedView(1).toULongLong(&ok, base);
+    if (!ok || value < 1 || value > 0x10FFFF)
+        return m.captured(0);
+    const char32_t codePoint = char32_t(value);
+    if (codePoint > 0xFFFF)
+        return QString::fromUcs4(&codePoint, 1);
+    return QString(QChar(char16_t(codePoint)));
+}
+
+// A reference to a surrogate code point leaves a lone surrogate unless a high and a low one stand
+// side by side; the lone ones become U+FFFD, so that the text stays valid UTF-16.
+QString repairSurrogates(QString s) {
+    if (QStringView(s).isValidUtf16())
+        return s;
+    QChar* d = s.data();
+    const qsizetype n = s.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        if (d[k].isHighSurrogate() && k + 1 < n && d[k + 1].isLowSurrogate())
+            ++k;
+        else if (d[k].isSurrogate())
+            d[k] = QChar::ReplacementCharacter;
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared formatting
+
+// Margins in em: the shortest decimal form with at least one digit after the point (8 -> "8.0",
+// 2.5 -> "2.5").
+QString emText(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, result.ptr);
+    if (text.find_first_of(".eEn") == std::string::npos)
+        text += ".0";
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+const EcmaRegex& whiteSpaceRun() {
+    static const EcmaRegex re(u"\\s+");
+    return re;
+}
+
+QString collapseWhiteSpace(const QString& s) {
+    return whiteSpaceRun().replace(s, u" ");
+}
+
+// ---------------------------------------------------------------------------------------------
+// formatRawExplanationPasal
+
+enum class SegmentType { PasalRomawi, Angka, PasalChild, Ayat, Huruf, SubItem, Content };
+
+struct Segment {
+    SegmentType type;
+    QString text;
+    QString marker; // SubItem only
+    bool isAlpha = false;
+    bool isDigit = false;
+};
+
+enum class SubList { None, Alpha, Digit, NestedAlpha, NestedDigit };
+
+// The labels of step B. Each must end where no ASCII letter or digit follows, so that "Pasal ini"
+// is not read as the Roman numeral "Pasal i" followed by "ni", nor "Hurufnya" as "Huruf n".
+const QString kLabel = u"(Pasal\\s+[IVXLCDM]+|Pasal\\s+\\d+[a-zA-Z]?|Angka\\s+\\d+|"
+                       u"Ayat\\s*\\(\\d+\\)|Ayat\\s*\\d+|Huruf\\s*[a-zA-Z]|Huruf\\s*\\([a-zA-Z]\\))"
+                       u"(?![a-zA-Z0-9])"_s;
+
+void cutLine(const QString& line, QStringList& pieces) {
+    if (line.isEmpty()) {
+        pieces.append(QString());
+        return;
+    }
+    static const EcmaRegex labelWithColon(u"\\b"_s + kLabel + u"\\s*:\\s*"_s,
+                                          EcmaRegex::IgnoreCase);
+    static const EcmaRegex labelLine(u"^"_s + kLabel + u"\\s*[:.]?\\s*(.*)$"_s,
+                                     EcmaRegex::IgnoreCase);
+
+    const QList<QRegularExpressionMatch> labels = labelWithColon.matchAll(line);
+    if (labels.size() >= 2) {
+        qsizetype previous = 0;
+        for (const QRegularExpressionMatch& m : labels) {
+            const QString before = ecmaTrim(line.sliced(previous, m.capturedStart(0) - previous));
+            if (!before.isEmpty())
+                pieces.append(before);
+            pieces.append(ecmaTrim(m.captured(1)));
+            previous = m.capturedEnd(0);
+        }
+        const QString rest = ecmaTrim(line.sliced(previous));
+        if (!rest.isEmpty())
+            pieces.append(rest);
+        return;
+    }
+    const QRegularExpressionMatch m = labelLine.match(line);
+    if (m.hasMatch()) {
+        pieces.append(ecmaTrim(m.captured(1)));
+        const QString rest = ecmaTrim(m.captured(2));
+        if (!rest.isEmpty())
+            pieces.append(rest);
+    } else {
+        pieces.append(line);
+    }
+}
+
+QList<Segment> makeSegments(const QStringList& pieces) {
+    static const EcmaRegex edges(u"^[\\s:.]+|[\\s:.]+$");
+    static const EcmaRegex romawi(u"^Pasal\\s+([IVXLCDM]+)$", EcmaRegex::IgnoreCase);
+    static const EcmaRegex angka(u"^Angka\\s+(\\d+)$", EcmaRegex::IgnoreCase);
+    static const EcmaRegex pasalChild(u"^Pasal\\s+(\\d+[a-zA-Z]?)$", EcmaRegex::IgnoreCase);
+    static const EcmaRegex ayat(u"^(?:Ayat\\s*(\\(\\d+\\)|\\d+)|\\((\\d+)\\))$",
+                                EcmaRegex::IgnoreCase);
+    static const EcmaRegex huruf(u"^Huruf\\s*(\\([a-zA-Z]\\)|[a-zA-Z])$", EcmaRegex::IgnoreCase);
+    static const EcmaRegex subItem(u"^([a-z0-9]+[\\.\\)]|\\([a-z0-9]+\\))\\s+(.*)$",
+                                   EcmaRegex::IgnoreCase);
+    static const EcmaRegex startsAlpha(u"^[a-z]", EcmaRegex::IgnoreCase);
+    static const EcmaRegex startsDigit(u"^\\d");
+    static const EcmaRegex joiningWord(u"^(?:atau|dan)\\b", EcmaRegex::IgnoreCase);
+    static const EcmaRegex endsSentence(u"[\\.:;]\\s*$", EcmaRegex::IgnoreCase);
+
+    QList<Segment> segments;
+    QStringList buffer;
+    const auto flush = [&] {
+        if (buffer.isEmpty())
+            return;
+        const QString text = ecmaTrim(collapseWhiteSpace(buffer.join(u' ')));
+        if (!text.isEmpty())
+            segments.append(Segment{SegmentType::Content, text, {}});
+        buffer.clear();
+    };
+    const auto heading = [&](SegmentType type, const QString& text) {
+        flush();
+        segments.append(Segment{type, text, {}});
+    };
+
+    for (const QString& piece : pieces) {
+        if (piece.isEmpty()) {
+            flush();
+            continue;
+        }
+        const QString clean = edges.replace(piece, u"");
+        QRegularExpressionMatch m;
+        if ((m = romawi.match(clean)).hasMatch()) {
+            heading(SegmentType::PasalRomawi, u"Pasal "_s + m.captured(1));
+        } else if ((m = angka.match(clean)).hasMatch()) {
+            heading(SegmentType::Angka, u"Angka "_s + m.captured(1));
+        } else if ((m = pasalChild.match(clean)).hasMatch()) {
+            heading(SegmentType::PasalChild, u"Pasal "_s + m.captured(1));
+        } else if ((m = ayat.match(clean)).hasMatch()) {
+            QString number = m.hasCaptured(1) ? m.captured(1) : m.captured(2);
+            if (!number.contains(u'(') && !number.contains(u')'))
+                number = u'(' + number + u')';
+            heading(SegmentType::Ayat, u"Ayat "_s + number);
+        } else if ((m = huruf.match(clean)).hasMatch()) {
+            QString letter = m.captured(1);
+            letter.remove(u'(').remove(u')');
+            heading(SegmentType::Huruf, u"Huruf "_s + letter);
+        } else if ((m = subItem.match(piece)).hasMatch()) {
+            flush();
+            Segment s{SegmentType::SubItem, m.captured(2), m.captured(1)};
+            s.isAlpha = startsAlpha.test(s.marker);
+            s.isDigit = startsDigit.test(s.marker);
+            segments.append(s);
+        } else if (!buffer.isEmpty() || segments.isEmpty()) {
+            buffer.append(piece);
+        } else if (segments.last().type == SegmentType::SubItem &&
+                   (joiningWord.test(piece) ||
+                    !endsSentence.test(ecmaTrim(segments.last().text)))) {
+            // The item goes on on this line.
+            segments.last().text += u' ' + piece;
+        } else {
+            buffer.append(piece);
+        }
+    }
+    flush();
+    return segments;
+}
+
+struct Layout {
+    bool afterAngka = false;
+    bool afterPasalChild = false;
+    bool afterAyat = false;
+    bool afterHuruf = false;
+    bool angkaUnderHuruf = false;
+    SubList subList = SubList::None;
+
+    // The margin of content and items by what came before, or nothing for the default.
+    std::optional<double> blockMargin() const {
+        if (angkaUnderHuruf)
+            return 8;
+        if (afterHuruf && afterAngka && afterPasalChild)
+            return 10;
+        if (afterHuruf && afterPasalChild)
+            return 8;
+        if (afterHuruf)
+            return afterAyat ? 4 : 2;
+        if (afterAyat && afterAngka && afterPasalChild)
+            return 8;
+        if (afterAyat && afterPasalChild)
+            return 6;
+        if (afterAyat)
+            return 2;
+        if (afterAngka && afterPasalChild)
+            return 6;
+        if (afterAngka || afterPasalChild)
+            return 4;
+        return std::nullopt;
+    }
+};
+
+QString headingBlock(QStringView cssClass, double margin, QStringView extraStyle,
+                     const QString& text) {
+    return u"<div class='"_s + cssClass.toString() + u"' style='margin-left: "_s + emText(margin) +
+           u"em; "_s + extraStyle.toString() + u"'>"_s + text + u"</div>"_s;
+}
+
+QString renderSegments(const QList<Segment>& segments, std::optional<double> baseMargin) {
+    QString out;
+    Layout state;
+    for (const Segment& s : segments) {
+        switch (s.type) {
+        case SegmentType::PasalRomawi:
+            out += headingBlock(u"explanation-pasal-romawi", 0.0,
+                                u"font-weight: bold; font-size: 1.05em; margin-top: 1.2em; "
+                                u"margin-bottom: 0.4em;",
+                                s.text);
+            state = Layout{};
+            break;
+        case SegmentType::Angka:
+            if (state.afterHuruf) {
+                out += headingBlock(u"explanation-node-angka", 6.0,
+                                    u"font-weight: bold; margin-top: 0.6em; margin-bottom: 0.2em;",
+                                    s.text);
+                state.angkaUnderHuruf = true;
+            } else {
+                out += headingBlock(u"explanation-node-angka", 2.0,
+                                    u"font-weight: bold; margin-top: 0.8em; margin-bottom: 0.3em;",
+                                    s.text);
+                state.afterAngka = true;
+                state.afterPasalChild = false;
+                state.afterAyat = false;
+                state.afterHuruf = false;
+                state.angkaUnderHuruf = false;
+            }
+            state.subList = SubList::None;
+            break;
+        case SegmentType::PasalChild:
+            out += headingBlock(u"explanation-node-pasal", state.afterAngka ? 4.0 : 2.0,
+                                u"font-weight: bold; margin-top: 0.8em; margin-bottom: 0.3em;",
+                                s.text);
+            state.afterPasalChild = true;
+            state.afterAyat = false;
+            state.afterHuruf = false;
+            state.angkaUnderHuruf = false;
+            state.subList = SubList::None;
+            break;
+        case SegmentType::Ayat: {
+            const double margin = state.afterAngka && state.afterPasalChild ? 6.0
+                                  : state.afterPasalChild                   ? 4.0
+                                                                            : 0.0;
+            out += headingBlock(u"explanation-node-title", margin,
+                                u"font-weight: bold; margin-top: 0.8em; margin-bottom: 0.3em;",
+                                s.text);
+            state.afterAyat = true;
+            state.afterHuruf = false;
+            state.angkaUnderHuruf = false;
+            state.subList = SubList::None;
+            break;
+        }
+        case SegmentType::Huruf: {
+            const double margin = state.afterAngka && state.afterPasalChild ? 8.0
+                                  : state.afterPasalChild                   ? 6.0
+                                  : state.afterAyat                         ? 2.0
+                                                                            : 0.0;
+            out += headingBlock(u"explanation-node-title", margin,
+                                u"font-weight: bold; margin-top: 0.6em; margin-bottom: 0.3em;",
+                                s.text);
+            state.afterHuruf = true;
+            state.angkaUnderHuruf = false;
+            state.subList = SubList::None;
+            break;
+        }
+        case SegmentType::Content: {
+            const double margin = state.blockMargin().value_or(baseMargin.value_or(0.0));
+            out += u"<div class='explanation-node-content' style='margin-left: "_s +
+                   emText(margin) +
+                   u"em; text-align: justify; line-height: 1.8; margin-bottom: 0.4em;'>"_s +
+                   s.text + u"</div>"_s;
+            break;
+        }
+        case SegmentType::SubItem: {
+            const double block = state.blockMargin().value_or(baseMargin.value_or(2.0));
+            double margin = block;
+            if (s.isDigit &&
+                (state.subList == SubList::Alpha || state.subList == SubList::NestedDigit)) {
+                margin = block + 2;
+                state.subList = SubList::NestedDigit;
+            } else if (s.isAlpha &&
+                       (state.subList == SubList::Digit || state.subList == SubList::NestedAlpha)) {
+                margin = block + 2;
+                state.subList = SubList::NestedAlpha;
+            } else {
+                state.subList = s.isAlpha ? SubList::Alpha : SubList::Digit;
+            }
+            QString marker = s.marker;
+            if (!marker.contains(u'.') && !marker.contains(u')'))
+                marker += u'.';
+            out += u"<div class='explanation-sub-row' style='margin-left: "_s + emText(margin) +
+                   u"em; display: flex !important; align-items: flex-start; text-align: justify; "
+                   u"line-height: 1.8; margin-bottom: 0.3em;'><span class='sub-marker' "
+                   u"style='min-width: 2.0em; flex-shrink: 0; font-weight: normal; "
+                   u"vertical-align: top;'>"_s +
+                   marker +
+                   u"</span><span class='sub-content' style='flex: 1; text-align: justify; "
+                   u"vertical-align: top;'>"_s +
+                   collapseWhiteSpace(s.text) + u"</span></div>"_s;
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// formatExplanationHtml
+
+constexpr auto kHtmlOptions = EcmaRegex::IgnoreCase | EcmaRegex::DotAll;
+
+const EcmaRegex& markerSpan() {
+    static const EcmaRegex re(u"<span class=['\"]li-marker['\"][^>]*>.*?</span>", kHtmlOptions);
+    return re;
+}
+
+const EcmaRegex& itemPattern() {
+    static const EcmaRegex re(u"^(?:<strong>|<b>)?\\s*([a-z0-9]+[\\.\\)]|\\([a-z0-9]+\\))"
+                              u"(?:\\s|&nbsp;)*(?:</strong>|</b>)?(?:\\s|&nbsp;)*(.*)$",
+                              kHtmlOptions);
+    return re;
+}
+
+QString removeMarkerSpans(const QString& html) {
+    return markerSpan().replace(html, u"");
+}
+
+// Unwraps content spans until a pass changes nothing.
+QString unwrapContentSpans(QString html) {
+    static const EcmaRegex contentSpan(u"<span class=['\"]li-content['\"][^>]*>(.*?)</span>",
+                                       kHtmlOptions);
+    while (html.contains(u"class='li-content'") || html.contains(u"class=\"li-content\"")) {
+        QString next = contentSpan.replace(html, u"$1");
+        if (next == html)
+            break;
+        html = std::move(next);
+    }
+    return html;
+}
+
+// The marker of the counter-th item of a list without markers: "a".."z", then "aa", "bb", ...
+// in a lettered list, the counter's digits otherwise.
+QString counterMarker(int counter, bool lettered) {
+    if (!lettered)
+        return QString::number(counter) + u'.';
+    const int letter = (counter - 1) % 26;
+    const int times = (counter - 1) / 26 + 1;
+    return QString(times, QChar(u'a' + letter)) + u'.';
+}
+
+QString listItem(QStringView cssClass, const QString& marker, const QString& content) {
+    return u"<li class='"_s + cssClass.toString() + u"'><span class='li-marker'>"_s + marker +
+           u"</span><span class='li-content'>"_s + HtmlHelper::formatExplanationLiContent(content) +
+           u"</span></li>"_s;
+}
+
+const EcmaRegex& listItemTag() {
+    static const EcmaRegex re(u"<li[^>]*>(.*?)</li>", kHtmlOptions);
+    return re;
+}
+
+QString rewriteOrderedLists(const QString& html) {
+    static const EcmaRegex orderedList(u"<ol(?:\\s+[^>]*)?>(.*?)</ol>", kHtmlOptions);
+    return orderedList.replace(html, [](const QRegularExpressionMatch& list) {
+        const QString whole = list.captured(0).toLower();
+        const bool lettered = whole.contains(u"type=\"a\"") || whole.contains(u"type='a'") ||
+                              whole.contains(u"explanation-ol-alpha");
+        int counter = 1;
+        return listItemTag().replace(list.captured(1), [&](const QRegularExpressionMatch& item) {
+            QString content = ecmaTrim(item.captured(1));
+            content = ecmaTrim(unwrapContentSpans(removeMarkerSpans(content)));
+            const QRegularExpressionMatch own = itemPattern().match(content);
+            if (own.hasMatch())
+                return listItem(u"explanation-li", own.captured(1), ecmaTrim(own.captured(2)));
+            const QString marker = counterMarker(counter++, lettered);
+            return listItem(lettered ? u"explanation-li-alpha" : u"explanation-li", marker,
+                            content);
+        });
+    });
+}
+
+QString rewriteBulletLists(const QString& html) {
+    static const EcmaRegex bulletList(u"<ul[^>]*>(.*?)</ul>", kHtmlOptions);
+    return bulletList.replace(html, [](const QRegularExpressionMatch& list) {
+        return listItemTag().replace(list.captured(1), [](const QRegularExpressionMatch& item) {
+            return listItem(u"explanation-li", u"\u2022"_s, ecmaTrim(item.captured(1)));
+        });
+    });
+}
+
+// Wraps every run of adjacent items in open ... close. A run is what "(<item>)+" matches: items
+// that each start where the previous one (with the white space after it) ends; each item is found
+// on its own, which keeps long runs off the matcher's backtracking stack.
+QString wrapRuns(const QString& html, const EcmaRegex& item, QStringView open, QStringView close) {
+    const QList<QRegularExpressionMatch> items = item.matchAll(html);
+    if (items.isEmpty())
+        return html;
+    QString out;
+    out.reserve(html.size() + items.size() * 16);
+    qsizetype copied = 0;
+    qsizetype runEnd = -1;
+    for (const QRegularExpressionMatch& m : items) {
+        const qsizetype start = m.capturedStart(0);
+        if (start != runEnd) {
+            if (runEnd >= 0)
+                out += close;
+            out += QStringView(html).sliced(copied, start - copied);
+            out += open;
+        } else {
+            out += QStringView(html).sliced(copied, start - copied);
+        }
+        out += m.capturedView(0);
+        copied = m.capturedEnd(0);
+        runEnd = copied;
+    }
+    out += close;
+    out += QStringView(html).sliced(copied);
+    return out;
+}
+
+} // namespace
+
+// -------------------------------------------------------------------------------------------------
+
+QString HtmlHelper::decode(const QString& text) {
+    if (text.isEmpty() || !text.contains(u'&'))
+        return text;
+    QString current = text;
+    for (int pass = 0; pass < 3; ++pass) {
+        if (!current.contains(u'&'))
+            break;
+        QString next = singlePassDecode(current);
+        if (next == current)
+            break;
+        current = std::move(next);
+    }
+    return current;
+}
+
+QString HtmlHelper::singlePassDecode(const QString& text) {
+    // 1. Exact named entities.
+    QString s = replaceNamedEntities(text);
+    if (!s.contains(u'&'))
+        return s;
+    // 2. and 3. Decimal and hexadecimal references, the semicolon optional.
+    if (s.contains(u"&#")) {
+        static const EcmaRegex decimal(u"&#(\\d+);?");
+        static const EcmaRegex hexadecimal(u"&#x([0-9a-fA-F]+);?");
+        s = repairSurrogates(decimal.replace(
+            s, [](const QRegularExpressionMatch& m) { return numericReference(m, 10); }));
+        s = repairSurrogates(hexadecimal.replace(
+            s, [](const QRegularExpressionMatch& m) { return numericReference(m, 16); }));
+    }
+    // 4. Nine entities without their semicolon. One alternation does what nine patterns in a row
+    // do: no replacement brings an "&" back.
+    static const EcmaRegex loose(u"&(ldquo|rdquo|lsquo|rsquo|quot|apos|nbsp|lt|gt);?");
+    s = loose.replace(s, [](const QRegularExpressionMatch& m) {
+        const QStringView name = m.capturedView(1);
+        for (const NamedEntity& e : kNamedEntities) {
+            if (e.name == name)
+                return e.text.toString();
+        }
+        return m.captured(0);
+    });
+    // 5. The ampersand itself, last, so an entity behind it waits for the next pass.
+    static const EcmaRegex ampersand(u"&amp;?");
+    return ampersand.replace(s, u"&");
+}
+
+QString HtmlHelper::formatRawExplanationPasal(const QString& text,
+                                              std::optional<double> baseMargin) {
+    if (text.isEmpty())
+        return QString();
+    static const EcmaRegex structured(u"<(?:table|ol|ul)\\b", EcmaRegex::IgnoreCase);
+    if (text.contains(u'<') && structured.test(text))
+        return text;
+
+    // A. Normalise: blocks and line breaks become lines.
+    QString t = text;
+    if (t.contains(u'<')) {
+        static const EcmaRegex divTag(u"</?div[^>]*>", EcmaRegex::IgnoreCase);
+        static const EcmaRegex paragraphBreak(u"</p>\\s*<p[^>]*>", EcmaRegex::IgnoreCase);
+        static const EcmaRegex paragraphTag(u"</?p[^>]*>", EcmaRegex::IgnoreCase);
+        static const EcmaRegex lineBreak(u"<br\\s*/?>", EcmaRegex::IgnoreCase);
+        t = divTag.replace(t, u"\n\n");
+        t = paragraphBreak.replace(t, u"\n\n");
+        t = paragraphTag.replace(t, u"\n\n");
+        t = lineBreak.replace(t, u"\n");
+    }
+    t = ecmaTrim(t);
+    static const EcmaRegex pointWithArticle(
+        u"Angka\\s+(\\d+)\\s*\\(\\s*Pasal\\s+(\\d+[a-zA-Z]?)\\s*\\)\\s*:?", EcmaRegex::IgnoreCase);
+    t = pointWithArticle.replace(t, u"Angka $1:\nPasal $2:\n");
+    static const EcmaRegex newline(u"\\r?\\n");
+    const QStringList lines = newline.split(t);
+
+    // B. Cut the lines into pieces.
+    QStringList pieces;
+    for (const QString& line : lines)
+        cutLine(ecmaTrim(line), pieces);
+
+    // C. and D.
+    const QList<Segment> segments = makeSegments(pieces);
+    if (segments.isEmpty())
+        return QString();
+    return renderSegments(segments, baseMargin);
+}
+
+QString HtmlHelper::formatExplanationHtml(const QString& html) {
+    if (html.isEmpty())
+        return QString();
+    QString t = removeMarkerSpans(html);
+    t = unwrapContentSpans(std::move(t));
+    t = rewriteOrderedLists(t);
+    t = rewriteBulletLists(t);
+
+    static const EcmaRegex doubleBreak(u"<br\\s*/?>\\s*<br\\s*/?>", EcmaRegex::IgnoreCase);
+    t = doubleBreak.replace(t, u"</p><p>");
+
+    static const EcmaRegex paragraph(u"<p>(.*?)</p>", kHtmlOptions);
+    static const EcmaRegex startsWithMarker(
+        u"^\\s*(?:<strong>|<b>)?\\s*(?:[a-z0-9]+[\\.\\)]|\\([a-z0-9]+\\))", EcmaRegex::IgnoreCase);
+    static const EcmaRegex breakBeforeMarker(
+        u"<br\\s*/?>\\s*(?:<strong>|<b>)?\\s*(?:[a-z0-9]+[\\.\\)]|\\([a-z0-9]+\\))",
+        EcmaRegex::IgnoreCase);
+    t = paragraph.replace(t, [](const QRegularExpressionMatch& m) {
+        const QString content = m.captured(1);
+        if (!startsWithMarker.test(ecmaTrim(content)) && breakBeforeMarker.test(content))
+            return u"<p>"_s + HtmlHelper::formatExplanationLiContent(content) + u"</p>"_s;
+        return m.captured(0);
+    });
+
+    static const EcmaRegex heading(
+        u"<p>\\s*((?:<strong>|<b>)?\\s*(?:BUKU|BAB|BAGIAN|PARAGRAF)\\b.*?)</p>", kHtmlOptions);
+    t = heading.replace(t, u"<p class='explanation-heading'>$1</p>");
+
+    static const EcmaRegex numberedParagraph(
+        u"<p>\\s*(?:<strong>|<b>)?\\s*(\\d+[\\.\\)]|\\(\\d+\\))(?:\\s|&nbsp;)*(?:</strong>|</b>)?"
+        u"(?:\\s|&nbsp;)*(.*?)</p>",
+        kHtmlOptions);
+    t = numberedParagraph.replace(t, [](const QRegularExpressionMatch& m) {
+        return listItem(u"explanation-li", m.captured(1), m.captured(2));
+    });
+
+    static const EcmaRegex numberedItem(u"<li class='explanation-li'.*?</li>\\s*", kHtmlOptions);
+    t = wrapRuns(t, numberedItem, u"<ol class='explanation-ol'>", u"</ol>");
+
+    static const EcmaRegex letteredParagraph(
+        u"<p>\\s*(?:<strong>|<b>)?\\s*([a-z][\\.\\)]|\\([a-z]\\))(?:\\s|&nbsp;)*"
+        u"(?:<\\/strong>|<\\/b>)?(?:\\s|&nbsp;)*(.*?)</p>",
+        kHtmlOptions);
+    t = letteredParagraph.replace(t, [](const QRegularExpressionMatch& m) {
+        return listItem(u"explanation-li-alpha", m.captured(1), m.captured(2));
+    });
+
+    static const EcmaRegex letteredItem(u"<li class='explanation-li-alpha'.*?</li>\\s*",
+                                        kHtmlOptions);
+    return wrapRuns(t, letteredItem, u"<ol class='explanation-ol-alpha' type='a'>", u"</ol>");
+}
+
+QString HtmlHelper::formatExplanationLiContent(const QString& content) {
+    if (content.isEmpty())
+        return QString();
+    static const EcmaRegex lineBreak(u"<br\\s*/?>", EcmaRegex::IgnoreCase);
+    const QStringList pieces = lineBreak.split(content);
+    QString out;
+    for (const QString& piece : pieces) {
+        if (isEcmaBlank(piece))
+            continue;
+        const QRegularExpressionMatch m = itemPattern().match(ecmaTrim(piece));
+        if (m.hasMatch()) {
+            QString marker = m.captured(1);
+            if (!marker.contains(u'.') && !marker.contains(u')'))
+                marker += u'.';
+            out += u"<div class='li-sub-row'><span class='li-sub-marker'>"_s + marker +
+                   u"</span><span class='li-sub-content'>"_s + m.captured(2) + u"</span></div>"_s;
+        } else if (out.isEmpty()) {
+            out += piece;
+        } else {
+            out += u"<div class='li-paragraph'>"_s + piece + u"</div>"_s;
+        }
+    }
+    return out;
+}
