@@ -11,7 +11,9 @@
 
 namespace {
 
-QCoro::Task<void> runSessionCheck(AuthProvider* provider) { co_await provider->checkSession(); }
+QCoro::Task<void> runSessionCheck(AuthProvider* provider) {
+    co_await provider->checkSession();
+}
 
 } // namespace
 
