@@ -26,6 +26,7 @@ ApplicationWindow {
 
     MyAppState {
         id: appState
+        objectName: "appState"
         onOpenSessionDialog: (title, content) => {
             sessionDialog.titleText = title
             sessionDialog.contentText = content
