@@ -25,3 +25,11 @@ QString documentsDir() {
 }
 
 } // namespace directories
+
+namespace directories {
+
+QString externalStorageDir() {
+    throw DirectoryError("this platform has no shared external storage directory");
+}
+
+} // namespace directories

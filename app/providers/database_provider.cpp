@@ -1,0 +1,417 @@
+#include "providers/database_provider.h"
+
+#include "platform/directories.h"
+#include "platform/secure_store.h"
+#include "providers/content_pass_phrase.h"
+#include "providers/regulation_folder.h"
+#include "utils/async.h"
+#include "utils/debug_log.h"
+#include "utils/decryption.h"
+#include "utils/ecma_regex.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QMetaObject>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+const QString kCustomStoragePath = QStringLiteral("customStoragePath");
+
+QString errorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+// Titles compare by their UTF-16 code units, so capitals sort before small letters and a
+// character outside the basic plane sorts by its surrogates.
+bool titleLess(const Law& a, const Law& b) {
+    return std::lexicographical_compare(a.title.utf16(), a.title.utf16() + a.title.size(),
+                                        b.title.utf16(), b.title.utf16() + b.title.size());
+}
+
+// Pool work. Each returns the reason of a failure, or the empty text.
+
+// Whether text is a regulation the store could list again.
+QString regulationTextProblem(QString jsonText) {
+    try {
+        const QByteArray utf8 = createUint8ListFromString(jsonText);
+        Law::fromJsonText(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        return QString();
+    } catch (const std::exception& e) {
+        return errorText(e);
+    }
+}
+
+QString encryptAndReplace(QString jsonText, ContentKey key, QString path) {
+    QString problem;
+    try {
+        const QByteArray cipher =
+            decryption::encryptBytes(createUint8ListFromString(jsonText), key);
+        regulation_folder::replaceFile(path, cipher.toBase64());
+    } catch (const std::exception& e) {
+        problem = errorText(e);
+    }
+    OPENSSL_thread_stop();
+    return problem;
+}
+
+QString removeFile(QString path) {
+    try {
+        regulation_folder::removeFileIfExists(path);
+        return QString();
+    } catch (const std::exception& e) {
+        return errorText(e);
+    }
+}
+
+// The custom folder as a place to save: created when missing and listed once.
+QString customFolderProblem(QString folder) {
+    try {
+        regulation_folder::ensureFolder(folder, true);
+        regulation_folder::probeListing(folder);
+        return QString();
+    } catch (const std::exception& e) {
+        return errorText(e);
+    }
+}
+
+// A folder the user chooses: created when missing, and a file can be written in it.
+QString chosenFolderProblem(QString folder) {
+    try {
+        regulation_folder::ensureFolder(folder, true);
+        regulation_folder::probeWriting(folder);
+        return QString();
+    } catch (const std::exception& e) {
+        return errorText(e);
+    }
+}
+
+bool isReservedDeviceName(const QString& id) {
+    // Windows reserves these names with any extension ("NUL.tar.gz" is NUL), and ignores
+    // trailing spaces before the extension.
+    QString base = id.section(QLatin1Char('.'), 0, 0);
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    base = base.toUpper();
+    static const QStringList plain = {QStringLiteral("CON"),    QStringLiteral("PRN"),
+                                      QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                                      QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (plain.contains(base))
+        return true;
+    if (base.size() == 4 &&
+        (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT")))) {
+        const QChar last = base.back();
+        return (last >= QLatin1Char('0') && last <= QLatin1Char('9')) || last == QChar(0x00B9) ||
+               last == QChar(0x00B2) || last == QChar(0x00B3);
+    }
+    return false;
+}
+
+} // namespace
+
+// Counts the store's running work while it lives; resumes waitUntilIdle() when none is left.
+class DatabaseProvider::Activity {
+public:
+    explicit Activity(DatabaseProvider* store)
+        : store_(store) {
+        ++store_->activities_;
+    }
+    Activity(const Activity&) = delete;
+    Activity& operator=(const Activity&) = delete;
+    ~Activity() {
+        if (--store_->activities_ == 0)
+            store_->idleWaiters_.resumeAll(store_);
+    }
+
+private:
+    DatabaseProvider* store_;
+};
+
+struct DatabaseProvider::WaitAwaiter {
+    Waiters& waiters;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { waiters.handles.push_back(h); }
+    void await_resume() const noexcept {}
+};
+
+void DatabaseProvider::Waiters::resumeAll(QObject* context) {
+    for (std::coroutine_handle<> h : std::exchange(handles, {}))
+        QMetaObject::invokeMethod(
+            context, [h] { h.resume(); }, Qt::QueuedConnection);
+}
+
+DatabaseProvider::DatabaseProvider()
+    : DatabaseProvider(&SecureStore::instance(), directories::documentsDir()) {}
+
+DatabaseProvider::DatabaseProvider(SecureStore* store, QString documentsDir, QObject* parent)
+    : QObject(parent)
+    , storage_(store)
+    , documentsDir_(std::move(documentsDir)) {
+    async::startDetached(initStorage(), QStringLiteral("Failed to load downloaded laws: "));
+}
+
+DatabaseProvider::~DatabaseProvider() = default;
+
+bool DatabaseProvider::isValidRegulationId(const QString& id) {
+    if (id.isEmpty())
+        return false;
+    if (std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c == QLatin1Char('.'); }))
+        return false;
+    for (QChar c : id) {
+        if (c.unicode() < 0x20)
+            return false;
+        switch (c.unicode()) {
+        case '/':
+        case '\\':
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '|':
+        case '?':
+        case '*':
+            return false;
+        default:
+            break;
+        }
+    }
+    return !isReservedDeviceName(id);
+}
+
+void DatabaseProvider::refuseInvalidId(const QString& id) {
+    if (!isValidRegulationId(id))
+        throw RegulationIdError(
+            QStringLiteral("invalid regulation id \"%1\": it cannot be used as a file name")
+                .arg(id)
+                .toStdString());
+}
+
+QCoro::Task<void> DatabaseProvider::initStorage() {
+    Activity activity(this);
+    try {
+        customStoragePath_ = co_await storage_->read(kCustomStoragePath);
+    } catch (const std::exception& e) {
+        debug_log::line(QStringLiteral("Failed to read customStoragePath: ") + errorText(e));
+        customStoragePath_.reset();
+    }
+    storagePathRead_ = true;
+    storagePathWaiters_.resumeAll(this);
+    co_await loadDownloadedLaws();
+}
+
+QCoro::Task<void> DatabaseProvider::storagePathRead() {
+    if (!storagePathRead_) {
+        WaitAwaiter waiting{storagePathWaiters_};
+        co_await waiting;
+    }
+}
+
+QCoro::Task<void> DatabaseProvider::waitUntilIdle() {
+    while (activities_ > 0) {
+        WaitAwaiter waiting{idleWaiters_};
+        co_await waiting;
+    }
+}
+
+QCoro::Task<QString> DatabaseProvider::getEncryptionKey() {
+    co_return co_await content_pass_phrase::get(storage_);
+}
+
+QCoro::Task<void> DatabaseProvider::loadDownloadedLaws() {
+    Activity activity(this);
+    const quint64 load = ++latestLoad_;
+    errorMessage_.reset();
+    emit changed();
+    try {
+        const QString passPhrase = co_await getEncryptionKey();
+        const ContentKey key = ContentKey::forPassPhrase(passPhrase);
+
+        // Resolving and listing the folders and reading the files run on the pool; the lines
+        // are written here, in the order of the scan.
+        QFuture<regulation_folder::ScanPlan> planning = QtConcurrent::run(
+            &regulation_folder::planScan, customStoragePath_.value_or(QString()), documentsDir_);
+        const regulation_folder::ScanPlan plan = co_await planning;
+        for (const QString& line : plan.resolveLines)
+            debug_log::line(line);
+        debug_log::line(QStringLiteral("=== KAVOrind Storage Multi-Directory Diagnostic ==="));
+
+        QStringList files;
+        for (const regulation_folder::FolderListing& listing : plan.listings)
+            files += listing.regulationFiles;
+        QList<regulation_folder::FileOutcome> outcomes =
+            co_await regulation_folder::readRegulationFiles(files, key);
+
+        QList<Law> result;
+        QSet<QString> seen;
+        qsizetype next = 0;
+        for (const regulation_folder::FolderListing& listing : plan.listings) {
+            debug_log::line(QStringLiteral("Scanning directory: ") + listing.folder);
+            if (!listing.exists)
+                continue;
+            if (listing.listError) {
+                debug_log::line(QStringLiteral("Failed to list files in %1: %2")
+                                    .arg(listing.folder, *listing.listError));
+                continue;
+            }
+            debug_log::line(QStringLiteral("Files found in %1: %2")
+                                .arg(listing.folder, QString::number(listing.entryCount)));
+            for (const QString& path : listing.regulationFiles) {
+                regulation_folder::FileOutcome& outcome = outcomes[next++];
+                if (!outcome.law) {
+                    debug_log::line(
+                        QStringLiteral("Error processing file %1: %2").arg(path, outcome.error));
+                    continue;
+                }
+                if (seen.contains(outcome.law->id))
+                    continue;
+                seen.insert(outcome.law->id);
+                debug_log::line(QStringLiteral("Successfully loaded and decrypted: \"%1\" from %2")
+                                    .arg(outcome.law->title, path));
+                result.append(std::move(*outcome.law));
+            }
+        }
+        std::stable_sort(result.begin(), result.end(), &titleLess);
+        // An older load that ends after a newer one discards its list.
+        if (load == latestLoad_)
+            laws_ = std::move(result);
+    } catch (const std::exception& e) {
+        const QString text = errorText(e);
+        debug_log::line(QStringLiteral("Failed to load downloaded laws: ") + text);
+        if (load == latestLoad_)
+            errorMessage_ = text;
+    }
+    emit changed();
+}
+
+QString DatabaseProvider::getDefaultStorageDir() {
+    try {
+        const QString folder = directories::externalStorageDir() + QLatin1String("/regulations");
+        regulation_folder::ensureFolder(folder, false);
+        return folder;
+    } catch (const std::exception& e) {
+        debug_log::line(QStringLiteral("Failed to get external storage directory: %1. Falling "
+                                       "back to internal documents.")
+                            .arg(errorText(e)));
+    }
+    const QString folder = documentsDir_ + QLatin1String("/regulations");
+    regulation_folder::ensureFolder(folder, true);
+    return folder;
+}
+
+QCoro::Task<QString> DatabaseProvider::getStorageDir() {
+    // A save or delete that comes before the initialisation has read the chosen folder would
+    // otherwise go to the default folder.
+    co_await storagePathRead();
+    if (customStoragePath_ && !isEcmaBlank(*customStoragePath_)) {
+        const QString stored = *customStoragePath_;
+        const QString folder = ecmaTrim(stored);
+        QFuture<QString> probing = QtConcurrent::run(&customFolderProblem, folder);
+        const QString problem = co_await probing;
+        if (problem.isEmpty())
+            co_return folder;
+        debug_log::line(QStringLiteral("Failed to use custom directory %1: %2. Resetting custom "
+                                       "storage path and falling back to default.")
+                            .arg(stored, problem));
+        // Only the setting that failed is dropped, not one chosen while it was checked.
+        if (customStoragePath_ == stored) {
+            customStoragePath_.reset();
+            try {
+                co_await storage_->remove(kCustomStoragePath);
+            } catch (const std::exception&) {
+                // The setting stays dropped for this run.
+            }
+            emit changed();
+        }
+    }
+    co_return getDefaultStorageDir();
+}
+
+QCoro::Task<void> DatabaseProvider::saveRegulation(QString jsonText, QString regulationId) {
+    Activity activity(this);
+    try {
+        refuseInvalidId(regulationId);
+        // A text the library could not list again is not stored.
+        QFuture<QString> checking = QtConcurrent::run(&regulationTextProblem, jsonText);
+        const QString notARegulation = co_await checking;
+        if (!notARegulation.isEmpty())
+            throw LawFormatError(notARegulation.toStdString());
+
+        const QString folder = co_await getStorageDir();
+        const QString passPhrase = co_await getEncryptionKey();
+        const ContentKey key = ContentKey::forPassPhrase(passPhrase);
+        const QString path = folder + QLatin1Char('/') + regulationId + QLatin1String(".json");
+        QFuture<QString> writing = QtConcurrent::run(&encryptAndReplace, jsonText, key, path);
+        const QString notWritten = co_await writing;
+        if (!notWritten.isEmpty())
+            throw regulation_folder::FolderError(notWritten);
+        co_await loadDownloadedLaws();
+    } catch (const std::exception& e) {
+        debug_log::line(QStringLiteral("Failed to save regulation offline: ") + errorText(e));
+        throw;
+    }
+}
+
+QCoro::Task<void> DatabaseProvider::deleteRegulation(QString regulationId) {
+    Activity activity(this);
+    try {
+        refuseInvalidId(regulationId);
+        const QString folder = co_await getStorageDir();
+        const QString path = folder + QLatin1Char('/') + regulationId + QLatin1String(".json");
+        QFuture<QString> removing = QtConcurrent::run(&removeFile, path);
+        const QString notRemoved = co_await removing;
+        if (!notRemoved.isEmpty())
+            throw regulation_folder::FolderError(notRemoved);
+        co_await loadDownloadedLaws();
+    } catch (const std::exception& e) {
+        debug_log::line(QStringLiteral("Failed to delete regulation: ") + errorText(e));
+        throw;
+    }
+}
+
+QCoro::Task<bool> DatabaseProvider::setCustomStoragePath(std::optional<QString> path) {
+    Activity activity(this);
+    // The initialisation must not overwrite the new choice with the stored one.
+    co_await storagePathRead();
+    const bool chosen = path && !isEcmaBlank(*path);
+    if (chosen) {
+        QFuture<QString> validating = QtConcurrent::run(&chosenFolderProblem, ecmaTrim(*path));
+        const QString problem = co_await validating;
+        if (!problem.isEmpty()) {
+            debug_log::line(
+                QStringLiteral("Validation failed for custom path %1: %2").arg(*path, problem));
+            co_return false;
+        }
+        customStoragePath_ = path;
+    } else {
+        customStoragePath_.reset();
+    }
+    emit changed();
+    try {
+        if (customStoragePath_)
+            co_await storage_->write(kCustomStoragePath, QString(*customStoragePath_));
+        else
+            co_await storage_->remove(kCustomStoragePath);
+    } catch (const std::exception& e) {
+        debug_log::line(QStringLiteral("Failed to save customStoragePath: ") + errorText(e));
+    }
+    co_await loadDownloadedLaws();
+    co_return true;
+}
+
+std::optional<QString> DatabaseProvider::getLocalUpdatedAt(const QString& regulationId) const {
+    for (const Law& law : laws_)
+        if (law.id == regulationId)
+            return law.updatedAt;
+    return std::nullopt;
+}
+
+bool DatabaseProvider::isDownloaded(const QString& regulationId) const {
+    return std::any_of(laws_.cbegin(), laws_.cend(),
+                       [&](const Law& law) { return law.id == regulationId; });
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "models/law.h"
+#include "utils/decryption.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+// The file work of the local regulation store: folders, listing, reading one stored regulation
+// file and reading many of them on the worker pool, and replacing a file atomically. Everything
+// here except readRegulationFiles blocks and is safe on any thread; none of it writes the debug
+// log (the store writes its lines on the UI thread, in its own order).
+namespace regulation_folder {
+
+// A folder or file operation that failed; what() is the text for the debug log.
+class FolderError : public std::runtime_error {
+public:
+    explicit FolderError(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
+};
+
+// Creates folder when missing (with its parents when withParents). Throws FolderError.
+void ensureFolder(const QString& folder, bool withParents);
+
+// Whether folder exists as a folder (links followed); false when that cannot be told.
+bool folderExists(const QString& folder);
+
+// Opens folder's listing once, as a check of access. Throws FolderError.
+void probeListing(const QString& folder);
+
+// One folder of a scan.
+struct FolderListing {
+    QString folder;
+    bool exists = false;
+    std::optional<QString> listError; // the listing failed: why
+    qsizetype entryCount = 0;         // every entry (files, folders, links)
+    // "<folder>/<name>" of each entry that is a file (links followed) whose name ends in ".json",
+    // in listing order.
+    QStringList regulationFiles;
+};
+
+// Lists folder (not recursive).
+FolderListing listFolder(const QString& folder);
+
+// The folders of a scan, in order, with the failures met while resolving them.
+struct ScanPlan {
+    QStringList resolveLines;      // debug lines, in order
+    QList<FolderListing> listings; // one per folder to scan, in order
+};
+
+// Resolves and lists the folders of a scan: the custom folder when customFolder (trimmed) is not
+// empty and exists; the media and data folders of the shared external storage directory
+// (created when missing; desktop platforms have none, and each look-up adds its line); the
+// documents folder's "regulations" (created with its parents when missing).
+ScanPlan planScan(const QString& customFolder, const QString& documentsDir);
+
+// The bytes of a stored file without leading and trailing white space. A file that is not valid
+// UTF-8 text throws FolderError.
+QByteArray trimmedContent(const QByteArray& raw);
+
+// Reads one stored regulation: the file as UTF-8 text, trimmed, decrypted with key, strictly
+// UTF-8, parsed as a JSON object and read into a Law. Throws FolderError, DecryptError or
+// LawFormatError.
+Law readRegulationFile(const QString& path, const ContentKey& key);
+
+// The outcome of reading one file: the regulation, or why it could not be read.
+struct FileOutcome {
+    std::optional<Law> law;
+    QString error;
+};
+
+// Reads the files on the global worker pool (as many tasks as the pool has threads, each ending
+// with OPENSSL_thread_stop()) and resumes on the calling (UI) thread. The outcomes are in the
+// order of paths.
+QCoro::Task<QList<FileOutcome>> readRegulationFiles(QStringList paths, ContentKey key);
+
+// Replaces path's whole content with bytes through a temporary file in the same folder (its name
+// never ends in ".json") that is renamed over path once it is complete: a failure leaves the
+// previous file as it was. Throws FolderError.
+void replaceFile(const QString& path, const QByteArray& bytes);
+
+// Writes the probe file "<folder>/.write_test" with a short fixed text and deletes it again, as a
+// check that files can be written in folder. Throws FolderError.
+void probeWriting(const QString& folder);
+
+// Removes path when it exists. Throws FolderError.
+void removeFileIfExists(const QString& path);
+
+} // namespace regulation_folder

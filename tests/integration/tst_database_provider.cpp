@@ -1,0 +1,797 @@
+// The local regulation store: folders and their order, the scan's debug lines, dedupe and sort,
+// damaged files, the pass phrase, saving, deleting, the chosen folder and overlapping loads.
+#include "platform/secure_store.h"
+#include "providers/content_pass_phrase.h"
+#include "providers/database_provider.h"
+#include "test_support.h"
+#include "utils/decryption.h"
+#include "utils/json_text.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kPassPhrase = QStringLiteral("pass-phrase-for-tests");
+const QString kNoExternal =
+    QStringLiteral("this platform has no shared external storage directory");
+
+SecureStore::Options storeOptions(const QString& folder) {
+    return SecureStore::Options{folder, QStringLiteral("KAVOrind-test"),
+                                SecureStore::KeyService::KeyFileOnly};
+}
+
+// A small regulation object as the service sends it.
+QString regulationJson(const QString& id, const QString& title,
+                       std::optional<QString> updatedAt = std::nullopt) {
+    boost::json::object o;
+    o["id"] = json_text::toJson(id);
+    o["title"] = json_text::toJson(title);
+    o["jenis_peraturan"] = "Undang-Undang";
+    o["tahun"] = "2020";
+    boost::json::array flat;
+    boost::json::object pasal;
+    pasal["id"] = json_text::toJson(id + QStringLiteral("-p1"));
+    pasal["type"] = "PASAL";
+    pasal["number"] = "1";
+    pasal["content"] = "Dalam Undang-Undang ini yang dimaksud dengan &ldquo;Pemerintah&rdquo;.";
+    pasal["order"] = 1;
+    flat.push_back(pasal);
+    o["nodes_flat"] = flat;
+    if (updatedAt)
+        o["updated_at"] = json_text::toJson(*updatedAt);
+    return json_text::serialize(o);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void writeStored(const QString& path, const QString& json,
+                 const QString& passPhrase = kPassPhrase) {
+    writeBytes(path, encrypt(json, passPhrase).toLatin1());
+}
+
+QCoro::Task<void> writeEntry(SecureStore* store, QString key, QString value) {
+    co_await store->write(key, value);
+}
+
+// The failure of a task as text, or null when it succeeded (waitFor never returns on a throw).
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> task) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+
+// "ok", or the failure's text, so that a failing comparison shows it.
+QString outcomeOf(QCoro::Task<void> task) {
+    return QCoro::waitFor(failureOf(std::move(task))).value_or(QStringLiteral("ok"));
+}
+
+QCoro::Task<QStringList> passPhrasesAtOnce(SecureStore* store, int count) {
+    std::vector<QCoro::Task<QString>> tasks;
+    for (int i = 0; i < count; ++i)
+        tasks.push_back(content_pass_phrase::get(store));
+    QStringList values;
+    for (auto& t : tasks)
+        values.append(co_await std::move(t));
+    co_return values;
+}
+
+QStringList idsOf(const DatabaseProvider& db) {
+    QStringList ids;
+    for (const Law& law : db.laws())
+        ids << law.id;
+    return ids;
+}
+
+QStringList titlesOf(const DatabaseProvider& db) {
+    QStringList titles;
+    for (const Law& law : db.laws())
+        titles << law.title;
+    return titles;
+}
+
+QStringList linesStartingWith(const test_support::LogCapture& log, const QString& prefix) {
+    QStringList out;
+    for (const QString& l : log.lines())
+        if (l.startsWith(prefix))
+            out << l;
+    return out;
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Damages the last byte of the secure store's file; returns the damaged content.
+QByteArray damageStoreFile(const QString& dataDir) {
+    const QString path = SecureStore::storeFilePath(dataDir);
+    QByteArray bytes = readBytes(path);
+    bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x5A);
+    writeBytes(path, bytes);
+    return bytes;
+}
+
+// One test's home: a secure store holding the test pass phrase, and the folders.
+struct Fixture {
+    test_support::TempHome home;
+    std::unique_ptr<SecureStore> store;
+    QString defaultFolder;
+
+    explicit Fixture(bool withPassPhrase = true)
+        : store(std::make_unique<SecureStore>(storeOptions(home.dataDir())))
+        , defaultFolder(home.documentsDir() + QStringLiteral("/regulations")) {
+        if (withPassPhrase)
+            QCoro::waitFor(writeEntry(store.get(), content_pass_phrase::entryName(), kPassPhrase));
+    }
+    std::unique_ptr<DatabaseProvider> open() {
+        auto db = std::make_unique<DatabaseProvider>(store.get(), home.documentsDir());
+        QCoro::waitFor(db->waitUntilIdle());
+        return db;
+    }
+    QString path(const QString& sub) const { return home.path() + QLatin1Char('/') + sub; }
+};
+
+} // namespace
+
+class TestDatabaseProvider : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyFolderWritesTheDiagnostic();
+    void customFolderComesFirstAndWinsDuplicates();
+    void fileNameDiffersFromTheIdInside();
+    void onlyJsonFilesAreRead();
+    void damagedFileIsSkipped_data();
+    void damagedFileIsSkipped();
+    void folderOfDamagedFilesStillLoadsTheRest();
+    void sortsByUtf16CodeUnits();
+    void passPhraseIsCreatedOnce();
+    void twoStoresBeforeThePassPhraseExists();
+    void storedPassPhraseIsKept_data();
+    void storedPassPhraseIsKept();
+    void unreadableSecureStoreFailsTheLoad();
+    void saveWritesOneLineAndReloads();
+    void saveRefusesIds_data();
+    void saveRefusesIds();
+    void saveRefusesTextThatIsNotARegulation_data();
+    void saveRefusesTextThatIsNotARegulation();
+    void failedSaveKeepsThePreviousFile();
+    void deleteRemovesOnlyTheStorageFolderCopy();
+    void deleteOfAMissingFileReloads();
+    void deleteRefusesIds();
+    void chosenFolderIsProbedAndKeptAsEntered();
+    void chosenFolderThatCannotBeCreated();
+    void resetToDefaultFolder_data();
+    void resetToDefaultFolder();
+    void removedCustomFolderIsSkippedThenRecreated();
+    void customFolderThatFailsOnSaveIsDropped();
+    void storedCustomFolderIsReadAtStart();
+    void workBeforeTheFolderSettingIsReadUsesIt();
+    void olderLoadThatEndsLaterIsDiscarded();
+    void localUpdatedAt();
+};
+
+void TestDatabaseProvider::emptyFolderWritesTheDiagnostic() {
+    Fixture fx;
+    test_support::LogCapture log;
+    auto db = fx.open();
+    QVERIFY(db->laws().isEmpty());
+    QVERIFY(!db->errorMessage());
+    QVERIFY(QFileInfo(fx.defaultFolder).isDir());
+    QCOMPARE(log.lines(), QStringList({"Failed to resolve Android/media directory: " + kNoExternal,
+                                       "Failed to resolve Android/data directory: " + kNoExternal,
+                                       "=== KAVOrind Storage Multi-Directory Diagnostic ===",
+                                       "Scanning directory: " + fx.defaultFolder,
+                                       "Files found in " + fx.defaultFolder + ": 0"}));
+}
+
+void TestDatabaseProvider::customFolderComesFirstAndWinsDuplicates() {
+    Fixture fx;
+    const QString custom = fx.path("chosen");
+    writeStored(custom + "/dup.json", regulationJson("dup", "Dari folder pilihan"));
+    writeStored(fx.defaultFolder + "/dup.json", regulationJson("dup", "Dari folder dokumen"));
+    writeStored(fx.defaultFolder + "/only.json", regulationJson("only", "Hanya di dokumen"));
+    QCoro::waitFor(writeEntry(fx.store.get(), "customStoragePath", custom));
+    test_support::LogCapture log;
+    auto db = fx.open();
+    QCOMPARE(db->customStoragePath(), std::optional<QString>(custom));
+    QCOMPARE(idsOf(*db), QStringList({"dup", "only"}));
+    QCOMPARE(db->laws().first().title, QStringLiteral("Dari folder pilihan"));
+
+    const QStringList lines = log.lines();
+    const qsizetype header = lines.indexOf("=== KAVOrind Storage Multi-Directory Diagnostic ===");
+    QVERIFY(header >= 2);
+    QCOMPARE(lines.mid(header + 1, 3),
+             QStringList({"Scanning directory: " + custom, "Files found in " + custom + ": 1",
+                          "Successfully loaded and decrypted: \"Dari folder pilihan\" from " +
+                              custom + "/dup.json"}));
+    QCOMPARE(lines.mid(header + 4, 2), QStringList({"Scanning directory: " + fx.defaultFolder,
+                                                    "Files found in " + fx.defaultFolder + ": 2"}));
+    // The default folder's copy of "dup" is dropped without a line.
+    QCOMPARE(linesStartingWith(log, "Successfully loaded"),
+             QStringList({"Successfully loaded and decrypted: \"Dari folder pilihan\" from " +
+                              custom + "/dup.json",
+                          "Successfully loaded and decrypted: \"Hanya di dokumen\" from " +
+                              fx.defaultFolder + "/only.json"}));
+    QCOMPARE(lines.size(), header + 7);
+}
+
+void TestDatabaseProvider::fileNameDiffersFromTheIdInside() {
+    Fixture fx;
+    writeStored(fx.defaultFolder + "/renamed.json", regulationJson("uu-1-2023", "Undang-Undang"));
+    auto db = fx.open();
+    QCOMPARE(idsOf(*db), QStringList({"uu-1-2023"}));
+    QVERIFY(db->isDownloaded("uu-1-2023"));
+    QVERIFY(!db->isDownloaded("renamed"));
+}
+
+void TestDatabaseProvider::onlyJsonFilesAreRead() {
+    Fixture fx;
+    const QString good = regulationJson("good", "Baik");
+    writeStored(fx.defaultFolder + "/good.json", good);
+    writeStored(fx.defaultFolder + "/x.JSON", regulationJson("upper", "Huruf besar"));
+    writeStored(fx.defaultFolder + "/notes.txt", regulationJson("txt", "Catatan"));
+    writeStored(fx.defaultFolder + "/good.json.tmp1", regulationJson("tmp", "Sementara"));
+    QVERIFY(QDir(fx.defaultFolder).mkdir("y.json"));
+    QVERIFY(QFile::link(fx.defaultFolder + "/good.json", fx.defaultFolder + "/linked.json"));
+    QVERIFY(QFile::link(fx.defaultFolder + "/missing", fx.defaultFolder + "/broken.json"));
+    test_support::LogCapture log;
+    auto db = fx.open();
+    // The link to a file is read (and dropped as a duplicate); the rest is not touched.
+    QCOMPARE(idsOf(*db), QStringList({"good"}));
+    QVERIFY(log.contains("Files found in " + fx.defaultFolder + ": 7"));
+    QCOMPARE(linesStartingWith(log, "Error processing file"), QStringList());
+}
+
+void TestDatabaseProvider::damagedFileIsSkipped_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+    const ContentKey key = ContentKey::forPassPhrase(kPassPhrase);
+    const auto cipherOf = [&](const QByteArray& plain) {
+        return decryption::encryptBytes(plain, key).toBase64();
+    };
+    QTest::newRow("not base64") << QByteArray("this-is-not-base64!!")
+                                << "the text is not valid Base64";
+    QTest::newRow("wrong length") << QByteArray("QUJDRA=")
+                                  << "the text is not valid Base64 (wrong length or padding)";
+    QTest::newRow("padding inside the text")
+        << QByteArray("QUJ=RA==") << "the text is not valid Base64";
+    QTest::newRow("not whole blocks")
+        << QByteArray("QUJDRA==") << "the ciphertext length is not a multiple of 16 bytes";
+    QTest::newRow("empty file") << QByteArray()
+                                << "the ciphertext length is not a multiple of 16 bytes";
+    QTest::newRow("other pass phrase")
+        << encrypt(regulationJson("other", "Lain"), "another-pass-phrase").toLatin1()
+        << "the padding does not verify (wrong key or damaged data)";
+    QByteArray flipped = QByteArray::fromBase64(cipherOf(regulationJson("f", "F").toUtf8()));
+    flipped[flipped.size() - 1] = char(flipped[flipped.size() - 1] ^ 0x01);
+    QTest::newRow("damaged last block")
+        << flipped.toBase64() << "the padding does not verify (wrong key or damaged data)";
+    QTest::newRow("file is not utf-8 text")
+        << QByteArray("\xFF") + cipherOf("{}") << "the file is not valid UTF-8 text";
+    QTest::newRow("plaintext not utf-8")
+        << cipherOf("{\"id\":\"u\",\"title\":\"\xFF\"}") << "the decrypted data is not valid UTF-8";
+    QTest::newRow("plaintext with an encoded surrogate")
+        << cipherOf("{\"id\":\"u\",\"title\":\"\xED\xA0\x80\"}")
+        << "the decrypted data is not valid UTF-8";
+    QTest::newRow("not json") << cipherOf("Pasal 1") << "Invalid regulation JSON";
+    QTest::newRow("json list") << cipherOf("[{\"id\":\"a\"}]") << "expected an object";
+    QTest::newRow("json text") << cipherOf("\"uu\"") << "expected an object";
+    QTest::newRow("title is a number")
+        << cipherOf("{\"id\":\"n\",\"title\":5}")
+        << "Invalid regulation data at title: expected a text, found an integer";
+    QTest::newRow("order is a decimal")
+        << cipherOf("{\"id\":\"n\",\"nodes_flat\":[{\"id\":\"p\",\"order\":2.5}]}")
+        << "Invalid regulation data at nodes_flat[0].order: expected an integer, found a decimal "
+           "number";
+    QTest::newRow("id is a list") << cipherOf("{\"id\":[1]}") << "expected a text, found a list";
+}
+
+void TestDatabaseProvider::damagedFileIsSkipped() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    Fixture fx;
+    writeStored(fx.defaultFolder + "/good.json", regulationJson("good", "Baik"));
+    const QString bad = fx.defaultFolder + "/bad.json";
+    writeBytes(bad, content);
+    test_support::LogCapture log;
+    auto db = fx.open();
+    QCOMPARE(idsOf(*db), QStringList({"good"}));
+    QVERIFY(!db->errorMessage());
+    const QStringList lines = linesStartingWith(log, "Error processing file ");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith("Error processing file " + bad + ": "), qPrintable(lines[0]));
+    QVERIFY2(lines.first().contains(error), qPrintable(lines.first()));
+}
+
+void TestDatabaseProvider::folderOfDamagedFilesStillLoadsTheRest() {
+    Fixture fx;
+    const ContentKey key = ContentKey::forPassPhrase(kPassPhrase);
+    const QList<QByteArray> damaged = {
+        "not base64!!",
+        "QUJDRA=",
+        "QUJ=RA==",
+        encrypt(regulationJson("w", "W"), "wrong").toLatin1(),
+        decryption::encryptBytes("{\"title\":\"\xC3\x28\"}", key).toBase64(),
+        decryption::encryptBytes("[]", key).toBase64(),
+        decryption::encryptBytes("{\"id\":\"k\",\"keywords\":{}}", key).toBase64()};
+    for (int i = 0; i < damaged.size(); ++i) {
+        writeBytes(fx.defaultFolder + QStringLiteral("/bad%1.json").arg(i), damaged[i]);
+        writeStored(fx.defaultFolder + QStringLiteral("/good%1.json").arg(i),
+                    regulationJson(QStringLiteral("good%1").arg(i), QStringLiteral("T%1").arg(i)));
+    }
+    // White space around the Base64 text, as an editor may leave it, is read.
+    writeBytes(fx.defaultFolder + "/spaced.json",
+               "\xEF\xBB\xBF  " +
+                   encrypt(regulationJson("spaced", "Spasi"), kPassPhrase).toLatin1() + "\r\n");
+    test_support::LogCapture log;
+    auto db = fx.open();
+    QCOMPARE(db->laws().size(), damaged.size() + 1);
+    QVERIFY(db->isDownloaded("spaced"));
+    QCOMPARE(linesStartingWith(log, "Error processing file ").size(), damaged.size());
+    QCOMPARE(linesStartingWith(log, "Successfully loaded and decrypted: ").size(),
+             damaged.size() + 1);
+}
+
+void TestDatabaseProvider::sortsByUtf16CodeUnits() {
+    Fixture fx;
+    const QString custom = fx.path("chosen");
+    const QString fullwidthA = QString(QChar(0xFF21));
+    const QString emoji = QString::fromUtf8("😀");
+    writeStored(custom + "/same-custom.json", regulationJson("same-custom", "Sama"));
+    writeStored(fx.defaultFolder + "/b.json", regulationJson("b", "beta"));
+    writeStored(fx.defaultFolder + "/a.json", regulationJson("a", "Alpha"));
+    writeStored(fx.defaultFolder + "/s.json", regulationJson("s", "alpha"));
+    writeStored(fx.defaultFolder + "/f.json", regulationJson("f", fullwidthA));
+    writeStored(fx.defaultFolder + "/e.json", regulationJson("e", emoji));
+    writeStored(fx.defaultFolder + "/same-default.json", regulationJson("same-default", "Sama"));
+    QCoro::waitFor(writeEntry(fx.store.get(), "customStoragePath", custom));
+    auto db = fx.open();
+    // U+1F600 is the surrogates D83D DE00, which sort before U+FF21; equal titles keep the scan
+    // order (the chosen folder first).
+    QCOMPARE(titlesOf(*db),
+             QStringList({"Alpha", "Sama", "Sama", "alpha", "beta", emoji, fullwidthA}));
+    QCOMPARE(db->laws()[1].id, QStringLiteral("same-custom"));
+    QCOMPARE(db->laws()[2].id, QStringLiteral("same-default"));
+}
+
+void TestDatabaseProvider::passPhraseIsCreatedOnce() {
+    Fixture fx(false);
+    const QStringList values = QCoro::waitFor(passPhrasesAtOnce(fx.store.get(), 5));
+    QCOMPARE(values.size(), 5);
+    QCOMPARE(values.count(values.first()), 5);
+    QCOMPARE(values.first().size(), 43);
+    const auto stored = QCoro::waitFor(fx.store->read(content_pass_phrase::entryName()));
+    QCOMPARE(stored, std::optional<QString>(values.first()));
+    // Later requests read the same one.
+    QCOMPARE(QCoro::waitFor(passPhrasesAtOnce(fx.store.get(), 1)), QStringList({values.first()}));
+    QVERIFY(content_pass_phrase::makeNew() != content_pass_phrase::makeNew());
+}
+
+void TestDatabaseProvider::twoStoresBeforeThePassPhraseExists() {
+    Fixture fx(false);
+    // Two holders on the same secure store, each saving at once: both loads and both saves ask
+    // for the pass phrase before it exists.
+    DatabaseProvider first(fx.store.get(), fx.home.documentsDir());
+    DatabaseProvider second(fx.store.get(), fx.home.documentsDir());
+    auto saveA = failureOf(first.saveRegulation(regulationJson("a", "A"), "a"));
+    auto saveB = failureOf(second.saveRegulation(regulationJson("b", "B"), "b"));
+    QCOMPARE(QCoro::waitFor(std::move(saveA)).value_or("ok"), QStringLiteral("ok"));
+    QCOMPARE(QCoro::waitFor(std::move(saveB)).value_or("ok"), QStringLiteral("ok"));
+    QCoro::waitFor(first.waitUntilIdle());
+    QCoro::waitFor(second.waitUntilIdle());
+    QCoro::waitFor(first.loadDownloadedLaws());
+    QCoro::waitFor(second.loadDownloadedLaws());
+    QCOMPARE(idsOf(first), QStringList({"a", "b"}));
+    QCOMPARE(idsOf(second), QStringList({"a", "b"}));
+    // A later start reads the same pass phrase and both files.
+    auto later = fx.open();
+    QCOMPARE(idsOf(*later), QStringList({"a", "b"}));
+}
+
+void TestDatabaseProvider::storedPassPhraseIsKept_data() {
+    QTest::addColumn<QString>("passPhrase");
+    QTest::newRow("text") << "kunci-lama-§";
+    QTest::newRow("empty text") << "";
+}
+
+void TestDatabaseProvider::storedPassPhraseIsKept() {
+    QFETCH(QString, passPhrase);
+    Fixture fx(false);
+    QCoro::waitFor(writeEntry(fx.store.get(), content_pass_phrase::entryName(), passPhrase));
+    writeStored(fx.defaultFolder + "/old.json", regulationJson("old", "Lama"), passPhrase);
+    auto db = fx.open();
+    QCOMPARE(idsOf(*db), QStringList({"old"}));
+    QCOMPARE(QCoro::waitFor(fx.store->read(content_pass_phrase::entryName())),
+             std::optional<QString>(passPhrase));
+}
+
+void TestDatabaseProvider::unreadableSecureStoreFailsTheLoad() {
+    Fixture fx;
+    writeStored(fx.defaultFolder + "/a.json", regulationJson("a", "A"));
+    auto db = fx.open();
+    QCOMPARE(idsOf(*db), QStringList({"a"}));
+    writeStored(fx.defaultFolder + "/b.json", regulationJson("b", "B"));
+
+    const QString storeFile = SecureStore::storeFilePath(fx.home.dataDir());
+    const QByteArray intact = readBytes(storeFile);
+    const QByteArray damaged = damageStoreFile(fx.home.dataDir());
+    test_support::LogCapture log;
+    QSignalSpy changed(db.get(), &DatabaseProvider::changed);
+    QCoro::waitFor(db->loadDownloadedLaws());
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(db->errorMessage());
+    QVERIFY(!db->errorMessage()->isEmpty());
+    QCOMPARE(db->errorMessageText(), *db->errorMessage());
+    QCOMPARE(log.lines(), QStringList({"Failed to load downloaded laws: " + *db->errorMessage()}));
+    QCOMPARE(idsOf(*db), QStringList({"a"})); // the previous list stays
+    QCOMPARE(readBytes(storeFile), damaged);  // no new pass phrase was made
+
+    // A save fails too, without writing anything.
+    const auto failure =
+        QCoro::waitFor(failureOf(db->saveRegulation(regulationJson("c", "C"), "c")));
+    QVERIFY(failure);
+    QVERIFY(!QFile::exists(fx.defaultFolder + "/c.json"));
+    QVERIFY(log.contains("Failed to save regulation offline: " + *failure));
+
+    writeBytes(storeFile, intact);
+    QCoro::waitFor(db->loadDownloadedLaws());
+    QVERIFY(!db->errorMessage());
+    QCOMPARE(idsOf(*db), QStringList({"a", "b"}));
+}
+
+void TestDatabaseProvider::saveWritesOneLineAndReloads() {
+    Fixture fx;
+    auto db = fx.open();
+    const QString json =
+        regulationJson("uu-5", QString::fromUtf8("“Cipta Kerja” § 5"), "2024-01-02");
+    QSignalSpy changed(db.get(), &DatabaseProvider::changed);
+    QCOMPARE(outcomeOf(db->saveRegulation(json, "uu-5")), QStringLiteral("ok"));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(idsOf(*db), QStringList({"uu-5"}));
+    QCOMPARE(db->lawCount(), 1);
+    const QByteArray stored = readBytes(fx.defaultFolder + "/uu-5.json");
+    QVERIFY(!stored.contains('\n'));
+    QCOMPARE(decrypt(QString::fromLatin1(stored), kPassPhrase), json);
+    QCOMPARE(entriesOf(fx.defaultFolder), QStringList({"uu-5.json"}));
+
+    // Saving again replaces the whole file.
+    const QString newer = regulationJson("uu-5", "Baru", "2024-03-04");
+    QCOMPARE(outcomeOf(db->saveRegulation(newer, "uu-5")), QStringLiteral("ok"));
+    QCOMPARE(decrypt(QString::fromLatin1(readBytes(fx.defaultFolder + "/uu-5.json")), kPassPhrase),
+             newer);
+    QCOMPARE(db->getLocalUpdatedAt("uu-5"), std::optional<QString>("2024-03-04"));
+}
+
+void TestDatabaseProvider::saveRefusesIds_data() {
+    QTest::addColumn<QString>("id");
+    QTest::newRow("empty") << "";
+    QTest::newRow("only dots") << "..";
+    QTest::newRow("slash") << "../escape";
+    QTest::newRow("backslash") << "..\\escape";
+    QTest::newRow("colon") << "c:stream";
+    QTest::newRow("reserved device name") << "NUL";
+}
+
+void TestDatabaseProvider::saveRefusesIds() {
+    QFETCH(QString, id);
+    Fixture fx;
+    auto db = fx.open();
+    test_support::LogCapture log;
+    const auto failure =
+        QCoro::waitFor(failureOf(db->saveRegulation(regulationJson("x", "X"), id)));
+    QVERIFY(failure);
+    QVERIFY(failure->startsWith("invalid regulation id"));
+    QCOMPARE(log.lines(), QStringList({"Failed to save regulation offline: " + *failure}));
+    QCOMPARE(entriesOf(fx.defaultFolder), QStringList());
+    QCOMPARE(entriesOf(fx.home.documentsDir()), QStringList({"regulations"}));
+}
+
+void TestDatabaseProvider::saveRefusesTextThatIsNotARegulation_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("not json") << "<html>502 Bad Gateway</html>"
+                              << "Invalid regulation JSON";
+    QTest::newRow("cut short") << regulationJson("r", "R").chopped(5) << "Invalid regulation JSON";
+    QTest::newRow("list") << "[]"
+                          << "expected an object";
+    QTest::newRow("wrong kind") << R"({"id":"r","title":["a"]})"
+                                << "Invalid regulation data at title";
+}
+
+void TestDatabaseProvider::saveRefusesTextThatIsNotARegulation() {
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    Fixture fx;
+    const QString path = fx.defaultFolder + "/r.json";
+    writeStored(path, regulationJson("r", "Sebelumnya"));
+    const QByteArray before = readBytes(path);
+    auto db = fx.open();
+    test_support::LogCapture log;
+    const auto failure = QCoro::waitFor(failureOf(db->saveRegulation(text, "r")));
+    QVERIFY(failure);
+    QVERIFY2(failure->contains(error), qPrintable(*failure));
+    QCOMPARE(log.lines(), QStringList({"Failed to save regulation offline: " + *failure}));
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(titlesOf(*db), QStringList({"Sebelumnya"}));
+}
+
+void TestDatabaseProvider::failedSaveKeepsThePreviousFile() {
+    Fixture fx;
+    const QString path = fx.defaultFolder + "/big.json";
+    writeStored(path, regulationJson("big", "Kecil"));
+    const QByteArray before = readBytes(path);
+    auto db = fx.open();
+
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    boost::json::object big =
+        boost::json::parse(regulationJson("big", "Besar").toStdString()).as_object();
+    big["penjelasan_umum"] = std::string(256 * 1024, 'x');
+    const QString bigJson = json_text::serialize(big);
+    struct rlimit previous {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 64 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    test_support::LogCapture log;
+    const auto failure = QCoro::waitFor(failureOf(db->saveRegulation(bigJson, "big")));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+
+    QVERIFY(failure);
+    QVERIFY2(failure->startsWith("cannot write " + path), qPrintable(*failure));
+    QVERIFY(log.contains("Failed to save regulation offline: " + *failure));
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(entriesOf(fx.defaultFolder), QStringList({"big.json"})); // no temporary file left
+    QCOMPARE(titlesOf(*db), QStringList({"Kecil"}));
+
+    // Without the limit the same save goes through.
+    QCOMPARE(outcomeOf(db->saveRegulation(bigJson, "big")), QStringLiteral("ok"));
+    QCOMPARE(titlesOf(*db), QStringList({"Besar"}));
+}
+
+void TestDatabaseProvider::deleteRemovesOnlyTheStorageFolderCopy() {
+    Fixture fx;
+    const QString custom = fx.path("chosen");
+    writeStored(custom + "/r.json", regulationJson("r", "Pilihan"));
+    writeStored(fx.defaultFolder + "/r.json", regulationJson("r", "Dokumen"));
+    writeStored(fx.defaultFolder + "/keep.json", regulationJson("keep", "Tetap"));
+    QCoro::waitFor(writeEntry(fx.store.get(), "customStoragePath", custom));
+    auto db = fx.open();
+    QCOMPARE(titlesOf(*db), QStringList({"Pilihan", "Tetap"}));
+    QSignalSpy changed(db.get(), &DatabaseProvider::changed);
+    QCOMPARE(outcomeOf(db->deleteRegulation("r")), QStringLiteral("ok"));
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(!QFile::exists(custom + "/r.json"));
+    // The default folder's copy is listed again.
+    QCOMPARE(titlesOf(*db), QStringList({"Dokumen", "Tetap"}));
+}
+
+void TestDatabaseProvider::deleteOfAMissingFileReloads() {
+    Fixture fx;
+    auto db = fx.open();
+    writeStored(fx.defaultFolder + "/new.json", regulationJson("new", "Baru"));
+    QCOMPARE(outcomeOf(db->deleteRegulation("absent")), QStringLiteral("ok"));
+    QCOMPARE(idsOf(*db), QStringList({"new"}));
+}
+
+void TestDatabaseProvider::deleteRefusesIds() {
+    Fixture fx;
+    writeStored(fx.home.documentsDir() + "/victim.json", regulationJson("v", "V"));
+    auto db = fx.open();
+    test_support::LogCapture log;
+    for (const QString& id : {QStringLiteral("../victim"), QStringLiteral("..."),
+                              QStringLiteral("a|b"), QStringLiteral("COM3")}) {
+        const auto failure = QCoro::waitFor(failureOf(db->deleteRegulation(id)));
+        QVERIFY(failure);
+        QVERIFY(log.contains("Failed to delete regulation: " + *failure));
+    }
+    QVERIFY(QFile::exists(fx.home.documentsDir() + "/victim.json"));
+}
+
+void TestDatabaseProvider::chosenFolderIsProbedAndKeptAsEntered() {
+    Fixture fx;
+    writeStored(fx.defaultFolder + "/d.json", regulationJson("d", "Dokumen"));
+    auto db = fx.open();
+    const QString folder = fx.path("pilihan/baru");
+    const QString entered = "  " + folder + " \t";
+    QSignalSpy changed(db.get(), &DatabaseProvider::changed);
+    QVERIFY(QCoro::waitFor(db->setCustomStoragePath(entered)));
+    QCOMPARE(changed.size(), 3); // the field, then the start and end of the reload
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(entriesOf(folder), QStringList()); // the probe file is gone
+    QCOMPARE(db->customStoragePath(), std::optional<QString>(entered));
+    QCOMPARE(QCoro::waitFor(fx.store->read("customStoragePath")), std::optional<QString>(entered));
+
+    QCOMPARE(outcomeOf(db->saveRegulation(regulationJson("c", "Pilihan"), "c")),
+             QStringLiteral("ok"));
+    QVERIFY(QFile::exists(folder + "/c.json"));
+    QCOMPARE(titlesOf(*db), QStringList({"Dokumen", "Pilihan"}));
+}
+
+void TestDatabaseProvider::chosenFolderThatCannotBeCreated() {
+    Fixture fx;
+    auto db = fx.open();
+    const QString good = fx.path("good");
+    QVERIFY(QCoro::waitFor(db->setCustomStoragePath(good)));
+    writeBytes(fx.path("plain-file"), "x");
+    const QString bad = fx.path("plain-file/regulations");
+    test_support::LogCapture log;
+    QSignalSpy changed(db.get(), &DatabaseProvider::changed);
+    QVERIFY(!QCoro::waitFor(db->setCustomStoragePath(bad)));
+    QCOMPARE(changed.size(), 0);
+    const QStringList lines = log.lines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith("Validation failed for custom path " + bad + ": "),
+             qPrintable(lines.first()));
+    QCOMPARE(db->customStoragePath(), std::optional<QString>(good));
+    QCOMPARE(QCoro::waitFor(fx.store->read("customStoragePath")), std::optional<QString>(good));
+}
+
+void TestDatabaseProvider::resetToDefaultFolder_data() {
+    QTest::addColumn<std::optional<QString>>("path");
+    QTest::newRow("null") << std::optional<QString>();
+    QTest::newRow("blank") << std::optional<QString>(" \t ");
+}
+
+void TestDatabaseProvider::resetToDefaultFolder() {
+    QFETCH(std::optional<QString>, path);
+    Fixture fx;
+    const QString custom = fx.path("chosen");
+    writeStored(custom + "/c.json", regulationJson("c", "Pilihan"));
+    writeStored(fx.defaultFolder + "/d.json", regulationJson("d", "Dokumen"));
+    QCoro::waitFor(writeEntry(fx.store.get(), "customStoragePath", custom));
+    auto db = fx.open();
+    QCOMPARE(idsOf(*db), QStringList({"d", "c"}));
+    QVERIFY(QCoro::waitFor(db->setCustomStoragePath(path)));
+    QCOMPARE(db->customStoragePath(), std::nullopt);
+    QCOMPARE(QCoro::waitFor(fx.store->read("customStoragePath")), std::nullopt);
+    QCOMPARE(idsOf(*db), QStringList({"d"}));
+}
+
+void TestDatabaseProvider::removedCustomFolderIsSkippedThenRecreated() {
+    Fixture fx;
+    auto db = fx.open();
+    const QString custom = fx.path("chosen");
+    QVERIFY(QCoro::waitFor(db->setCustomStoragePath(custom)));
+    QVERIFY(QDir(custom).removeRecursively());
+    test_support::LogCapture log;
+    QCoro::waitFor(db->loadDownloadedLaws());
+    QVERIFY(!QFileInfo::exists(custom));
+    QVERIFY(!log.contains("Scanning directory: " + custom));
+    QCOMPARE(outcomeOf(db->saveRegulation(regulationJson("n", "N"), "n")), QStringLiteral("ok"));
+    QVERIFY(QFile::exists(custom + "/n.json"));
+    QCOMPARE(db->customStoragePath(), std::optional<QString>(custom));
+}
+
+void TestDatabaseProvider::customFolderThatFailsOnSaveIsDropped() {
+    Fixture fx;
+    auto db = fx.open();
+    const QString custom = fx.path("chosen");
+    QVERIFY(QCoro::waitFor(db->setCustomStoragePath(custom)));
+    // The chosen folder is replaced by a file: it cannot be created again.
+    QVERIFY(QDir(custom).removeRecursively());
+    writeBytes(custom, "not a folder");
+    test_support::LogCapture log;
+    QSignalSpy changed(db.get(), &DatabaseProvider::changed);
+    QCOMPARE(outcomeOf(db->saveRegulation(regulationJson("n", "N"), "n")), QStringLiteral("ok"));
+    QCOMPARE(changed.size(), 3); // the reset, then the reload
+    const QStringList lines = log.lines();
+    QVERIFY(lines.size() >= 2);
+    QVERIFY2(lines[0].startsWith("Failed to use custom directory " + custom + ": "),
+             qPrintable(lines[0]));
+    QVERIFY(lines[0].endsWith(". Resetting custom storage path and falling back to default."));
+    QCOMPARE(lines[1], "Failed to get external storage directory: " + kNoExternal +
+                           ". Falling back to internal documents.");
+    QCOMPARE(db->customStoragePath(), std::nullopt);
+    QCOMPARE(QCoro::waitFor(fx.store->read("customStoragePath")), std::nullopt);
+    QVERIFY(QFile::exists(fx.defaultFolder + "/n.json"));
+    QCOMPARE(idsOf(*db), QStringList({"n"}));
+}
+
+void TestDatabaseProvider::storedCustomFolderIsReadAtStart() {
+    Fixture fx;
+    {
+        auto db = fx.open();
+        QVERIFY(QCoro::waitFor(db->setCustomStoragePath(fx.path("chosen"))));
+    }
+    auto db = fx.open();
+    QCOMPARE(db->customStoragePath(), std::optional<QString>(fx.path("chosen")));
+
+    // A store that cannot be read: the setting stays null, the failure is logged.
+    damageStoreFile(fx.home.dataDir());
+    test_support::LogCapture log;
+    auto failing = fx.open();
+    QCOMPARE(failing->customStoragePath(), std::nullopt);
+    QVERIFY(!log.lines().isEmpty());
+    QVERIFY(log.lines().first().startsWith("Failed to read customStoragePath: "));
+    QVERIFY(failing->errorMessage());
+}
+
+void TestDatabaseProvider::workBeforeTheFolderSettingIsReadUsesIt() {
+    Fixture fx;
+    const QString custom = fx.path("chosen");
+    writeStored(custom + "/old.json", regulationJson("old", "Pilihan"));
+    writeStored(fx.defaultFolder + "/old.json", regulationJson("old", "Dokumen"));
+    QCoro::waitFor(writeEntry(fx.store.get(), "customStoragePath", custom));
+    DatabaseProvider db(fx.store.get(), fx.home.documentsDir());
+    // Both are started before the initialisation has read the setting.
+    auto deleting = failureOf(db.deleteRegulation("old"));
+    auto saving = failureOf(db.saveRegulation(regulationJson("e", "Awal"), "e"));
+    QCOMPARE(QCoro::waitFor(std::move(deleting)).value_or("ok"), QStringLiteral("ok"));
+    QCOMPARE(QCoro::waitFor(std::move(saving)).value_or("ok"), QStringLiteral("ok"));
+    QVERIFY(!QFile::exists(custom + "/old.json"));
+    QVERIFY(QFile::exists(fx.defaultFolder + "/old.json"));
+    QVERIFY(QFile::exists(custom + "/e.json"));
+    QVERIFY(!QFile::exists(fx.defaultFolder + "/e.json"));
+    QCoro::waitFor(db.waitUntilIdle());
+    QCOMPARE(titlesOf(db), QStringList({"Awal", "Dokumen"}));
+}
+
+void TestDatabaseProvider::olderLoadThatEndsLaterIsDiscarded() {
+    Fixture fx;
+    const QString custom = fx.path("chosen");
+    // The chosen folder holds a large damaged file, which keeps the older load busy.
+    writeBytes(custom + "/slow.json", QByteArray(48 * 1024 * 1024, 'A'));
+    writeStored(custom + "/c.json", regulationJson("c", "Pilihan"));
+    writeStored(fx.defaultFolder + "/d.json", regulationJson("d", "Dokumen"));
+    QCoro::waitFor(writeEntry(fx.store.get(), "customStoragePath", custom));
+    auto db = fx.open();
+    QCOMPARE(idsOf(*db), QStringList({"d", "c"}));
+
+    test_support::LogCapture log;
+    auto older = db->loadDownloadedLaws();
+    // Once the older load is reading its files, the folder is reset: the newer load scans the
+    // default folder only.
+    QTRY_VERIFY(log.contains("=== KAVOrind Storage Multi-Directory Diagnostic ==="));
+    QVERIFY(QCoro::waitFor(db->setCustomStoragePath(std::nullopt)));
+    const bool olderStillRunning = !log.contains("Scanning directory: " + custom);
+    QCOMPARE(idsOf(*db), QStringList({"d"}));
+    QCoro::waitFor(std::move(older));
+    QVERIFY(log.contains("Scanning directory: " + custom));
+    QCOMPARE(idsOf(*db), QStringList({"d"}));
+    QVERIFY(!db->errorMessage());
+    if (!olderStillRunning)
+        QSKIP("the older load ended first on this machine");
+}
+
+void TestDatabaseProvider::localUpdatedAt() {
+    Fixture fx;
+    writeStored(fx.defaultFolder + "/with.json",
+                regulationJson("with", "A", "2023-05-06T07:08:09Z"));
+    writeStored(fx.defaultFolder + "/without.json", regulationJson("without", "B"));
+    auto db = fx.open();
+    QCOMPARE(db->getLocalUpdatedAt("with"), std::optional<QString>("2023-05-06T07:08:09Z"));
+    QCOMPARE(db->getLocalUpdatedAt("without"), std::nullopt);
+    QCOMPARE(db->getLocalUpdatedAt("absent"), std::nullopt);
+    QVERIFY(db->isDownloaded("without"));
+    QVERIFY(!db->isDownloaded("absent"));
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseProvider)
+#include "tst_database_provider.moc"

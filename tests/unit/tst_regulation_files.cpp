@@ -1,0 +1,82 @@
+// Regulation ids as file names, and the trimming of a stored file's text.
+#include "providers/database_provider.h"
+#include "providers/regulation_folder.h"
+
+#include <QtTest>
+
+class TestRegulationFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void regulationIds_data();
+    void regulationIds();
+    void trimmedContent_data();
+    void trimmedContent();
+    void contentThatIsNotUtf8Fails();
+};
+
+void TestRegulationFiles::regulationIds_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("service id") << "uu-11-2020" << true;
+    QTest::newRow("mongo id") << "64f1c2aa9b1e8a0012345678" << true;
+    QTest::newRow("dots inside") << "pp.5.2021" << true;
+    QTest::newRow("leading dots and a letter") << "..a" << true;
+    QTest::newRow("non-ascii") << QString::fromUtf8("perda-§-ä") << true;
+    QTest::newRow("device name inside a word") << "CONSOLE" << true;
+    QTest::newRow("COM with two digits") << "COM10" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("one dot") << "." << false;
+    QTest::newRow("only dots") << "..." << false;
+    QTest::newRow("slash") << "uu/11" << false;
+    QTest::newRow("backslash") << "uu\\11" << false;
+    QTest::newRow("colon") << "c:x" << false;
+    QTest::newRow("less than") << "a<b" << false;
+    QTest::newRow("greater than") << "a>b" << false;
+    QTest::newRow("quote") << "a\"b" << false;
+    QTest::newRow("bar") << "a|b" << false;
+    QTest::newRow("question mark") << "a?b" << false;
+    QTest::newRow("star") << "a*b" << false;
+    QTest::newRow("tab") << "a\tb" << false;
+    QTest::newRow("nul character") << QString(QChar(0)) + "x" << false;
+    QTest::newRow("CON") << "CON" << false;
+    QTest::newRow("con lower case") << "con" << false;
+    QTest::newRow("NUL with extension") << "NUL.tar" << false;
+    QTest::newRow("PRN with trailing blank") << "PRN .x" << false;
+    QTest::newRow("AUX") << "Aux" << false;
+    QTest::newRow("COM1") << "COM1" << false;
+    QTest::newRow("LPT9") << "lpt9" << false;
+    QTest::newRow("COM superscript one") << QString::fromUtf8("COM¹") << false;
+    QTest::newRow("CONIN$") << "CONIN$" << false;
+}
+
+void TestRegulationFiles::regulationIds() {
+    QFETCH(QString, id);
+    QFETCH(bool, valid);
+    QCOMPARE(DatabaseProvider::isValidRegulationId(id), valid);
+}
+
+void TestRegulationFiles::trimmedContent_data() {
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QByteArray>("trimmed");
+    QTest::newRow("plain") << QByteArray("QUJD") << QByteArray("QUJD");
+    QTest::newRow("trailing newline") << QByteArray("QUJD\n") << QByteArray("QUJD");
+    QTest::newRow("ascii white space") << QByteArray(" \t\r\n\v\fQUJD \r\n") << QByteArray("QUJD");
+    QTest::newRow("byte-order mark and no-break space")
+        << QByteArray("\xEF\xBB\xBFQUJD\xC2\xA0") << QByteArray("QUJD");
+    QTest::newRow("inner white space kept") << QByteArray(" QU JD ") << QByteArray("QU JD");
+    QTest::newRow("only white space") << QByteArray(" \n ") << QByteArray();
+}
+
+void TestRegulationFiles::trimmedContent() {
+    QFETCH(QByteArray, raw);
+    QFETCH(QByteArray, trimmed);
+    QCOMPARE(regulation_folder::trimmedContent(raw), trimmed);
+}
+
+void TestRegulationFiles::contentThatIsNotUtf8Fails() {
+    QVERIFY_THROWS_EXCEPTION(regulation_folder::FolderError,
+                             regulation_folder::trimmedContent(QByteArray("QUJD\xFF")));
+}
+
+QTEST_GUILESS_MAIN(TestRegulationFiles)
+#include "tst_regulation_files.moc"
