@@ -85,13 +85,19 @@ AnnotationsProvider::AnnotationsProvider(SecureStore* store, service::ServiceCli
 AnnotationsProvider::~AnnotationsProvider() = default;
 
 QCoro::Task<void> AnnotationsProvider::loadAnnotations() {
+    const SyncedListBase::Lifetime life = list_.lifetime();
     auto busy = list_.activity();
     std::optional<QString> text;
+    QString error;
     try {
         text = co_await list_.storage()->read(kStoreKey);
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Error loading annotations: ") +
-                        QString::fromUtf8(e.what()));
+        error = QString::fromUtf8(e.what());
+    }
+    if (!*life)
+        co_return;
+    if (!error.isEmpty()) {
+        debug_log::line(QStringLiteral("Error loading annotations: ") + error);
         list_.finishLoad({});
         co_return;
     }

@@ -42,18 +42,18 @@ struct AnnotationItem {
     // The constructor's named arguments (an empty or absent id is made by ItemIdScheme). Name
     // the value before a co_await that uses it (a braced temporary there is destroyed twice).
     struct Fields {
-        std::optional<QString> folderId;
-        QString lawId;
-        QString lawTitle;
-        std::optional<QString> link;
-        QString nodeContent;
-        QString nodeId;
-        QString nodeNumber;
-        QString nodeTitle;
-        QString nodeType;
-        QString note;
-        IsoDateTime timestamp;
-        std::optional<QString> id;
+        std::optional<QString> folderId{};
+        QString lawId{};
+        QString lawTitle{};
+        std::optional<QString> link{};
+        QString nodeContent{};
+        QString nodeId{};
+        QString nodeNumber{};
+        QString nodeTitle{};
+        QString nodeType{};
+        QString note{};
+        IsoDateTime timestamp{};
+        std::optional<QString> id{};
     };
 
     AnnotationItem() = default;
@@ -89,19 +89,19 @@ class AnnotationsProvider : public QObject {
 public:
     // The named arguments of addAnnotation.
     struct NewAnnotation {
-        std::optional<QString> folderId;
-        QString lawId;
-        QString lawTitle;
-        std::optional<QString> link;
-        NodeFields node;
-        QString note;
+        std::optional<QString> folderId{};
+        QString lawId{};
+        QString lawTitle{};
+        std::optional<QString> link{};
+        NodeFields node{};
+        QString note{};
     };
     // The named arguments of updateAnnotationById.
     struct AnnotationEdit {
-        std::optional<QString> folderId; // null puts the note at the root
-        QString id;
-        std::optional<QString> link;
-        QString note;
+        std::optional<QString> folderId{}; // null puts the note at the root
+        QString id{};
+        std::optional<QString> link{};
+        QString note{};
     };
 
     // The store and the client are the application's unless given (tests). Starts the load.

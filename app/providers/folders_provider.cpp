@@ -28,28 +28,37 @@ FoldersProvider::FoldersProvider(SecureStore* store, service::ServiceClient* cli
 FoldersProvider::~FoldersProvider() = default;
 
 QCoro::Task<void> FoldersProvider::loadFolders() {
+    const SyncedListBase::Lifetime life = list_.lifetime();
     auto busy = list_.activity();
+    std::optional<QString> text;
+    QString error;
+    try {
+        text = co_await list_.storage()->read(kStoreKey);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!*life)
+        co_return;
     QList<UserFolder> stored;
     bool read = false;
-    bool fetch = true;
-    try {
-        const std::optional<QString> text = co_await list_.storage()->read(kStoreKey);
-        if (text && !text->isEmpty()) {
+    if (error.isEmpty() && text && !text->isEmpty()) {
+        try {
             stored = SyncedList<UserFolder>::decodeStored(*text);
             read = true;
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
         }
-    } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Error loading user folders: ") +
-                        QString::fromUtf8(e.what()));
-        stored.clear();
-        fetch = false;
+    }
+    if (!error.isEmpty()) {
+        // The list stays empty, and this load starts no fetch.
+        debug_log::line(QStringLiteral("Error loading user folders: ") + error);
+        list_.finishLoad({});
+        co_return;
     }
     list_.finishLoad(std::move(stored));
     if (read)
         emit changed();
-    if (fetch)
-        async::startDetached(list_.fetchAndMerge(),
-                             QStringLiteral("Error fetching/merging folders: "));
+    async::startDetached(list_.fetchAndMerge(), QStringLiteral("Error fetching/merging folders: "));
 }
 
 QCoro::Task<void> FoldersProvider::waitUntilLoaded() {

@@ -136,17 +136,34 @@ double SettingsProvider::fontSizeFromText(const QString& text) {
 }
 
 QCoro::Task<void> SettingsProvider::loadSettings() {
+    // The holder may go away while the store is read (tests): nothing is touched after that.
+    const SyncedListBase::Lifetime life = bookmarks_.lifetime();
     auto busy = bookmarks_.activity();
+    QString error;
     try {
-        if (auto v = co_await storage_->read(kThemeMode))
-            themeMode_ = themePreferenceFromText(*v);
-        if (auto v = co_await storage_->read(kFontName))
-            fontName_ = *v;
-        if (auto v = co_await storage_->read(kFontSize))
-            fontSize_ = fontSizeFromText(*v);
-        if (auto v = co_await storage_->read(kPushNotifications))
-            pushNotifications_ = (*v == QLatin1String("true"));
+        const std::optional<QString> theme = co_await storage_->read(kThemeMode);
+        if (!*life)
+            co_return;
+        if (theme)
+            themeMode_ = themePreferenceFromText(*theme);
+        const std::optional<QString> font = co_await storage_->read(kFontName);
+        if (!*life)
+            co_return;
+        if (font)
+            fontName_ = *font;
+        const std::optional<QString> size = co_await storage_->read(kFontSize);
+        if (!*life)
+            co_return;
+        if (size)
+            fontSize_ = fontSizeFromText(*size);
+        const std::optional<QString> push = co_await storage_->read(kPushNotifications);
+        if (!*life)
+            co_return;
+        if (push)
+            pushNotifications_ = (*push == QLatin1String("true"));
         const std::optional<QString> stored = co_await storage_->read(kBookmarks);
+        if (!*life)
+            co_return;
         QList<BookmarkItem> list;
         if (stored) {
             try {
@@ -159,7 +176,12 @@ QCoro::Task<void> SettingsProvider::loadSettings() {
         }
         bookmarks_.finishLoad(std::move(list));
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Error loading settings: ") + QString::fromUtf8(e.what()));
+        error = QString::fromUtf8(e.what());
+    }
+    if (!*life)
+        co_return;
+    if (!error.isEmpty()) {
+        debug_log::line(QStringLiteral("Error loading settings: ") + error);
         if (!bookmarks_.isLoaded())
             bookmarks_.finishLoad({});
         loaded_ = true;
@@ -167,6 +189,8 @@ QCoro::Task<void> SettingsProvider::loadSettings() {
         co_return;
     }
     co_await NotificationHelper::setSubscription(pushNotifications_);
+    if (!*life)
+        co_return;
     loaded_ = true;
     emit changed();
     emit loadFinished();

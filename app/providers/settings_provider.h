@@ -38,16 +38,16 @@ struct BookmarkItem {
     // The constructor's named arguments (an empty or absent id is made by ItemIdScheme). Name
     // the value before a co_await that uses it (a braced temporary there is destroyed twice).
     struct Fields {
-        std::optional<QString> folderId;
-        QString lawId;
-        QString lawTitle;
-        QString nodeContent;
-        QString nodeId;
-        QString nodeNumber;
-        QString nodeTitle;
-        QString nodeType;
-        IsoDateTime timestamp;
-        std::optional<QString> id;
+        std::optional<QString> folderId{};
+        QString lawId{};
+        QString lawTitle{};
+        QString nodeContent{};
+        QString nodeId{};
+        QString nodeNumber{};
+        QString nodeTitle{};
+        QString nodeType{};
+        IsoDateTime timestamp{};
+        std::optional<QString> id{};
     };
 
     BookmarkItem() = default;

@@ -19,15 +19,23 @@ SyncedListBase::SyncedListBase(Names names, SecureStore* store, service::Service
     , client_(client)
     , notify_(std::move(notify)) {}
 
-SyncedListBase::~SyncedListBase() = default;
+SyncedListBase::~SyncedListBase() {
+    // Every waiter sees that the list is gone and ends without touching it.
+    *alive_ = false;
+    loadFinished_.resumeAllNow();
+    uploadRoundFinished_.resumeAllNow();
+    fetchEnded_.resumeAllNow();
+    becameIdle_.resumeAllNow();
+}
 
 SyncedListBase::Activity::Activity(SyncedListBase* list)
-    : list_(list) {
+    : list_(list)
+    , life_(list->alive_) {
     ++list_->active_;
 }
 
 SyncedListBase::Activity::~Activity() {
-    if (list_ && --list_->active_ == 0)
+    if (list_ && *life_ && --list_->active_ == 0)
         list_->becameIdle_.notifyAll();
 }
 
@@ -37,12 +45,14 @@ void SyncedListBase::markLoaded() {
 }
 
 QCoro::Task<void> SyncedListBase::waitUntilLoaded() {
-    while (!loaded_)
+    const Lifetime life = alive_;
+    while (*life && !loaded_)
         co_await loadFinished_.wait();
 }
 
 QCoro::Task<void> SyncedListBase::waitUntilIdle() {
-    while (active_ > 0)
+    const Lifetime life = alive_;
+    while (*life && active_ > 0)
         co_await becameIdle_.wait();
 }
 
@@ -56,36 +66,48 @@ QCoro::Task<std::optional<QString>> SyncedListBase::storedToken() {
 // ---- save ----
 
 QCoro::Task<void> SyncedListBase::save() {
+    const Lifetime life = alive_;
     auto busy = activity();
-    if (!loaded_)
+    if (!loaded_) {
         co_await waitUntilLoaded();
+        if (!*life)
+            co_return;
+    }
     // The list as it is now: writes are applied in the order they are made.
     const QString text = json_text::serialize(encodeList());
+    const QString failure = QStringLiteral("Error saving ") + names_.kind + QStringLiteral(": ");
     try {
         co_await storage_->write(names_.storeKey, text);
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Error saving ") + names_.kind + QStringLiteral(": ") +
-                        QString::fromUtf8(e.what()));
+        debug_log::line(failure + QString::fromUtf8(e.what()));
     }
 }
 
 QCoro::Task<void> SyncedListBase::persist() {
+    const Lifetime life = alive_;
     co_await save();
+    if (!*life)
+        co_return;
     co_await upload();
 }
 
 // ---- upload ----
 
 QCoro::Task<void> SyncedListBase::upload() {
+    const Lifetime life = alive_;
     auto busy = activity();
-    if (!loaded_)
+    if (!loaded_) {
         co_await waitUntilLoaded();
+        if (!*life)
+            co_return;
+    }
     const bool notMerged = co_await uploadRound();
-    if (notMerged)
+    if (*life && notMerged)
         co_await mergeBeforeUpload();
 }
 
 QCoro::Task<bool> SyncedListBase::uploadRound() {
+    const Lifetime life = alive_;
     std::shared_ptr<Round> round;
     if (!currentRound_) {
         currentRound_ = std::make_shared<Round>();
@@ -97,16 +119,20 @@ QCoro::Task<bool> SyncedListBase::uploadRound() {
             nextRound_ = std::make_shared<Round>();
         round = nextRound_;
     }
-    while (!round->finished)
+    while (*life && !round->finished)
         co_await uploadRoundFinished_.wait();
     co_return round->notMerged;
 }
 
 QCoro::Task<void> SyncedListBase::runUploadRounds() {
+    const Lifetime life = alive_;
     auto busy = activity();
     while (currentRound_) {
         const std::shared_ptr<Round> round = currentRound_;
-        round->notMerged = co_await uploadOnce();
+        const bool notMerged = co_await uploadOnce();
+        if (!*life)
+            co_return;
+        round->notMerged = notMerged;
         round->finished = true;
         currentRound_ = std::move(nextRound_);
         nextRound_.reset();
@@ -115,8 +141,10 @@ QCoro::Task<void> SyncedListBase::runUploadRounds() {
 }
 
 QCoro::Task<bool> SyncedListBase::uploadOnce() {
+    const Lifetime life = alive_;
+    const QString kind = names_.kind;
     const QString offline =
-        QStringLiteral("Error syncing ") + names_.kind + QStringLiteral(" (offline): ");
+        QStringLiteral("Error syncing ") + kind + QStringLiteral(" (offline): ");
     std::optional<QString> token;
     try {
         token = co_await storedToken();
@@ -124,26 +152,26 @@ QCoro::Task<bool> SyncedListBase::uploadOnce() {
         debug_log::line(offline + QString::fromUtf8(e.what()));
         co_return false;
     }
-    if (!token)
+    if (!*life || !token)
         co_return false;
     if (mergedToken_ != token)
         co_return true;
 
     // The whole list as it is when it is sent.
     boost::json::object body;
-    body[names_.kind.toStdString()] = encodeList();
+    body[kind.toStdString()] = encodeList();
     service::CallOptions options;
     options.bearer = *token;
-    const QString path = QLatin1Char('/') + names_.kind + QStringLiteral("/sync");
+    const QString path = QLatin1Char('/') + kind + QStringLiteral("/sync");
     const service::Response r = co_await client_->post(path, std::move(body), options);
     if (!r.answered())
         debug_log::line(offline + r.error);
     else if (r.status == 200)
-        debug_log::line(QStringLiteral("Successfully synced ") + names_.kind +
+        debug_log::line(QStringLiteral("Successfully synced ") + kind +
                         QStringLiteral(" to server."));
     else
-        debug_log::line(QStringLiteral("Failed to sync ") + names_.kind +
-                        QStringLiteral(" to server: ") + QString::number(r.status));
+        debug_log::line(QStringLiteral("Failed to sync ") + kind + QStringLiteral(" to server: ") +
+                        QString::number(r.status));
     co_return false;
 }
 
@@ -194,19 +222,22 @@ SyncedListBase::readFetchAnswer(const service::Response& response) const {
 }
 
 SyncedListBase::FetchScope::FetchScope(SyncedListBase* list)
-    : list_(list) {
+    : list_(list)
+    , life_(list->alive_) {
     ++list_->fetchesInFlight_;
     list_->deletionWatches_.push_back(&deleted_);
 }
 
 SyncedListBase::FetchScope::~FetchScope() {
+    if (!*life_)
+        return;
     stopWatching();
     --list_->fetchesInFlight_;
     list_->fetchEnded_.notifyAll();
 }
 
 void SyncedListBase::FetchScope::stopWatching() {
-    if (!watching_)
+    if (!watching_ || !*life_)
         return;
     watching_ = false;
     auto& watches = list_->deletionWatches_;

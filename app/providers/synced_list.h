@@ -107,12 +107,20 @@ public:
     // The holder's change notification.
     void notify() { notify_(); }
 
+    // Whether the list still exists. The list's coroutines (and the holders') keep a copy and
+    // look at it after every wait: a list destroyed meanwhile (a holder of a test) is never
+    // touched again. Waiters on the list are resumed when it is destroyed, so none is left
+    // suspended.
+    using Lifetime = std::shared_ptr<const bool>;
+    Lifetime lifetime() const { return alive_; }
+
     // Marks running work for waitUntilIdle while it lives.
     class Activity {
     public:
         explicit Activity(SyncedListBase* list);
         Activity(Activity&& other) noexcept
-            : list_(std::exchange(other.list_, nullptr)) {}
+            : list_(std::exchange(other.list_, nullptr))
+            , life_(std::move(other.life_)) {}
         Activity(const Activity&) = delete;
         Activity& operator=(const Activity&) = delete;
         Activity& operator=(Activity&&) = delete;
@@ -120,6 +128,7 @@ public:
 
     private:
         SyncedListBase* list_;
+        Lifetime life_;
     };
     Activity activity() { return Activity(this); }
 
@@ -158,6 +167,7 @@ protected:
 
     private:
         SyncedListBase* list_;
+        Lifetime life_;
         QSet<QString> deleted_;
         bool watching_ = true;
     };
@@ -178,6 +188,7 @@ private:
     QCoro::Task<bool> uploadOnce();
     QCoro::Task<void> mergeBeforeUpload();
 
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Names names_;
     SecureStore* storage_;
     service::ServiceClient* client_;
@@ -337,27 +348,34 @@ private:
 };
 
 template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
+    const Lifetime life = lifetime();
     auto busy = activity();
-    if (!isLoaded())
+    if (!isLoaded()) {
         co_await waitUntilLoaded();
+        if (!*life)
+            co_return;
+    }
+    const QString failure = fetchFailurePrefix();
     FetchScope scope(this);
     std::optional<QString> token;
     try {
         token = co_await storedToken();
     } catch (const std::exception& e) {
-        debug_log::line(fetchFailurePrefix() + QString::fromUtf8(e.what()));
+        debug_log::line(failure + QString::fromUtf8(e.what()));
         co_return;
     }
-    if (!token)
+    if (!*life || !token)
         co_return;
     service::CallOptions options;
     options.bearer = *token;
     const QString path = QLatin1Char('/') + kind();
     const service::Response response = co_await client()->get(path, options);
+    if (!*life)
+        co_return;
 
     const FetchAnswer answer = readFetchAnswer(response);
     if (answer.kind == FetchAnswer::Kind::Failure) {
-        debug_log::line(fetchFailurePrefix() + answer.error);
+        debug_log::line(failure + answer.error);
         co_return;
     }
     if (answer.kind == FetchAnswer::Kind::Stop)
@@ -366,7 +384,7 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
     try {
         remote = decode(answer.payload, QLatin1Char('"') + kind() + QLatin1Char('"'));
     } catch (const RecordFormatError& e) {
-        debug_log::line(fetchFailurePrefix() + QString::fromUtf8(e.what()));
+        debug_log::line(failure + QString::fromUtf8(e.what()));
         co_return;
     }
     QList<R> result = merged(items_, remote, scope.deleted());
@@ -376,5 +394,7 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
     mergedToken_ = token;
     notify();
     co_await save();
+    if (!*life)
+        co_return;
     co_await uploadRound();
 }

@@ -8,7 +8,9 @@
 // A condition for coroutines on one thread: `co_await notifier.wait();` suspends until the next
 // notifyAll(), which resumes every waiter once, each from the event loop (never from inside the
 // caller of notifyAll). Unlike awaiting a Qt signal, several notifications before a waiter runs
-// resume it only once. Waiters still suspended when the notifier is destroyed are not resumed.
+// resume it only once. resumeAllNow() resumes every waiter at once, including those already
+// scheduled: an owner that goes away calls it so that no waiter is left suspended for ever (the
+// waiters must then see for themselves that their owner is gone).
 class AsyncNotifier {
 public:
     class Awaiter {
@@ -31,9 +33,11 @@ public:
 
     Awaiter wait() { return Awaiter(this); }
     void notifyAll();
+    void resumeAllNow();
 
 private:
     std::vector<std::coroutine_handle<>> waiters_;
+    std::vector<std::coroutine_handle<>> scheduled_; // notified, resumption queued
     // Queued resumptions die with the notifier.
     QObject context_;
 };

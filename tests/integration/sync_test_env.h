@@ -37,6 +37,9 @@ inline const QString kPassword = QStringLiteral("rahasia123");
 
 enum class Kind { folders, annotations, bookmarks };
 
+// The time of the records these tests make.
+inline const QString kRecordTime = QStringLiteral("2024-01-01T10:00:00.000Z");
+
 inline QString kindName(Kind k) {
     switch (k) {
     case Kind::folders:

@@ -77,6 +77,8 @@ private slots:
     void deletedWhileSignedOutComesBack();
     void failedUploadsAreLogged_data();
     void failedUploadsAreLogged();
+    void destroyedWhileWorking_data();
+    void destroyedWhileWorking();
 };
 
 // ---- the merge ----
@@ -689,6 +691,42 @@ void TestListSync::failedUploadsAreLogged() {
     // The local list is not touched by the upload's outcome.
     QCOMPARE(h->labels(), QStringList{"a"});
     QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), QStringList{"a"});
+}
+
+void TestListSync::destroyedWhileWorking_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("moment"); // 0: loading, 1: uploading, 2: fetching
+    const QStringList moments{"loading", "uploading", "fetching"};
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks})
+        for (int m = 0; m < 3; ++m)
+            QTest::newRow(qPrintable(kindName(k) + QStringLiteral(": ") + moments[m]))
+                << int(k) << m;
+}
+
+void TestListSync::destroyedWhileWorking() {
+    QFETCH(int, kind);
+    QFETCH(int, moment);
+    const Kind k = Kind(kind);
+    Env env;
+    env.client.setDefaultTimeout(300ms);
+    env.signIn();
+    env.putList(k, list(k, {"a"}));
+    {
+        auto h = env.holder(k);
+        if (moment > 0) {
+            QCoro::waitFor(h->idle());
+            env.service.script("*", QStringLiteral("*"), Reply::noAnswer());
+            if (moment == 1)
+                h->add(QStringLiteral("b"));
+            else
+                async::startDetached(h->fetchAndMerge());
+            spin(50);
+        }
+        h->add(QStringLiteral("c")); // waits for the load, the save or the upload before it
+    }
+    // The holder is gone; what it waited for ends later and touches nothing.
+    spin(500);
+    QVERIFY(env.service.isListening());
 }
 
 QTEST_GUILESS_MAIN(TestListSync)
