@@ -1,13 +1,18 @@
 #include "providers/settings_provider.h"
 
+#include "models/item_id_scheme.h"
+#include "models/record_json.h"
 #include "platform/secure_store.h"
+#include "utils/analytics_helper.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
+#include "utils/json_variant.h"
 #include "utils/notification_helper.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,17 +21,76 @@ const QString kThemeMode = QStringLiteral("themeMode");
 const QString kFontName = QStringLiteral("fontName");
 const QString kFontSize = QStringLiteral("fontSize");
 const QString kPushNotifications = QStringLiteral("pushNotifications");
+const QString kBookmarks = QStringLiteral("bookmarks");
 
 } // namespace
+
+// ---- BookmarkItem ----
+
+BookmarkItem::BookmarkItem(Fields f)
+    : lawId(std::move(f.lawId))
+    , lawTitle(std::move(f.lawTitle))
+    , nodeId(std::move(f.nodeId))
+    , nodeType(std::move(f.nodeType))
+    , nodeNumber(std::move(f.nodeNumber))
+    , nodeTitle(std::move(f.nodeTitle))
+    , nodeContent(std::move(f.nodeContent))
+    , folderId(std::move(f.folderId))
+    , timestamp(f.timestamp) {
+    id = f.id && !f.id->isEmpty() ? *f.id : ItemIdScheme::make(nodeId, folderId, timestamp);
+}
+
+BookmarkItem BookmarkItem::fromJson(const boost::json::value& json) {
+    const boost::json::object& o = record_json::object(json);
+    std::optional<IsoDateTime> readingTime;
+    const record_json::Time time = record_json::time(o, "timestamp", readingTime);
+    BookmarkItem b({
+        .folderId = record_json::nullableText(o, "folderId"),
+        .lawId = record_json::text(o, "lawId"),
+        .lawTitle = record_json::text(o, "lawTitle"),
+        .nodeContent = record_json::text(o, "nodeContent"),
+        .nodeId = record_json::text(o, "nodeId"),
+        .nodeNumber = record_json::text(o, "nodeNumber"),
+        .nodeTitle = record_json::text(o, "nodeTitle"),
+        .nodeType = record_json::text(o, "nodeType"),
+        .timestamp = time.value,
+        .id = record_json::idTextForm(o),
+    });
+    b.timestampWasAbsent = time.absent;
+    return b;
+}
+
+boost::json::object BookmarkItem::toJson() const {
+    boost::json::object o;
+    o["id"] = record_json::textValue(id);
+    o["lawId"] = record_json::textValue(lawId);
+    o["lawTitle"] = record_json::textValue(lawTitle);
+    o["nodeId"] = record_json::textValue(nodeId);
+    o["nodeType"] = record_json::textValue(nodeType);
+    o["nodeNumber"] = record_json::textValue(nodeNumber);
+    o["nodeTitle"] = record_json::textValue(nodeTitle);
+    o["nodeContent"] = record_json::textValue(nodeContent);
+    o["folderId"] = record_json::nullableTextValue(folderId);
+    o["timestamp"] = record_json::textValue(timestamp.toIsoString());
+    return o;
+}
+
+// ---- SettingsProvider ----
 
 SettingsProvider::SettingsProvider()
     : SettingsProvider(&SecureStore::instance()) {}
 
-SettingsProvider::SettingsProvider(SecureStore* store, QObject* parent)
+SettingsProvider::SettingsProvider(SecureStore* store, service::ServiceClient* client,
+                                   QObject* parent)
     : QObject(parent)
-    , storage_(store) {
+    , storage_(store)
+    , bookmarks_({QStringLiteral("bookmarks"), kBookmarks}, store,
+                 client ? client : &service::ServiceClient::instance(),
+                 [this] { emit changed(); }) {
     async::startDetached(loadSettings(), QStringLiteral("Error loading settings: "));
 }
+
+SettingsProvider::~SettingsProvider() = default;
 
 QString SettingsProvider::themePreferenceText(ThemePreference mode) {
     switch (mode) {
@@ -72,25 +136,66 @@ double SettingsProvider::fontSizeFromText(const QString& text) {
 }
 
 QCoro::Task<void> SettingsProvider::loadSettings() {
+    // The holder may go away while the store is read (tests): nothing is touched after that.
+    const SyncedListBase::Lifetime life = bookmarks_.lifetime();
+    auto busy = bookmarks_.activity();
+    QString error;
     try {
-        if (auto v = co_await storage_->read(kThemeMode))
-            themeMode_ = themePreferenceFromText(*v);
-        if (auto v = co_await storage_->read(kFontName))
-            fontName_ = *v;
-        if (auto v = co_await storage_->read(kFontSize))
-            fontSize_ = fontSizeFromText(*v);
-        if (auto v = co_await storage_->read(kPushNotifications))
-            pushNotifications_ = (*v == QLatin1String("true"));
+        const std::optional<QString> theme = co_await storage_->read(kThemeMode);
+        if (!*life)
+            co_return;
+        if (theme)
+            themeMode_ = themePreferenceFromText(*theme);
+        const std::optional<QString> font = co_await storage_->read(kFontName);
+        if (!*life)
+            co_return;
+        if (font)
+            fontName_ = *font;
+        const std::optional<QString> size = co_await storage_->read(kFontSize);
+        if (!*life)
+            co_return;
+        if (size)
+            fontSize_ = fontSizeFromText(*size);
+        const std::optional<QString> push = co_await storage_->read(kPushNotifications);
+        if (!*life)
+            co_return;
+        if (push)
+            pushNotifications_ = (*push == QLatin1String("true"));
+        const std::optional<QString> stored = co_await storage_->read(kBookmarks);
+        if (!*life)
+            co_return;
+        QList<BookmarkItem> list;
+        if (stored) {
+            try {
+                list = SyncedList<BookmarkItem>::decodeStored(*stored);
+            } catch (const std::exception& e) {
+                debug_log::line(QStringLiteral("Error parsing bookmarks: ") +
+                                QString::fromUtf8(e.what()));
+                list.clear();
+            }
+        }
+        bookmarks_.finishLoad(std::move(list));
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Error loading settings: ") + QString::fromUtf8(e.what()));
+        error = QString::fromUtf8(e.what());
+    }
+    if (!*life)
+        co_return;
+    if (!error.isEmpty()) {
+        debug_log::line(QStringLiteral("Error loading settings: ") + error);
+        if (!bookmarks_.isLoaded())
+            bookmarks_.finishLoad({});
         loaded_ = true;
         emit loadFinished();
         co_return;
     }
     co_await NotificationHelper::setSubscription(pushNotifications_);
+    if (!*life)
+        co_return;
     loaded_ = true;
     emit changed();
     emit loadFinished();
+    async::startDetached(bookmarks_.fetchAndMerge(),
+                         QStringLiteral("Error fetching/merging bookmarks: "));
 }
 
 QCoro::Task<void> SettingsProvider::waitUntilLoaded() {
@@ -139,4 +244,139 @@ void SettingsProvider::changeFontSize(double size) {
 
 void SettingsProvider::changePushNotifications(bool enabled) {
     async::startDetached(setPushNotifications(enabled), QStringLiteral("Failed to save setting: "));
+}
+
+// ---- bookmarks ----
+
+BookmarkItem SettingsProvider::newBookmark(const QString& lawId, const QString& lawTitle,
+                                           const NodeFields& node,
+                                           const std::optional<QString>& folderId) {
+    return BookmarkItem({
+        .folderId = folderId,
+        .lawId = lawId,
+        .lawTitle = lawTitle,
+        .nodeContent = node.content,
+        .nodeId = node.id,
+        .nodeNumber = node.number,
+        .nodeTitle = node.title,
+        .nodeType = node.type,
+        .timestamp = IsoDateTime::now(),
+        .id = std::nullopt,
+    });
+}
+
+QCoro::Task<void> SettingsProvider::addBookmark(QString lawId, QString lawTitle, NodeFields node,
+                                                std::optional<QString> folderId) {
+    const BookmarkItem bookmark = newBookmark(lawId, lawTitle, node, folderId);
+    bookmarks_.change([&bookmark](QList<BookmarkItem>& list) {
+        list.append(bookmark);
+        return true;
+    });
+    async::startDetached(AnalyticsHelper::logEvent());
+    co_await bookmarks_.persist();
+}
+
+QCoro::Task<void> SettingsProvider::toggleBookmark(QString lawId, QString lawTitle,
+                                                   NodeFields node) {
+    bookmarks_.change([&](QList<BookmarkItem>& list) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i].nodeId == node.id) {
+                list.removeAt(i);
+                return true;
+            }
+        }
+        list.append(newBookmark(lawId, lawTitle, node, std::nullopt));
+        return true;
+    });
+    async::startDetached(AnalyticsHelper::logEvent());
+    co_await bookmarks_.persist();
+}
+
+QCoro::Task<void> SettingsProvider::removeBookmarkById(QString id) {
+    bookmarks_.change([&id](QList<BookmarkItem>& list) {
+        list.removeIf([&id](const BookmarkItem& b) { return b.id == id; });
+        return true;
+    });
+    async::startDetached(AnalyticsHelper::logEvent());
+    co_await bookmarks_.persist();
+}
+
+QCoro::Task<void> SettingsProvider::clearAllBookmarks() {
+    bookmarks_.change([](QList<BookmarkItem>& list) {
+        list.clear();
+        return true;
+    });
+    async::startDetached(AnalyticsHelper::logEvent());
+    co_await bookmarks_.persist();
+}
+
+QCoro::Task<void> SettingsProvider::moveToFolderById(QString id, std::optional<QString> folderId) {
+    const bool changed = bookmarks_.change([&](QList<BookmarkItem>& list) {
+        for (BookmarkItem& b : list) {
+            if (b.id == id) {
+                BookmarkItem moved = b;
+                moved.folderId = folderId;
+                b = std::move(moved);
+                return true;
+            }
+        }
+        return false;
+    });
+    if (changed)
+        co_await bookmarks_.persist();
+}
+
+QCoro::Task<void> SettingsProvider::restoreBookmark(qsizetype index, BookmarkItem bookmark) {
+    bookmarks_.change([&](QList<BookmarkItem>& list) {
+        list.insert(std::clamp(index, qsizetype(0), list.size()), bookmark);
+        return true;
+    });
+    co_await bookmarks_.persist();
+}
+
+bool SettingsProvider::isBookmarked(const QString& nodeId) const {
+    for (const BookmarkItem& b : bookmarks())
+        if (b.nodeId == nodeId)
+            return true;
+    return false;
+}
+
+QList<BookmarkItem> SettingsProvider::getBookmarksForNode(const QString& nodeId) const {
+    QList<BookmarkItem> out;
+    for (const BookmarkItem& b : bookmarks())
+        if (b.nodeId == nodeId)
+            out.append(b);
+    return out;
+}
+
+bool SettingsProvider::isNodeBookmarkedInFolder(const QString& nodeId,
+                                                const std::optional<QString>& folderId) const {
+    for (const BookmarkItem& b : bookmarks())
+        if (b.nodeId == nodeId && b.folderId == folderId)
+            return true;
+    return false;
+}
+
+QCoro::Task<void> SettingsProvider::saveBookmarks() {
+    co_await bookmarks_.save();
+}
+
+QCoro::Task<void> SettingsProvider::syncBookmarksToServer() {
+    co_await bookmarks_.upload();
+}
+
+QCoro::Task<void> SettingsProvider::fetchAndMergeBookmarks() {
+    co_await bookmarks_.fetchAndMerge();
+}
+
+QCoro::Task<void> SettingsProvider::waitUntilIdle() {
+    co_await bookmarks_.waitUntilIdle();
+}
+
+QVariantList SettingsProvider::bookmarksForQml() const {
+    QVariantList out;
+    out.reserve(bookmarks().size());
+    for (const BookmarkItem& b : bookmarks())
+        out.append(json_variant::toVariantMap(b.toJson()));
+    return out;
 }

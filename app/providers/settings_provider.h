@@ -1,21 +1,80 @@
 #pragma once
 
 #include "app_state.h"
+#include "models/node_fields.h"
+#include "providers/synced_list.h"
+#include "utils/iso_date_time.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QVariantList>
+
+#include <boost/json.hpp>
 
 #include <optional>
 
 class SecureStore;
 
+// A bookmark of one article-tree node of one regulation, in a folder or at the root. Immutable:
+// a change makes a new record with the same id.
+struct BookmarkItem {
+    QString id;                      // "id"; never recomputed, also when the bookmark moves
+    QString lawId;                   // "lawId"
+    QString lawTitle;                // "lawTitle"
+    QString nodeId;                  // "nodeId"
+    QString nodeType;                // "nodeType"
+    QString nodeNumber;              // "nodeNumber"
+    QString nodeTitle;               // "nodeTitle"
+    QString nodeContent;             // "nodeContent" (HTML)
+    std::optional<QString> folderId; // "folderId": null for the root
+    IsoDateTime timestamp;           // "timestamp", the merge time
+    // Read from JSON without "timestamp" (it then holds the time of reading): such a copy from
+    // the service never replaces a local bookmark at a merge.
+    bool timestampWasAbsent = false;
+
+    // The constructor's named arguments (an empty or absent id is made by ItemIdScheme). Name
+    // the value before a co_await that uses it (a braced temporary there is destroyed twice).
+    struct Fields {
+        std::optional<QString> folderId{};
+        QString lawId{};
+        QString lawTitle{};
+        QString nodeContent{};
+        QString nodeId{};
+        QString nodeNumber{};
+        QString nodeTitle{};
+        QString nodeType{};
+        IsoDateTime timestamp{};
+        std::optional<QString> id{};
+    };
+
+    BookmarkItem() = default;
+    explicit BookmarkItem(Fields fields);
+
+    // Reads a JSON object: absent (or null) fields take their defaults ("" texts, null folder,
+    // the time of reading, an id by ItemIdScheme); "id" of another kind is taken in its text
+    // form; a text field of another kind, or a timestamp that is not an ISO-8601 text, throws
+    // RecordFormatError.
+    static BookmarkItem fromJson(const boost::json::value& json);
+    // All ten keys, in the order of the fields above.
+    boost::json::object toJson() const;
+
+    const IsoDateTime& mergeTime() const { return timestamp; }
+    bool mergeTimeWasAbsent() const { return timestampWasAbsent; }
+
+    bool operator==(const BookmarkItem&) const = default;
+};
+
 // The theme choice.
 enum class ThemePreference { system, light, dark };
 
 // The change-notifying holder of the reader settings (theme, font family, font size, push flag),
-// kept in the secure store.
+// kept in the secure store, and of the user's bookmarks, kept in the secure store under
+// "bookmarks" and in step with the service ("bookmarks") as SyncedListBase describes. Every
+// bookmark change alters the list and notifies before its first wait, then completes after the
+// save and the upload.
 class SettingsProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,8 +84,13 @@ class SettingsProvider : public QObject {
     Q_PROPERTY(QString fontName READ fontName NOTIFY changed)
     Q_PROPERTY(double fontSize READ fontSize NOTIFY changed)
     Q_PROPERTY(bool pushNotifications READ pushNotifications NOTIFY changed)
+    // Each bookmark as a map of its JSON form, in list order.
+    Q_PROPERTY(QVariantList bookmarks READ bookmarksForQml NOTIFY changed)
 public:
-    explicit SettingsProvider(SecureStore* store, QObject* parent = nullptr);
+    // The client is the application's unless given (tests). Starts the load.
+    explicit SettingsProvider(SecureStore* store, service::ServiceClient* client = nullptr,
+                              QObject* parent = nullptr);
+    ~SettingsProvider() override;
 
     SecureStore* storage() const { return storage_; }
     ThemePreference themeMode() const { return themeMode_; }
@@ -34,6 +98,7 @@ public:
     QString fontName() const { return fontName_; }
     double fontSize() const { return fontSize_; }
     bool pushNotifications() const { return pushNotifications_; }
+    const QList<BookmarkItem>& bookmarks() const { return bookmarks_.items(); }
 
     // Each sets its field, notifies, then completes when the value is written. A store failure
     // reaches the caller; the in-memory value stays.
@@ -47,6 +112,36 @@ public:
     Q_INVOKABLE void changeFontName(const QString& name);
     Q_INVOKABLE void changeFontSize(double size);
     Q_INVOKABLE void changePushNotifications(bool enabled);
+
+    // ---- bookmarks ----
+
+    // A new bookmark of the node in that folder (null: the root), timestamped now, with an id by
+    // ItemIdScheme, appended (without looking for an existing one).
+    QCoro::Task<void> addBookmark(QString lawId, QString lawTitle, NodeFields node,
+                                  std::optional<QString> folderId);
+    // Removes the first bookmark of the node (in any folder), or adds one at the root when there
+    // is none.
+    QCoro::Task<void> toggleBookmark(QString lawId, QString lawTitle, NodeFields node);
+    // Removes every bookmark with that id (saved and uploaded also when none matched).
+    QCoro::Task<void> removeBookmarkById(QString id);
+    QCoro::Task<void> clearAllBookmarks();
+    // Files the bookmark with that id in another folder (null: the root); id and timestamp stay.
+    // An unknown id changes nothing and notifies nothing.
+    QCoro::Task<void> moveToFolderById(QString id, std::optional<QString> folderId);
+    // The bookmark list's undo: puts a removed bookmark back at its old index (clamped to the
+    // list), notifies, saves and uploads.
+    QCoro::Task<void> restoreBookmark(qsizetype index, BookmarkItem bookmark);
+
+    Q_INVOKABLE bool isBookmarked(const QString& nodeId) const;
+    QList<BookmarkItem> getBookmarksForNode(const QString& nodeId) const;
+    // A bookmark of the node in exactly that folder (null matches only null, "" only "").
+    bool isNodeBookmarkedInFolder(const QString& nodeId,
+                                  const std::optional<QString>& folderId) const;
+
+    QCoro::Task<void> fetchAndMergeBookmarks();
+    QCoro::Task<void> syncBookmarksToServer();
+    // No load, save, upload or fetch of the bookmarks is running (tests wait for it).
+    QCoro::Task<void> waitUntilIdle();
 
     // Completes once the initial load has ended (loaded, or stopped by a store failure).
     QCoro::Task<void> waitUntilLoaded();
@@ -65,6 +160,10 @@ signals:
 private:
     SettingsProvider(); // on the application's secure store
     QCoro::Task<void> loadSettings();
+    QCoro::Task<void> saveBookmarks();
+    static BookmarkItem newBookmark(const QString& lawId, const QString& lawTitle,
+                                    const NodeFields& node, const std::optional<QString>& folderId);
+    QVariantList bookmarksForQml() const;
 
     SecureStore* storage_;
     ThemePreference themeMode_ = ThemePreference::system;
@@ -72,4 +171,5 @@ private:
     double fontSize_ = 14.0;
     bool pushNotifications_ = false;
     bool loaded_ = false;
+    SyncedList<BookmarkItem> bookmarks_;
 };

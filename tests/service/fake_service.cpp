@@ -431,6 +431,34 @@ QList<boost::json::array> FakeService::logUploads() const {
     return out;
 }
 
+namespace {
+
+boost::json::array* listOf(ServiceState::Account* a, const QString& kind) {
+    if (!a)
+        return nullptr;
+    if (kind == QLatin1String("folders"))
+        return &a->folders;
+    if (kind == QLatin1String("annotations"))
+        return &a->annotations;
+    if (kind == QLatin1String("bookmarks"))
+        return &a->bookmarks;
+    return nullptr;
+}
+
+} // namespace
+
+boost::json::array FakeService::list(const QString& username, const QString& kind) const {
+    QMutexLocker lock(&shared_->mutex);
+    const boost::json::array* l = listOf(shared_->state.findAccount(username), kind);
+    return l ? *l : boost::json::array();
+}
+
+void FakeService::setList(const QString& username, const QString& kind, boost::json::array items) {
+    QMutexLocker lock(&shared_->mutex);
+    if (boost::json::array* l = listOf(shared_->state.findAccount(username), kind))
+        *l = std::move(items);
+}
+
 void FakeService::addRegulation(boost::json::object regulation) {
     QMutexLocker lock(&shared_->mutex);
     shared_->state.addRegulation(std::move(regulation));

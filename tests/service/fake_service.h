@@ -123,6 +123,10 @@ public:
     boost::json::array regulationRequests() const;
     // The "logs" of every upload received, oldest first.
     QList<boost::json::array> logUploads() const;
+    // The account's synchronised list of a kind ("folders", "annotations", "bookmarks"), as the
+    // service holds it; setList replaces it. An unknown account or kind: empty / nothing.
+    boost::json::array list(const QString& username, const QString& kind) const;
+    void setList(const QString& username, const QString& kind, boost::json::array items);
     void addRegulation(boost::json::object regulation);
     int regulationCount() const;
 

@@ -1,0 +1,226 @@
+#include "providers/folders_provider.h"
+
+#include "platform/secure_store.h"
+#include "utils/async.h"
+#include "utils/json_variant.h"
+#include "utils/text_trim.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+const QString kStoreKey = QStringLiteral("user_folders");
+
+} // namespace
+
+FoldersProvider::FoldersProvider()
+    : FoldersProvider(nullptr) {}
+
+FoldersProvider::FoldersProvider(SecureStore* store, service::ServiceClient* client,
+                                 QObject* parent)
+    : QObject(parent)
+    , list_({QStringLiteral("folders"), kStoreKey}, store ? store : &SecureStore::instance(),
+            client ? client : &service::ServiceClient::instance(), [this] { emit changed(); }) {
+    async::startDetached(loadFolders(), QStringLiteral("Error loading user folders: "));
+}
+
+FoldersProvider::~FoldersProvider() = default;
+
+QCoro::Task<void> FoldersProvider::loadFolders() {
+    const SyncedListBase::Lifetime life = list_.lifetime();
+    auto busy = list_.activity();
+    std::optional<QString> text;
+    QString error;
+    try {
+        text = co_await list_.storage()->read(kStoreKey);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!*life)
+        co_return;
+    QList<UserFolder> stored;
+    bool read = false;
+    if (error.isEmpty() && text && !text->isEmpty()) {
+        try {
+            stored = SyncedList<UserFolder>::decodeStored(*text);
+            read = true;
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    if (!error.isEmpty()) {
+        // The list stays empty, and this load starts no fetch.
+        debug_log::line(QStringLiteral("Error loading user folders: ") + error);
+        list_.finishLoad({});
+        co_return;
+    }
+    list_.finishLoad(std::move(stored));
+    if (read)
+        emit changed();
+    async::startDetached(list_.fetchAndMerge(), QStringLiteral("Error fetching/merging folders: "));
+}
+
+QCoro::Task<void> FoldersProvider::waitUntilLoaded() {
+    co_await list_.waitUntilLoaded();
+}
+
+QCoro::Task<void> FoldersProvider::waitUntilIdle() {
+    co_await list_.waitUntilIdle();
+}
+
+QCoro::Task<void> FoldersProvider::saveFolders() {
+    co_await list_.save();
+}
+
+QCoro::Task<void> FoldersProvider::syncFoldersToServer() {
+    co_await list_.upload();
+}
+
+QCoro::Task<void> FoldersProvider::fetchAndMergeFolders() {
+    co_await list_.fetchAndMerge();
+}
+
+// ---- changes ----
+
+IsoDateTime FoldersProvider::newCreationTime() {
+    IsoDateTime t = IsoDateTime::now();
+    if (lastCreation_ && t.microsecondsSinceEpoch() <= *lastCreation_)
+        t = t.addMicroseconds(*lastCreation_ + 1 - t.microsecondsSinceEpoch());
+    QSet<QString> ids;
+    for (const UserFolder& f : folders())
+        ids.insert(f.id);
+    while (ids.contains(UserFolder::idFor(t)))
+        t = t.addMicroseconds(1);
+    lastCreation_ = t.microsecondsSinceEpoch();
+    return t;
+}
+
+QCoro::Task<UserFolder> FoldersProvider::createFolder(QString name,
+                                                      std::optional<QString> parentId) {
+    const IsoDateTime now = newCreationTime();
+    UserFolder folder;
+    folder.id = UserFolder::idFor(now);
+    folder.name = text_trim::trimmed(name);
+    folder.parentId = parentId;
+    folder.type = QStringLiteral("all");
+    folder.createdAt = now;
+    folder.updatedAt = now;
+    list_.change([&folder](QList<UserFolder>& list) {
+        list.append(folder);
+        return true;
+    });
+    co_await list_.persist();
+    co_return folder;
+}
+
+QCoro::Task<void> FoldersProvider::updateFolder(QString id, QString name,
+                                                std::optional<QString> parentId) {
+    const IsoDateTime now = IsoDateTime::now();
+    const QString newName = text_trim::trimmed(name);
+    const bool changed = list_.change([&](QList<UserFolder>& list) {
+        for (UserFolder& f : list) {
+            if (f.id == id) {
+                f = f.copyWith(newName, parentId, now);
+                return true;
+            }
+        }
+        return false;
+    });
+    if (changed)
+        co_await list_.persist();
+}
+
+QCoro::Task<void> FoldersProvider::deleteFolder(QString id) {
+    const QStringList collected = getDescendantFolderIds(id);
+    const QSet<QString> removed(collected.cbegin(), collected.cend());
+    list_.change([&removed](QList<UserFolder>& list) {
+        list.removeIf([&removed](const UserFolder& f) { return removed.contains(f.id); });
+        return true;
+    });
+    co_await list_.persist();
+}
+
+// ---- queries ----
+
+QStringList FoldersProvider::getDescendantFolderIds(const QString& id) const {
+    // Children of each parent id, in list order.
+    QHash<QString, QList<qsizetype>> children;
+    const QList<UserFolder>& list = folders();
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i].parentId)
+            children[*list[i].parentId].append(i);
+    QStringList result{id};
+    QSet<QString> seen{id};
+    for (qsizetype next = 0; next < result.size(); ++next) {
+        const auto it = children.constFind(result[next]);
+        if (it == children.cend())
+            continue;
+        for (qsizetype i : *it) {
+            const QString& child = list[i].id;
+            if (seen.contains(child))
+                continue;
+            seen.insert(child);
+            result.append(child);
+        }
+    }
+    return result;
+}
+
+QList<UserFolder> FoldersProvider::getSubfolders(const std::optional<QString>& id) const {
+    QList<UserFolder> out;
+    for (const UserFolder& f : folders())
+        if (f.parentId == id)
+            out.append(f);
+    return out;
+}
+
+QList<UserFolder> FoldersProvider::getRootFolders() const {
+    QList<UserFolder> out;
+    for (const UserFolder& f : folders())
+        if (f.isRoot())
+            out.append(f);
+    return out;
+}
+
+std::optional<UserFolder> FoldersProvider::getFolderById(const std::optional<QString>& id) const {
+    if (!id || id->isEmpty())
+        return std::nullopt;
+    for (const UserFolder& f : folders())
+        if (f.id == *id)
+            return f;
+    return std::nullopt;
+}
+
+std::optional<QString> FoldersProvider::getFolderName(const std::optional<QString>& id) const {
+    const std::optional<UserFolder> f = getFolderById(id);
+    if (!f)
+        return std::nullopt;
+    return f->name;
+}
+
+QList<UserFolder> FoldersProvider::getBreadcrumbs(const std::optional<QString>& id) const {
+    QList<UserFolder> path;
+    std::optional<UserFolder> current = getFolderById(id);
+    if (!current)
+        return path;
+    QSet<QString> onPath{current->id};
+    path.append(*current);
+    while (current->parentId && !current->parentId->isEmpty()) {
+        std::optional<UserFolder> parent = getFolderById(current->parentId);
+        if (!parent || onPath.contains(parent->id))
+            break;
+        onPath.insert(parent->id);
+        path.prepend(*parent);
+        current = std::move(parent);
+    }
+    return path;
+}
+
+QVariantList FoldersProvider::foldersForQml() const {
+    QVariantList out;
+    out.reserve(folders().size());
+    for (const UserFolder& f : folders())
+        out.append(json_variant::toVariantMap(f.toJson()));
+    return out;
+}

@@ -1,0 +1,250 @@
+#include "providers/synced_list.h"
+
+#include "platform/secure_store.h"
+#include "service/api_envelope.h"
+#include "utils/async.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kAuthToken = QStringLiteral("auth_token");
+
+} // namespace
+
+SyncedListBase::SyncedListBase(Names names, SecureStore* store, service::ServiceClient* client,
+                               std::function<void()> notify)
+    : names_(std::move(names))
+    , storage_(store)
+    , client_(client)
+    , notify_(std::move(notify)) {}
+
+SyncedListBase::~SyncedListBase() {
+    // Every waiter sees that the list is gone and ends without touching it.
+    *alive_ = false;
+    loadFinished_.resumeAllNow();
+    uploadRoundFinished_.resumeAllNow();
+    fetchEnded_.resumeAllNow();
+    becameIdle_.resumeAllNow();
+}
+
+SyncedListBase::Activity::Activity(SyncedListBase* list)
+    : list_(list)
+    , life_(list->alive_) {
+    ++list_->active_;
+}
+
+SyncedListBase::Activity::~Activity() {
+    if (list_ && *life_ && --list_->active_ == 0)
+        list_->becameIdle_.notifyAll();
+}
+
+void SyncedListBase::markLoaded() {
+    loaded_ = true;
+    loadFinished_.notifyAll();
+}
+
+QCoro::Task<void> SyncedListBase::waitUntilLoaded() {
+    const Lifetime life = alive_;
+    while (*life && !loaded_)
+        co_await loadFinished_.wait();
+}
+
+QCoro::Task<void> SyncedListBase::waitUntilIdle() {
+    const Lifetime life = alive_;
+    while (*life && active_ > 0)
+        co_await becameIdle_.wait();
+}
+
+QCoro::Task<std::optional<QString>> SyncedListBase::storedToken() {
+    std::optional<QString> token = co_await storage_->read(kAuthToken);
+    if (token && token->isEmpty())
+        token.reset();
+    co_return token;
+}
+
+// ---- save ----
+
+QCoro::Task<void> SyncedListBase::save() {
+    const Lifetime life = alive_;
+    auto busy = activity();
+    if (!loaded_) {
+        co_await waitUntilLoaded();
+        if (!*life)
+            co_return;
+    }
+    // The list as it is now: writes are applied in the order they are made.
+    const QString text = json_text::serialize(encodeList());
+    const QString failure = QStringLiteral("Error saving ") + names_.kind + QStringLiteral(": ");
+    try {
+        co_await storage_->write(names_.storeKey, text);
+    } catch (const std::exception& e) {
+        debug_log::line(failure + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> SyncedListBase::persist() {
+    const Lifetime life = alive_;
+    co_await save();
+    if (!*life)
+        co_return;
+    co_await upload();
+}
+
+// ---- upload ----
+
+QCoro::Task<void> SyncedListBase::upload() {
+    const Lifetime life = alive_;
+    auto busy = activity();
+    if (!loaded_) {
+        co_await waitUntilLoaded();
+        if (!*life)
+            co_return;
+    }
+    const bool notMerged = co_await uploadRound();
+    if (*life && notMerged)
+        co_await mergeBeforeUpload();
+}
+
+QCoro::Task<bool> SyncedListBase::uploadRound() {
+    const Lifetime life = alive_;
+    std::shared_ptr<Round> round;
+    if (!currentRound_) {
+        currentRound_ = std::make_shared<Round>();
+        round = currentRound_;
+        async::startDetached(runUploadRounds(), QStringLiteral("Error syncing ") + names_.kind +
+                                                    QStringLiteral(" (offline): "));
+    } else {
+        if (!nextRound_)
+            nextRound_ = std::make_shared<Round>();
+        round = nextRound_;
+    }
+    while (*life && !round->finished)
+        co_await uploadRoundFinished_.wait();
+    co_return round->notMerged;
+}
+
+QCoro::Task<void> SyncedListBase::runUploadRounds() {
+    const Lifetime life = alive_;
+    auto busy = activity();
+    while (currentRound_) {
+        const std::shared_ptr<Round> round = currentRound_;
+        const bool notMerged = co_await uploadOnce();
+        if (!*life)
+            co_return;
+        round->notMerged = notMerged;
+        round->finished = true;
+        currentRound_ = std::move(nextRound_);
+        nextRound_.reset();
+        uploadRoundFinished_.notifyAll();
+    }
+}
+
+QCoro::Task<bool> SyncedListBase::uploadOnce() {
+    const Lifetime life = alive_;
+    const QString kind = names_.kind;
+    const QString offline =
+        QStringLiteral("Error syncing ") + kind + QStringLiteral(" (offline): ");
+    std::optional<QString> token;
+    try {
+        token = co_await storedToken();
+    } catch (const std::exception& e) {
+        debug_log::line(offline + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+    if (!*life || !token)
+        co_return false;
+    if (mergedToken_ != token)
+        co_return true;
+
+    // The whole list as it is when it is sent.
+    boost::json::object body;
+    body[kind.toStdString()] = encodeList();
+    service::CallOptions options;
+    options.bearer = *token;
+    const QString path = QLatin1Char('/') + kind + QStringLiteral("/sync");
+    const service::Response r = co_await client_->post(path, std::move(body), options);
+    if (!r.answered())
+        debug_log::line(offline + r.error);
+    else if (r.status == 200)
+        debug_log::line(QStringLiteral("Successfully synced ") + kind +
+                        QStringLiteral(" to server."));
+    else
+        debug_log::line(QStringLiteral("Failed to sync ") + kind + QStringLiteral(" to server: ") +
+                        QString::number(r.status));
+    co_return false;
+}
+
+QCoro::Task<void> SyncedListBase::mergeBeforeUpload() {
+    // A fetch under way merges the list as it is when its answer comes, and uploads the result.
+    if (fetchesInFlight_ > 0) {
+        co_await fetchEnded_.wait();
+        co_return;
+    }
+    co_await fetchAndMerge();
+}
+
+// ---- fetch ----
+
+QString SyncedListBase::fetchFailurePrefix() const {
+    return QStringLiteral("Error fetching/merging ") + names_.kind + QStringLiteral(": ");
+}
+
+SyncedListBase::FetchAnswer
+SyncedListBase::readFetchAnswer(const service::Response& response) const {
+    FetchAnswer a;
+    if (!response.answered()) {
+        a.kind = FetchAnswer::Kind::Failure;
+        a.error = response.error;
+        return a;
+    }
+    if (response.status != 200)
+        return a;
+    const ApiEnvelope envelope = ApiEnvelope::read(response.body);
+    if (!envelope.isReadable()) {
+        a.kind = FetchAnswer::Kind::Failure;
+        a.error = envelope.error();
+        return a;
+    }
+    if (!envelope.succeeded())
+        return a;
+    const boost::json::value* payload = envelope.findPresent(names_.kind.toStdString());
+    if (!payload)
+        return a;
+    if (!payload->is_array()) {
+        a.kind = FetchAnswer::Kind::Failure;
+        a.error = QLatin1Char('"') + names_.kind + QStringLiteral("\" is not a JSON array");
+        return a;
+    }
+    a.kind = FetchAnswer::Kind::Payload;
+    a.payload = payload->get_array();
+    return a;
+}
+
+SyncedListBase::FetchScope::FetchScope(SyncedListBase* list)
+    : list_(list)
+    , life_(list->alive_) {
+    ++list_->fetchesInFlight_;
+    list_->deletionWatches_.push_back(&deleted_);
+}
+
+SyncedListBase::FetchScope::~FetchScope() {
+    if (!*life_)
+        return;
+    stopWatching();
+    --list_->fetchesInFlight_;
+    list_->fetchEnded_.notifyAll();
+}
+
+void SyncedListBase::FetchScope::stopWatching() {
+    if (!watching_ || !*life_)
+        return;
+    watching_ = false;
+    auto& watches = list_->deletionWatches_;
+    watches.erase(std::remove(watches.begin(), watches.end(), &deleted_), watches.end());
+}
+
+void SyncedListBase::recordDeletions(const QSet<QString>& removed) {
+    for (QSet<QString>* watch : deletionWatches_)
+        watch->unite(removed);
+}

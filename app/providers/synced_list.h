@@ -1,0 +1,400 @@
+#pragma once
+
+#include "models/record_json.h"
+#include "service/service_client.h"
+#include "utils/async_notifier.h"
+#include "utils/debug_log.h"
+#include "utils/iso_date_time.h"
+#include "utils/json_text.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <boost/json.hpp>
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class SecureStore;
+
+// A record of a synchronised list: a text id that identifies it within its list, a JSON form,
+// and the time that decides a merge.
+template <typename R>
+concept SyncRecord = requires(const R& r, const boost::json::value& v) {
+    { r.id } -> std::convertible_to<QString>;
+    { R::fromJson(v) } -> std::same_as<R>;
+    { r.toJson() } -> std::same_as<boost::json::object>;
+    { r.mergeTime() } -> std::convertible_to<IsoDateTime>;
+    // Read from a JSON form without a time (it then holds the time of reading).
+    { r.mergeTimeWasAbsent() } -> std::same_as<bool>;
+};
+
+// One of the user's lists (folders, notes, bookmarks), kept in the secure store under its key and
+// mirrored to the service under its kind ("folders": GET "/folders", POST "/folders/sync" with
+// {"folders": [...]}). The local list is always the one shown; the service is only asked when a
+// bearer token is stored under "auth_token" (read afresh for every request).
+//
+// Mutation: change the list and notify at once (change()), then save and upload (persist()).
+// Every save writes the whole list as it is when the save runs; the store applies writes in the
+// order they were made, so the last write holds the newest list.
+//
+// Upload: one at a time per list. A call waits for an upload that starts after it, which sends
+// the whole list as it is then: the last list the service receives is the newest, and two quick
+// changes never reach it in the wrong order (calls that come while one upload runs share the one
+// after it). The service replaces its copy with what it receives, so a list is never uploaded
+// under a token it has not yet been merged under: it is fetched and merged first (the merge then
+// uploads), or, when a fetch is already under way, that fetch's merge uploads it. If that fetch
+// fails, nothing is uploaded until the next change.
+//
+// Fetch and merge: GET the service's copy; on 200 with "success" true and the list under its
+// kind, merge it into the local list as it is when the answer arrives: local records in order
+// (a later duplicate id takes the earlier one's place), then each remote record appended when
+// its id is new, or put in the local one's place when the local merge time is strictly earlier.
+// A remote record without a time never replaces a local one, and one whose id was deleted
+// locally while the answer was awaited is not brought back. Then notify, save and upload.
+//
+// Load: the holder reads its key and hands the stored list to finishLoad(). Changes made before
+// that are not lost: their records are kept (in place of stored records with the same id, else
+// after them), and nothing is saved, uploaded or merged until the load has finished.
+//
+// Failures of save, upload and merge go to the debug log only ("Error saving <kind>: ...",
+// "Successfully synced <kind> to server.", "Failed to sync <kind> to server: <status>", "Error
+// syncing <kind> (offline): ...", "Error fetching/merging <kind>: ...") and never reach a caller.
+// All of it runs on the UI thread.
+class SyncedListBase {
+public:
+    struct Names {
+        QString kind;     // path word and payload key: "folders", "annotations", "bookmarks"
+        QString storeKey; // "user_folders", "annotations", "bookmarks"
+    };
+
+    // notify is the holder's change notification.
+    SyncedListBase(Names names, SecureStore* store, service::ServiceClient* client,
+                   std::function<void()> notify);
+    virtual ~SyncedListBase();
+    SyncedListBase(const SyncedListBase&) = delete;
+    SyncedListBase& operator=(const SyncedListBase&) = delete;
+
+    const QString& kind() const { return names_.kind; }
+    const QString& storeKey() const { return names_.storeKey; }
+    SecureStore* storage() const { return storage_; }
+    service::ServiceClient* client() const { return client_; }
+
+    // The holder's load has handed over the stored list (or ended without one).
+    bool isLoaded() const { return loaded_; }
+    QCoro::Task<void> waitUntilLoaded();
+    // No save, upload, fetch or load of this list is running.
+    bool isIdle() const { return active_ == 0; }
+    QCoro::Task<void> waitUntilIdle();
+
+    // Writes the list under the store key. Never throws.
+    QCoro::Task<void> save();
+    // Uploads the list (see above); completes when the request has ended. Never throws.
+    QCoro::Task<void> upload();
+    // The end of a mutation: the save, then the upload.
+    QCoro::Task<void> persist();
+    // Fetches the service's copy and merges it (see above). Never throws.
+    virtual QCoro::Task<void> fetchAndMerge() = 0;
+
+    // The holder's change notification.
+    void notify() { notify_(); }
+
+    // Whether the list still exists. The list's coroutines (and the holders') keep a copy and
+    // look at it after every wait: a list destroyed meanwhile (a holder of a test) is never
+    // touched again. Waiters on the list are resumed when it is destroyed, so none is left
+    // suspended.
+    using Lifetime = std::shared_ptr<const bool>;
+    Lifetime lifetime() const { return alive_; }
+
+    // Marks running work for waitUntilIdle while it lives.
+    class Activity {
+    public:
+        explicit Activity(SyncedListBase* list);
+        Activity(Activity&& other) noexcept
+            : list_(std::exchange(other.list_, nullptr))
+            , life_(std::move(other.life_)) {}
+        Activity(const Activity&) = delete;
+        Activity& operator=(const Activity&) = delete;
+        Activity& operator=(Activity&&) = delete;
+        ~Activity();
+
+    private:
+        SyncedListBase* list_;
+        Lifetime life_;
+    };
+    Activity activity() { return Activity(this); }
+
+protected:
+    // The list as the JSON array of its records' objects, in list order.
+    virtual boost::json::array encodeList() const = 0;
+    void markLoaded();
+
+    // The stored bearer token; nullopt when none (an empty text counts as none). Throws
+    // SecureStoreError.
+    QCoro::Task<std::optional<QString>> storedToken();
+    // Waits for an upload round that starts after this call. True when that round found the list
+    // not merged under the stored token (and sent nothing).
+    QCoro::Task<bool> uploadRound();
+
+    // What a fetch's answer gives: the payload array, a silent stop (not 200, "success" false, no
+    // payload), or a failure with its text.
+    struct FetchAnswer {
+        enum class Kind { Payload, Stop, Failure } kind = Kind::Stop;
+        boost::json::array payload;
+        QString error;
+    };
+    FetchAnswer readFetchAnswer(const service::Response& response) const;
+    QString fetchFailurePrefix() const;
+
+    // A fetch under way: counted, and watching the ids that changes remove from the list until
+    // stopWatching() (the merge) or its end.
+    class FetchScope {
+    public:
+        explicit FetchScope(SyncedListBase* list);
+        FetchScope(const FetchScope&) = delete;
+        FetchScope& operator=(const FetchScope&) = delete;
+        ~FetchScope();
+        const QSet<QString>& deleted() const { return deleted_; }
+        void stopWatching();
+
+    private:
+        SyncedListBase* list_;
+        Lifetime life_;
+        QSet<QString> deleted_;
+        bool watching_ = true;
+    };
+
+    // The ids removed by a change, for the fetches under way.
+    void recordDeletions(const QSet<QString>& removed);
+    bool deletionsWatched() const { return !deletionWatches_.empty(); }
+
+    // The token under which the list was last merged with the service's copy.
+    std::optional<QString> mergedToken_;
+
+private:
+    struct Round {
+        bool finished = false;
+        bool notMerged = false;
+    };
+    QCoro::Task<void> runUploadRounds();
+    QCoro::Task<bool> uploadOnce();
+    QCoro::Task<void> mergeBeforeUpload();
+
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Names names_;
+    SecureStore* storage_;
+    service::ServiceClient* client_;
+    std::function<void()> notify_;
+    bool loaded_ = false;
+    int active_ = 0;
+    int fetchesInFlight_ = 0;
+    std::vector<QSet<QString>*> deletionWatches_;
+    std::shared_ptr<Round> currentRound_; // running
+    std::shared_ptr<Round> nextRound_;    // serves the calls made while currentRound_ runs
+    AsyncNotifier loadFinished_;
+    AsyncNotifier uploadRoundFinished_;
+    AsyncNotifier fetchEnded_;
+    AsyncNotifier becameIdle_;
+};
+
+// The list of records of one kind.
+template <SyncRecord R> class SyncedList final : public SyncedListBase {
+public:
+    using SyncedListBase::SyncedListBase;
+
+    const QList<R>& items() const { return items_; }
+
+    // Changes the list at once: f(list) returns false when it changed nothing, and then nothing
+    // is notified. Otherwise the holder is notified before this returns.
+    template <typename F> bool change(F&& f) {
+        const bool watched = deletionsWatched();
+        QSet<QString> before;
+        if (watched)
+            before = idSet();
+        if (!std::forward<F>(f)(items_))
+            return false;
+        if (watched) {
+            const QSet<QString> after = idSet();
+            QSet<QString> removed;
+            for (const QString& id : before)
+                if (!after.contains(id))
+                    removed.insert(id);
+            if (!removed.isEmpty())
+                recordDeletions(removed);
+        }
+        notify();
+        return true;
+    }
+
+    // The end of the holder's load: the stored list becomes the list, keeping the records that
+    // changes made before now (in place of a stored record with the same id, else appended).
+    // Does not notify. Returns whether such records were kept.
+    bool finishLoad(QList<R> stored) {
+        const bool earlier = !items_.isEmpty();
+        if (earlier) {
+            QHash<QString, qsizetype> index;
+            for (qsizetype i = 0; i < stored.size(); ++i)
+                index.insert(stored[i].id, i);
+            for (const R& r : std::as_const(items_)) {
+                const auto it = index.constFind(r.id);
+                if (it != index.cend()) {
+                    stored[*it] = r;
+                } else {
+                    index.insert(r.id, stored.size());
+                    stored.append(r);
+                }
+            }
+        }
+        items_ = std::move(stored);
+        markLoaded();
+        return earlier;
+    }
+
+    QCoro::Task<void> fetchAndMerge() override;
+
+    // Reads a JSON array of records; context names the array in the error
+    // ("the stored list", "\"folders\""). Throws RecordFormatError.
+    static QList<R> decode(const boost::json::value& value, const QString& context) {
+        if (!value.is_array())
+            throw RecordFormatError(context + QStringLiteral(" is not a JSON array"));
+        return decode(value.get_array(), context);
+    }
+    static QList<R> decode(const boost::json::array& array, const QString& context) {
+        QList<R> out;
+        out.reserve(qsizetype(array.size()));
+        qsizetype i = 0;
+        for (const boost::json::value& element : array) {
+            try {
+                out.append(R::fromJson(element));
+            } catch (const RecordFormatError& e) {
+                throw RecordFormatError(QStringLiteral("%1[%2]: %3")
+                                            .arg(context)
+                                            .arg(i)
+                                            .arg(QString::fromUtf8(e.what())));
+            }
+            ++i;
+        }
+        return out;
+    }
+
+    // Reads the stored form. Throws RecordFormatError.
+    static QList<R> decodeStored(const QString& text) {
+        boost::system::error_code ec;
+        const boost::json::value value = json_text::parse(text, ec);
+        if (ec)
+            throw RecordFormatError(QStringLiteral("the stored list is not valid JSON (") +
+                                    QString::fromStdString(ec.message()) + QLatin1Char(')'));
+        return decode(value, QStringLiteral("the stored list"));
+    }
+
+    static boost::json::array encode(const QList<R>& list) {
+        boost::json::array a;
+        a.reserve(std::size_t(list.size()));
+        for (const R& r : list)
+            a.push_back(r.toJson());
+        return a;
+    }
+
+    // The merge of the service's copy into the local list (see SyncedListBase).
+    static QList<R> merged(const QList<R>& local, const QList<R>& remote,
+                           const QSet<QString>& deletedMeanwhile = {}) {
+        QList<R> values;
+        values.reserve(local.size() + remote.size());
+        QHash<QString, qsizetype> index;
+        for (const R& r : local) {
+            const auto it = index.constFind(r.id);
+            if (it != index.cend()) {
+                values[*it] = r;
+            } else {
+                index.insert(r.id, values.size());
+                values.append(r);
+            }
+        }
+        for (const R& r : remote) {
+            const auto it = index.constFind(r.id);
+            if (it == index.cend()) {
+                if (deletedMeanwhile.contains(r.id))
+                    continue;
+                index.insert(r.id, values.size());
+                values.append(r);
+            } else if (!r.mergeTimeWasAbsent() && values[*it].mergeTime() < r.mergeTime()) {
+                values[*it] = r;
+            }
+        }
+        return values;
+    }
+
+protected:
+    boost::json::array encodeList() const override { return encode(items_); }
+
+private:
+    QSet<QString> idSet() const {
+        QSet<QString> ids;
+        ids.reserve(items_.size());
+        for (const R& r : items_)
+            ids.insert(r.id);
+        return ids;
+    }
+
+    QList<R> items_;
+};
+
+template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
+    const Lifetime life = lifetime();
+    auto busy = activity();
+    if (!isLoaded()) {
+        co_await waitUntilLoaded();
+        if (!*life)
+            co_return;
+    }
+    const QString failure = fetchFailurePrefix();
+    FetchScope scope(this);
+    std::optional<QString> token;
+    try {
+        token = co_await storedToken();
+    } catch (const std::exception& e) {
+        debug_log::line(failure + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!*life || !token)
+        co_return;
+    service::CallOptions options;
+    options.bearer = *token;
+    const QString path = QLatin1Char('/') + kind();
+    const service::Response response = co_await client()->get(path, options);
+    if (!*life)
+        co_return;
+
+    const FetchAnswer answer = readFetchAnswer(response);
+    if (answer.kind == FetchAnswer::Kind::Failure) {
+        debug_log::line(failure + answer.error);
+        co_return;
+    }
+    if (answer.kind == FetchAnswer::Kind::Stop)
+        co_return;
+    QList<R> remote;
+    try {
+        remote = decode(answer.payload, QLatin1Char('"') + kind() + QLatin1Char('"'));
+    } catch (const RecordFormatError& e) {
+        debug_log::line(failure + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    QList<R> result = merged(items_, remote, scope.deleted());
+    // Changes from here on are changes of the merged list.
+    scope.stopWatching();
+    items_ = std::move(result);
+    mergedToken_ = token;
+    notify();
+    co_await save();
+    if (!*life)
+        co_return;
+    co_await uploadRound();
+}

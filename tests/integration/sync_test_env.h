@@ -1,0 +1,364 @@
+#pragma once
+
+// A per-test world for the synchronised lists: a temporary home, a secure store in it, the local
+// service on a free loopback port with one account, and a service client pointed at it with a
+// short deadline; and the three holders seen through one small interface, so that a test of
+// the synchronisation runs once per list.
+#include "fake_service.h"
+#include "platform/secure_store.h"
+#include "providers/annotations_provider.h"
+#include "providers/folders_provider.h"
+#include "providers/settings_provider.h"
+#include "service/service_client.h"
+#include "test_support.h"
+#include "utils/async.h"
+#include "utils/json_text.h"
+
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace sync_test {
+
+using namespace std::chrono_literals;
+
+inline const QString kUser = QStringLiteral("budi");
+inline const QString kEmail = QStringLiteral("budi@example.com");
+inline const QString kPassword = QStringLiteral("rahasia123");
+
+enum class Kind { folders, annotations, bookmarks };
+
+// The time of the records these tests make.
+inline const QString kRecordTime = QStringLiteral("2024-01-01T10:00:00.000Z");
+
+inline QString kindName(Kind k) {
+    switch (k) {
+    case Kind::folders:
+        return QStringLiteral("folders");
+    case Kind::annotations:
+        return QStringLiteral("annotations");
+    case Kind::bookmarks:
+        break;
+    }
+    return QStringLiteral("bookmarks");
+}
+
+inline QString storeKey(Kind k) {
+    return k == Kind::folders ? QStringLiteral("user_folders") : kindName(k);
+}
+
+// The field that tells two versions of a record apart in these tests.
+inline const char* labelKey(Kind k) {
+    switch (k) {
+    case Kind::folders:
+        return "name";
+    case Kind::annotations:
+        return "note";
+    case Kind::bookmarks:
+        break;
+    }
+    return "nodeTitle";
+}
+
+// A record's JSON form with the given id, label and merge time (no time key when nullopt).
+inline boost::json::object record(Kind k, const QString& id, const QString& label,
+                                  std::optional<QString> time) {
+    boost::json::object o;
+    o["id"] = json_text::toJson(id);
+    if (k == Kind::folders) {
+        o["name"] = json_text::toJson(label);
+        o["parentId"] = nullptr;
+        o["type"] = "all";
+        o["createdAt"] = "2024-01-01T00:00:00.000Z";
+        if (time)
+            o["updatedAt"] = json_text::toJson(*time);
+        return o;
+    }
+    o["lawId"] = "uu-1-2024";
+    o["lawTitle"] = "Undang-Undang Nomor 1 Tahun 2024";
+    o["nodeId"] = json_text::toJson(QStringLiteral("node-") + id);
+    o["nodeType"] = "PASAL";
+    o["nodeNumber"] = "1";
+    if (k == Kind::annotations) {
+        o["nodeTitle"] = "";
+        o["nodeContent"] = "<p>isi</p>";
+        o["note"] = json_text::toJson(label);
+        o["link"] = nullptr;
+    } else {
+        o["nodeTitle"] = json_text::toJson(label);
+        o["nodeContent"] = "<p>isi</p>";
+    }
+    o["folderId"] = nullptr;
+    if (time)
+        o["timestamp"] = json_text::toJson(*time);
+    return o;
+}
+
+inline QString text(const boost::json::value& v) {
+    return json_text::serialize(v);
+}
+
+// The labels of a JSON list, in order.
+inline QStringList labelsOf(Kind k, const boost::json::array& list) {
+    QStringList out;
+    for (const auto& v : list)
+        out << json_text::toQString(v.as_object().at(labelKey(k)).as_string());
+    return out;
+}
+
+inline QStringList labelsOfText(Kind k, const std::optional<QString>& stored) {
+    if (!stored)
+        return {};
+    boost::system::error_code ec;
+    const boost::json::value v = json_text::parse(*stored, ec);
+    return ec || !v.is_array() ? QStringList{QStringLiteral("<not a list>")}
+                               : labelsOf(k, v.as_array());
+}
+
+// One holder seen through what the synchronisation tests need.
+class Holder {
+public:
+    virtual ~Holder() = default;
+    virtual QObject* object() = 0; // the holder, for its "changed" signal
+    virtual QStringList ids() const = 0;
+    virtual QStringList labels() const = 0;
+    virtual boost::json::array json() const = 0;
+    // These start the holder's operation and return at once (the change is made by then).
+    virtual void add(const QString& label) = 0;
+    virtual void removeId(const QString& id) = 0;
+    virtual QCoro::Task<void> fetchAndMerge() = 0;
+    virtual QCoro::Task<void> upload() = 0;
+    virtual QCoro::Task<void> idle() = 0;
+    virtual bool isLoaded() const = 0;
+
+    QString idOf(const QString& label) const {
+        const qsizetype i = labels().indexOf(label);
+        return i < 0 ? QString() : ids()[i];
+    }
+    void remove(const QString& label) { removeId(idOf(label)); }
+};
+
+template <typename R> boost::json::array encode(const QList<R>& list) {
+    boost::json::array a;
+    for (const R& r : list)
+        a.push_back(r.toJson());
+    return a;
+}
+
+class FoldersHolder final : public Holder {
+public:
+    FoldersHolder(SecureStore* s, service::ServiceClient* c)
+        : p(s, c) {}
+    QObject* object() override { return &p; }
+    QStringList ids() const override {
+        QStringList out;
+        for (const auto& f : p.folders())
+            out << f.id;
+        return out;
+    }
+    QStringList labels() const override {
+        QStringList out;
+        for (const auto& f : p.folders())
+            out << f.name;
+        return out;
+    }
+    boost::json::array json() const override { return encode(p.folders()); }
+    void add(const QString& label) override {
+        async::startDetached(noResult(p.createFolder(label, std::nullopt)));
+    }
+    void removeId(const QString& id) override { async::startDetached(p.deleteFolder(id)); }
+    QCoro::Task<void> fetchAndMerge() override { return p.fetchAndMergeFolders(); }
+    QCoro::Task<void> upload() override { return p.syncFoldersToServer(); }
+    QCoro::Task<void> idle() override { return p.waitUntilIdle(); }
+    bool isLoaded() const override { return p.isLoaded(); }
+
+    static QCoro::Task<void> noResult(QCoro::Task<UserFolder> task) { co_await std::move(task); }
+
+    FoldersProvider p;
+};
+
+class AnnotationsHolder final : public Holder {
+public:
+    AnnotationsHolder(SecureStore* s, service::ServiceClient* c)
+        : p(s, c) {}
+    QObject* object() override { return &p; }
+    QStringList ids() const override {
+        QStringList out;
+        for (const auto& a : p.annotations())
+            out << a.id;
+        return out;
+    }
+    QStringList labels() const override {
+        QStringList out;
+        for (const auto& a : p.annotations())
+            out << a.note;
+        return out;
+    }
+    boost::json::array json() const override { return encode(p.annotations()); }
+    void add(const QString& label) override {
+        AnnotationsProvider::NewAnnotation args;
+        args.lawId = QStringLiteral("uu-1-2024");
+        args.lawTitle = QStringLiteral("Undang-Undang Nomor 1 Tahun 2024");
+        args.node = NodeFields(QStringLiteral("node-") + label, QStringLiteral("PASAL"),
+                               QStringLiteral("1"), QString(), QStringLiteral("<p>isi</p>"));
+        args.note = label;
+        async::startDetached(p.addAnnotation(args));
+    }
+    void removeId(const QString& id) override { async::startDetached(p.deleteAnnotationById(id)); }
+    QCoro::Task<void> fetchAndMerge() override { return p.fetchAndMergeAnnotations(); }
+    QCoro::Task<void> upload() override { return p.syncAnnotationsToServer(); }
+    QCoro::Task<void> idle() override { return p.waitUntilIdle(); }
+    bool isLoaded() const override { return p.isLoaded(); }
+
+    AnnotationsProvider p;
+};
+
+class BookmarksHolder final : public Holder {
+public:
+    BookmarksHolder(SecureStore* s, service::ServiceClient* c)
+        : p(s, c) {}
+    QObject* object() override { return &p; }
+    QStringList ids() const override {
+        QStringList out;
+        for (const auto& b : p.bookmarks())
+            out << b.id;
+        return out;
+    }
+    QStringList labels() const override {
+        QStringList out;
+        for (const auto& b : p.bookmarks())
+            out << b.nodeTitle;
+        return out;
+    }
+    boost::json::array json() const override { return encode(p.bookmarks()); }
+    void add(const QString& label) override {
+        const NodeFields node(QStringLiteral("node-") + label, QStringLiteral("PASAL"),
+                              QStringLiteral("1"), label, QStringLiteral("<p>isi</p>"));
+        async::startDetached(p.addBookmark(QStringLiteral("uu-1-2024"),
+                                           QStringLiteral("Undang-Undang Nomor 1 Tahun 2024"), node,
+                                           std::nullopt));
+    }
+    void removeId(const QString& id) override { async::startDetached(p.removeBookmarkById(id)); }
+    QCoro::Task<void> fetchAndMerge() override { return p.fetchAndMergeBookmarks(); }
+    QCoro::Task<void> upload() override { return p.syncBookmarksToServer(); }
+    QCoro::Task<void> idle() override { return p.waitUntilIdle(); }
+    bool isLoaded() const override { return p.isLoaded(); }
+
+    SettingsProvider p;
+};
+
+// Runs the event loop for ms milliseconds.
+inline void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Env {
+    test_support::TempHome home;
+    fake_service::FakeService service{
+        fake_service::ServiceOptions{{QStringLiteral(KAVORIND_SERVICE_FIXTURES_DIR)}, 0}};
+    SecureStore store{SecureStore::Options{home.dataDir(), QStringLiteral("KAVOrind-test"),
+                                           SecureStore::KeyService::KeyFileOnly}};
+    service::ServiceClient client{service.baseUrl()};
+
+    Env() {
+        client.setDefaultTimeout(1500ms);
+        service.createAccount(kUser, kEmail, kPassword, QStringLiteral("Budi Santoso"));
+    }
+
+    // Signs in as the app would have: a fresh session token, stored under "auth_token".
+    QString signIn() {
+        const QString token = service.signInElsewhere(kUser, kPassword);
+        put(QStringLiteral("auth_token"), token);
+        return token;
+    }
+    void signOut() { QCoro::waitFor(store.remove(QStringLiteral("auth_token"))); }
+
+    // A holder of the kind on this world (its load has started, not necessarily ended).
+    std::unique_ptr<Holder> holder(Kind k) {
+        switch (k) {
+        case Kind::folders:
+            return std::make_unique<FoldersHolder>(&store, &client);
+        case Kind::annotations:
+            return std::make_unique<AnnotationsHolder>(&store, &client);
+        case Kind::bookmarks:
+            break;
+        }
+        return std::make_unique<BookmarksHolder>(&store, &client);
+    }
+    // The same, once its load and everything the load started have ended.
+    std::unique_ptr<Holder> settled(Kind k) {
+        auto h = holder(k);
+        QCoro::waitFor(h->idle());
+        return h;
+    }
+
+    std::optional<QString> stored(const QString& key) { return QCoro::waitFor(store.read(key)); }
+    void put(const QString& key, const QString& value) { QCoro::waitFor(store.write(key, value)); }
+    void putList(Kind k, const boost::json::array& list) { put(storeKey(k), text(list)); }
+
+    void serviceHas(Kind k, boost::json::array list) {
+        service.setList(kUser, kindName(k), std::move(list));
+    }
+    QStringList serviceLabels(Kind k) const {
+        return labelsOf(k, service.list(kUser, kindName(k)));
+    }
+    QList<fake_service::Request> uploads(Kind k) const {
+        return service.requests("POST", QLatin1Char('/') + kindName(k) + QStringLiteral("/sync"));
+    }
+    QList<fake_service::Request> fetches(Kind k) const {
+        return service.requests("GET", QLatin1Char('/') + kindName(k));
+    }
+
+    // Damages the store file so that every operation of a store on it fails.
+    void damageStore() {
+        put(QStringLiteral("probe"), QStringLiteral("x"));
+        QFile f(SecureStore::storeFilePath(home.dataDir()));
+        if (!f.open(QIODevice::ReadWrite))
+            qFatal("cannot open the store file");
+        QByteArray bytes = f.readAll();
+        bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x5A);
+        f.seek(0);
+        f.write(bytes);
+    }
+};
+
+// Keeps a store folder busy: holds the store's process lock as another program would, with a
+// write queued behind it, so every later operation of the folder waits until release(). A holder
+// made meanwhile has surely not finished its load.
+class BusyStore {
+public:
+    explicit BusyStore(Env& env)
+        : fd_(::open(QFile::encodeName(env.home.dataDir() + QStringLiteral("/secure_store.lock"))
+                         .constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+            qFatal("cannot lock the store");
+        async::startDetached(env.store.write(QStringLiteral("busy"), QStringLiteral("1")));
+    }
+    BusyStore(const BusyStore&) = delete;
+    BusyStore& operator=(const BusyStore&) = delete;
+    ~BusyStore() { release(); }
+    void release() {
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_UN);
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace sync_test

@@ -1,0 +1,733 @@
+// The synchronisation of the three lists (folders, notes, bookmarks) against the local service
+// over real HTTP: the merge rules, answers that change nothing, the loads and their bad input,
+// the store failing, working without a token, and the order of uploads and merges when changes
+// and requests overlap. Every test runs once per list.
+#include "sync_test_env.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace sync_test;
+using fake_service::Reply;
+
+namespace {
+
+const QString kTime = QStringLiteral("2024-01-01T10:00:00.000Z");
+
+boost::json::array list(Kind k, std::initializer_list<QString> labels) {
+    boost::json::array a;
+    for (const QString& l : labels)
+        a.push_back(record(k, l, l, kTime));
+    return a;
+}
+
+QByteArray envelope(Kind k, const boost::json::value& payload) {
+    boost::json::object o;
+    o["success"] = true;
+    o[kindName(k).toStdString()] = payload;
+    return QByteArray::fromStdString(boost::json::serialize(o));
+}
+
+bool logged(const test_support::LogCapture& log, const QString& prefix) {
+    for (const QString& line : log.lines())
+        if (line.startsWith(prefix))
+            return true;
+    return false;
+}
+
+QString timeKey(Kind k) {
+    return k == Kind::folders ? QStringLiteral("updatedAt") : QStringLiteral("timestamp");
+}
+
+void addKindRows(const char* suffix = "") {
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks})
+        QTest::newRow(qPrintable(kindName(k) + QLatin1String(suffix))) << int(k);
+}
+
+} // namespace
+
+class TestListSync : public QObject {
+    Q_OBJECT
+private slots:
+    void mergeRules_data();
+    void mergeRules();
+    void answersThatChangeNothing_data();
+    void answersThatChangeNothing();
+    void loadReadsTheListThenFetches_data();
+    void loadReadsTheListThenFetches();
+    void badStoredLists_data();
+    void badStoredLists();
+    void storeFailure_data();
+    void storeFailure();
+    void withoutTokenNothingIsSent_data();
+    void withoutTokenNothingIsSent();
+    void changesNotifyBeforeWaiting_data();
+    void changesNotifyBeforeWaiting();
+    void uploadsRunOneAtATime_data();
+    void uploadsRunOneAtATime();
+    void deletionDuringFetchStaysDeleted_data();
+    void deletionDuringFetchStaysDeleted();
+    void unmergedListIsFetchedBeforeUpload_data();
+    void unmergedListIsFetchedBeforeUpload();
+    void failedFetchHoldsTheUploadBack_data();
+    void failedFetchHoldsTheUploadBack();
+    void changeBeforeTheLoadEndsIsKept_data();
+    void changeBeforeTheLoadEndsIsKept();
+    void deletedWhileSignedOutComesBack_data();
+    void deletedWhileSignedOutComesBack();
+    void failedUploadsAreLogged_data();
+    void failedUploadsAreLogged();
+    void destroyedWhileWorking_data();
+    void destroyedWhileWorking();
+};
+
+// ---- the merge ----
+
+void TestListSync::mergeRules_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::mergeRules() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    Env env;
+    env.signIn();
+    const QString t = QStringLiteral("2024-01-01T10:00:00.000Z");
+    boost::json::array local{
+        record(k, "a", "a-local", t),
+        record(k, "b", "b-local", QStringLiteral("2024-01-01T10:00:00.000001Z")),
+        record(k, "c", "c-local", t),
+        record(k, "e", "e-local", t),
+        record(k, "f", "f-local", QStringLiteral("2024-01-01T17:00:00.000Z")),
+    };
+    boost::json::array remote{
+        record(k, "d", "d-remote", t),
+        // One microsecond later: replaces in place (a millisecond clock would call it equal).
+        record(k, "b", "b-remote", QStringLiteral("2024-01-01T10:00:00.000002Z")),
+        record(k, "a", "a-remote", t),                                          // equal
+        record(k, "c", "c-remote", QStringLiteral("2024-01-01T09:00:00.000Z")), // earlier
+        record(k, "e", "e-remote", std::nullopt), // no time: never replaces
+        // The same instant in another zone.
+        record(k, "f", "f-remote", QStringLiteral("2024-01-02T00:00:00.000+07:00")),
+        record(k, "g", "g-remote", std::nullopt), // new, without a time: appended
+    };
+    env.putList(k, local);
+    env.serviceHas(k, remote);
+
+    auto h = env.settled(k);
+    const QStringList expected{"a-local", "b-remote", "c-local", "e-local",
+                               "f-local", "d-remote", "g-remote"};
+    QCOMPARE(h->labels(), expected);
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), expected);
+    // The merged list goes back whole, and is what the service now holds.
+    QCOMPARE(env.uploads(k).size(), 1);
+    QCOMPARE(env.serviceLabels(k), expected);
+    QCOMPARE(text(env.service.list(kUser, kindName(k))), text(h->json()));
+    // The request carried the stored token.
+    QCOMPARE(env.fetches(k).size(), 1);
+    QVERIFY(env.fetches(k).first().header("Authorization").startsWith("Bearer "));
+}
+
+// ---- answers that change nothing ----
+
+namespace {
+
+struct BadAnswer {
+    const char* name;
+    bool logged;
+    Reply (*reply)(Kind);
+};
+
+const BadAnswer kBadAnswers[] = {
+    {"status 500", false,
+     [](Kind) {
+         return Reply::answer(500, R"({"success":false,"message":"Server error"})");
+     }},
+    {"status 401", false,
+     [](Kind) {
+         return Reply::answer(401, R"({"success":false,"message":"Token tidak valid"})");
+     }},
+    {"success false", false,
+     [](Kind k) {
+         boost::json::object o;
+         o["success"] = false;
+         o[kindName(k).toStdString()] = list(k, {"d"});
+         return Reply::json(200, o);
+     }},
+    {"no payload", false,
+     [](Kind) {
+         return Reply::answer(200, R"({"success":true})");
+     }},
+    {"payload null", false,
+     [](Kind k) {
+         return Reply::answer(200, envelope(k, boost::json::value(nullptr)));
+     }},
+    {"not JSON", true,
+     [](Kind) {
+         return Reply::malformedJson(200);
+     }},
+    {"a JSON list", true,
+     [](Kind) {
+         return Reply::answer(200, R"([{"success":true}])");
+     }},
+    {"success not a boolean", true,
+     [](Kind k) {
+         boost::json::object o;
+         o["success"] = "true";
+         o[kindName(k).toStdString()] = list(k, {"d"});
+         return Reply::json(200, o);
+     }},
+    {"payload not a list", true,
+     [](Kind k) {
+         return Reply::answer(200, envelope(k, record(k, "d", "d", kTime)));
+     }},
+    {"an element not an object", true,
+     [](Kind k) {
+         boost::json::array a = list(k, {"d"});
+         a.push_back(5);
+         return Reply::answer(200, envelope(k, a));
+     }},
+    {"one element with a field of the wrong kind", true,
+     [](Kind k) {
+         boost::json::array a = list(k, {"d"});
+         boost::json::object bad = record(k, "x", "x", kTime);
+         bad[labelKey(k)] = 7;
+         a.push_back(bad);
+         return Reply::answer(200, envelope(k, a));
+     }},
+    {"one element with a time that is not ISO-8601", true,
+     [](Kind k) {
+         boost::json::array a = list(k, {"d"});
+         a.push_back(record(k, "x", "x", QStringLiteral("kemarin")));
+         return Reply::answer(200, envelope(k, a));
+     }},
+    {"no answer", true,
+     [](Kind) {
+         return Reply::noAnswer();
+     }},
+    {"connection closed", true,
+     [](Kind) {
+         return Reply::closeConnection();
+     }},
+    {"answer cut short", true,
+     [](Kind k) {
+         return Reply::truncated(200, envelope(k, list(k, {"d"})));
+     }},
+};
+
+} // namespace
+
+void TestListSync::answersThatChangeNothing_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("answer");
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks})
+        for (int i = 0; i < int(std::size(kBadAnswers)); ++i)
+            QTest::newRow(qPrintable(kindName(k) + QStringLiteral(": ") + kBadAnswers[i].name))
+                << int(k) << i;
+}
+
+void TestListSync::answersThatChangeNothing() {
+    QFETCH(int, kind);
+    QFETCH(int, answer);
+    const Kind k = Kind(kind);
+    const BadAnswer& bad = kBadAnswers[answer];
+    Env env;
+    env.client.setDefaultTimeout(300ms);
+    env.signIn();
+    env.putList(k, list(k, {"a"}));
+    const std::optional<QString> before = env.stored(storeKey(k));
+    env.serviceHas(k, list(k, {"s"}));
+    env.service.script("GET", QLatin1Char('/') + kindName(k), bad.reply(k));
+    test_support::LogCapture log;
+
+    auto h = env.settled(k);
+    QCOMPARE(h->labels(), QStringList{"a"});
+    // (QtNetwork sends a GET again once when the connection closes without an answer.)
+    QVERIFY(!env.fetches(k).isEmpty());
+    QCOMPARE(env.uploads(k).size(), 0);
+    QCOMPARE(env.serviceLabels(k), QStringList{"s"});
+    QCOMPARE(env.stored(storeKey(k)), before);
+    const QString prefix = QStringLiteral("Error fetching/merging ") + kindName(k) + ": ";
+    QCOMPARE(logged(log, prefix), bad.logged);
+    // A pull-to-refresh meets the same answer: still nothing changes.
+    QCoro::waitFor(h->fetchAndMerge());
+    QCOMPARE(h->labels(), QStringList{"a"});
+    QCOMPARE(env.uploads(k).size(), 0);
+}
+
+// ---- loads ----
+
+void TestListSync::loadReadsTheListThenFetches_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::loadReadsTheListThenFetches() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    Env env;
+    env.putList(k, list(k, {"a", "b"}));
+    {
+        // Without a token: the stored list, one notification, no request.
+        BusyStore busy(env);
+        auto h = env.holder(k);
+        QSignalSpy changed(h->object(), SIGNAL(changed()));
+        busy.release();
+        QCoro::waitFor(h->idle());
+        QCOMPARE(h->labels(), (QStringList{"a", "b"}));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(env.service.requests().isEmpty());
+    }
+    env.signIn();
+    env.serviceHas(k, list(k, {"c"}));
+    auto h = env.settled(k);
+    QCOMPARE(h->labels(), (QStringList{"a", "b", "c"}));
+    QCOMPARE(env.fetches(k).size(), 1);
+    QCOMPARE(env.serviceLabels(k), (QStringList{"a", "b", "c"}));
+}
+
+void TestListSync::badStoredLists_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("storedText");
+    QTest::addColumn<QString>("logPrefix"); // empty: nothing logged
+    QTest::addColumn<bool>("notified");
+    QTest::addColumn<bool>("fetched");
+    const QList<QPair<const char*, QString>> texts{
+        {"empty text", QString()},
+        {"not JSON", QStringLiteral("[{\"id\":")},
+        {"an object", QStringLiteral("{\"id\":\"a\"}")},
+        {"null", QStringLiteral("null")},
+        {"elements not objects", QStringLiteral("[1,2]")},
+        {"a field of the wrong kind", QStringLiteral("[{\"id\":\"a\",\"%1\":5}]")},
+        {"a time that is not ISO-8601", QStringLiteral("[{\"id\":\"a\",\"%2\":\"besok\"}]")},
+    };
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks}) {
+        for (const auto& [name, t] : texts) {
+            QString stored = t;
+            if (stored.contains(QLatin1String("%1")))
+                stored = stored.arg(QLatin1String(labelKey(k)));
+            else if (stored.contains(QLatin1String("%2")))
+                stored = stored.arg(timeKey(k));
+            const bool empty = stored.isEmpty();
+            const QString row = kindName(k) + QStringLiteral(": ") + QLatin1String(name);
+            switch (k) {
+            case Kind::folders:
+                // An empty text counts as nothing stored; anything unreadable stops the load.
+                QTest::newRow(qPrintable(row))
+                    << int(k) << stored
+                    << (empty ? QString() : QStringLiteral("Error loading user folders: ")) << false
+                    << empty;
+                break;
+            case Kind::annotations:
+                QTest::newRow(qPrintable(row))
+                    << int(k) << stored << QStringLiteral("Error parsing annotations: ") << true
+                    << true;
+                break;
+            case Kind::bookmarks:
+                QTest::newRow(qPrintable(row))
+                    << int(k) << stored << QStringLiteral("Error parsing bookmarks: ") << true
+                    << true;
+                break;
+            }
+        }
+    }
+}
+
+void TestListSync::badStoredLists() {
+    QFETCH(int, kind);
+    QFETCH(QString, storedText);
+    QFETCH(QString, logPrefix);
+    QFETCH(bool, notified);
+    QFETCH(bool, fetched);
+    const Kind k = Kind(kind);
+    Env env;
+    env.signIn();
+    env.put(storeKey(k), storedText);
+    env.serviceHas(k, list(k, {"s"}));
+    test_support::LogCapture log;
+
+    BusyStore busy(env);
+    auto h = env.holder(k);
+    QSignalSpy changed(h->object(), SIGNAL(changed()));
+    busy.release();
+    QCoro::waitFor(h->idle());
+    if (logPrefix.isEmpty())
+        QVERIFY2(log.lines().filter(QStringLiteral("Error")).isEmpty(),
+                 qPrintable(log.lines().join('\n')));
+    else
+        QVERIFY2(logged(log, logPrefix), qPrintable(log.lines().join('\n')));
+    // The load's own notification, and the merge's when it fetched.
+    QCOMPARE(changed.size(), int(notified) + int(fetched));
+    QCOMPARE(env.fetches(k).size(), int(fetched));
+    QCOMPARE(h->labels(), fetched ? QStringList{"s"} : QStringList{});
+
+    // The next change writes a readable list over the unreadable text.
+    h->add(QStringLiteral("n"));
+    QCoro::waitFor(h->idle());
+    QVERIFY(labelsOfText(k, env.stored(storeKey(k))).contains(QStringLiteral("n")));
+    // Nothing the service held is lost: an unmerged list is fetched before it is uploaded.
+    QVERIFY(env.serviceLabels(k).contains(QStringLiteral("s")));
+    QVERIFY(env.serviceLabels(k).contains(QStringLiteral("n")));
+}
+
+void TestListSync::storeFailure_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("logPrefix");
+    QTest::newRow("folders") << int(Kind::folders) << "Error loading user folders: ";
+    QTest::newRow("annotations") << int(Kind::annotations) << "Error loading annotations: ";
+    QTest::newRow("bookmarks") << int(Kind::bookmarks) << "Error loading settings: ";
+}
+
+void TestListSync::storeFailure() {
+    QFETCH(int, kind);
+    QFETCH(QString, logPrefix);
+    const Kind k = Kind(kind);
+    Env env;
+    env.signIn();
+    env.damageStore();
+    QFile file(SecureStore::storeFilePath(env.home.dataDir()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll();
+    file.close();
+    test_support::LogCapture log;
+
+    BusyStore busy(env);
+    auto h = env.holder(k);
+    QSignalSpy changed(h->object(), SIGNAL(changed()));
+    busy.release();
+    QCoro::waitFor(h->idle());
+    QVERIFY2(logged(log, logPrefix), qPrintable(log.lines().join('\n')));
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(!logged(log, QStringLiteral("Error fetching/merging ")));
+    QVERIFY(env.service.requests().isEmpty());
+
+    // A change still shows; its save fails with a debug line; the user's file stays as it was.
+    h->add(QStringLiteral("n"));
+    QCOMPARE(h->labels(), QStringList{"n"});
+    QCoro::waitFor(h->idle());
+    QVERIFY(logged(log, QStringLiteral("Error saving ") + kindName(k) + ": "));
+    QVERIFY(logged(log, QStringLiteral("Error syncing ") + kindName(k) + " (offline): "));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), damaged);
+}
+
+// ---- without a token ----
+
+void TestListSync::withoutTokenNothingIsSent_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::withoutTokenNothingIsSent() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    Env env;
+    auto h = env.settled(k);
+    test_support::LogCapture log;
+    h->add(QStringLiteral("a"));
+    h->add(QStringLiteral("b"));
+    h->remove(QStringLiteral("a"));
+    QCoro::waitFor(h->idle());
+    QCoro::waitFor(h->fetchAndMerge());
+    QCoro::waitFor(h->upload());
+    QCOMPARE(h->labels(), QStringList{"b"});
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), QStringList{"b"});
+    QVERIFY(env.service.requests().isEmpty());
+    QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('\n')));
+}
+
+// ---- change and notify before the first wait ----
+
+void TestListSync::changesNotifyBeforeWaiting_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::changesNotifyBeforeWaiting() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    Env env;
+    env.signIn();
+    auto h = env.settled(k);
+    QSignalSpy changed(h->object(), SIGNAL(changed()));
+    h->add(QStringLiteral("a"));
+    // No event has run yet: the list and the notification are there already.
+    QCOMPARE(h->labels(), QStringList{"a"});
+    QCOMPARE(changed.size(), 1);
+    h->remove(QStringLiteral("a"));
+    QCOMPARE(h->labels(), QStringList{});
+    QCOMPARE(changed.size(), 2);
+    QCoro::waitFor(h->idle());
+    QCOMPARE(env.serviceLabels(k), QStringList{});
+}
+
+// ---- overlapping changes and requests ----
+
+void TestListSync::uploadsRunOneAtATime_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::uploadsRunOneAtATime() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    const QString path = QLatin1Char('/') + kindName(k) + QStringLiteral("/sync");
+    Env env;
+    env.signIn();
+    env.serviceHas(k, list(k, {"a", "b", "c"}));
+    auto h = env.settled(k);
+    QCOMPARE(env.uploads(k).size(), 1);
+
+    // The first deletion's upload is slow to be answered; the second deletion comes while it is
+    // under way. The service applies each upload when it answers it.
+    env.service.script("POST", path, Reply::delayed(400ms).once());
+    h->remove(QStringLiteral("a"));
+    QVERIFY(env.service.waitForRequests("POST", path, 2));
+    h->remove(QStringLiteral("b"));
+    QCoro::waitFor(h->idle());
+
+    const auto uploads = env.uploads(k);
+    QCOMPARE(uploads.size(), 3);
+    QCOMPARE(labelsOf(k, uploads[1].json().at(kindName(k).toStdString()).as_array()),
+             (QStringList{"b", "c"}));
+    QCOMPARE(labelsOf(k, uploads[2].json().at(kindName(k).toStdString()).as_array()),
+             QStringList{"c"});
+    // The newest list arrived last: neither deletion comes back.
+    QCOMPARE(env.serviceLabels(k), QStringList{"c"});
+    QCoro::waitFor(h->fetchAndMerge());
+    QCOMPARE(h->labels(), QStringList{"c"});
+}
+
+void TestListSync::deletionDuringFetchStaysDeleted_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::deletionDuringFetchStaysDeleted() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    const QString path = QLatin1Char('/') + kindName(k);
+    Env env;
+    env.signIn();
+    env.serviceHas(k, list(k, {"a", "b"}));
+    auto h = env.settled(k);
+    QCOMPARE(h->labels(), (QStringList{"a", "b"}));
+
+    // A pull-to-refresh whose answer (the copy as it was when asked) comes late; meanwhile the
+    // user deletes b and adds c.
+    env.service.script("GET", path,
+                       Reply::answer(200, envelope(k, list(k, {"a", "b"}))).after(300ms).once());
+    async::startDetached(h->fetchAndMerge());
+    QVERIFY(env.service.waitForRequests("GET", path, 2));
+    h->remove(QStringLiteral("b"));
+    h->add(QStringLiteral("c"));
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->labels(), (QStringList{"a", "c"}));
+    QCOMPARE(env.serviceLabels(k), (QStringList{"a", "c"}));
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), (QStringList{"a", "c"}));
+}
+
+void TestListSync::unmergedListIsFetchedBeforeUpload_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("newToken"); // signed in again after a merge under another token
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks}) {
+        QTest::newRow(qPrintable(kindName(k) + QStringLiteral(": signed in after the load")))
+            << int(k) << false;
+        QTest::newRow(qPrintable(kindName(k) + QStringLiteral(": a new token"))) << int(k) << true;
+    }
+}
+
+void TestListSync::unmergedListIsFetchedBeforeUpload() {
+    QFETCH(int, kind);
+    QFETCH(bool, newToken);
+    const Kind k = Kind(kind);
+    Env env;
+    env.putList(k, list(k, {"x"}));
+    std::unique_ptr<Holder> h;
+    if (newToken) {
+        env.signIn();
+        h = env.settled(k);
+        QCOMPARE(env.serviceLabels(k), QStringList{"x"});
+        // Meanwhile another device adds y; this device signs in again.
+        env.serviceHas(k, list(k, {"x", "y"}));
+        env.signIn();
+    } else {
+        // Loaded while signed out (no fetch); then signed in, which starts no fetch of this list.
+        h = env.settled(k);
+        env.serviceHas(k, list(k, {"y"}));
+        env.signIn();
+    }
+    env.service.clearRequests();
+
+    h->add(QStringLiteral("z"));
+    QCoro::waitFor(h->idle());
+    // The service's copy was fetched and merged before anything was uploaded over it.
+    const auto requests = env.service.requests();
+    QVERIFY(requests.size() >= 2);
+    QCOMPARE(requests[0].method, QByteArray("GET"));
+    QCOMPARE(h->labels(), (QStringList{"x", "z", "y"}));
+    QCOMPARE(env.serviceLabels(k), (QStringList{"x", "z", "y"}));
+    QCOMPARE(env.uploads(k).size(), 1);
+}
+
+void TestListSync::failedFetchHoldsTheUploadBack_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::failedFetchHoldsTheUploadBack() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    const QString path = QLatin1Char('/') + kindName(k);
+    Env env;
+    env.putList(k, list(k, {"x"}));
+    auto h = env.settled(k);
+    env.serviceHas(k, list(k, {"y"}));
+    env.signIn();
+
+    env.service.script("GET", path, Reply::answer(503, R"({"success":false})"));
+    h->add(QStringLiteral("z"));
+    QCoro::waitFor(h->idle());
+    QCOMPARE(env.fetches(k).size(), 1);
+    QCOMPARE(env.uploads(k).size(), 0);
+    QCOMPARE(env.serviceLabels(k), QStringList{"y"});
+    QCOMPARE(h->labels(), (QStringList{"x", "z"}));
+
+    // The next change, with the service answering again, merges and uploads.
+    env.service.clearScripts();
+    h->add(QStringLiteral("w"));
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->labels(), (QStringList{"x", "z", "w", "y"}));
+    QCOMPARE(env.serviceLabels(k), (QStringList{"x", "z", "w", "y"}));
+}
+
+void TestListSync::changeBeforeTheLoadEndsIsKept_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::changeBeforeTheLoadEndsIsKept() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    Env env;
+    env.signIn();
+    env.putList(k, list(k, {"a", "b"}));
+    env.serviceHas(k, list(k, {"a", "b", "s"}));
+    BusyStore busy(env);
+    auto h = env.holder(k);
+    QVERIFY(!h->isLoaded()); // the store's read is still under way
+    QSignalSpy changed(h->object(), SIGNAL(changed()));
+    h->add(QStringLiteral("n"));
+    QCOMPARE(h->labels(), QStringList{"n"});
+    QCOMPARE(changed.size(), 1);
+    spin(100);
+    QVERIFY(!h->isLoaded());
+    busy.release();
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->labels(), (QStringList{"a", "b", "n", "s"}));
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), (QStringList{"a", "b", "n", "s"}));
+    QCOMPARE(env.serviceLabels(k), (QStringList{"a", "b", "n", "s"}));
+    // Nothing reached the store or the service before the load: the first upload came after the
+    // service's copy was fetched.
+    QCOMPARE(env.service.requests().first().method, QByteArray("GET"));
+}
+
+void TestListSync::deletedWhileSignedOutComesBack_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::deletedWhileSignedOutComesBack() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    Env env;
+    env.signIn();
+    env.serviceHas(k, list(k, {"a", "b"}));
+    auto h = env.settled(k);
+    env.signOut();
+    h->remove(QStringLiteral("a"));
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->labels(), QStringList{"b"});
+    env.signIn();
+    QCoro::waitFor(h->fetchAndMerge());
+    QCOMPARE(h->labels(), (QStringList{"b", "a"}));
+}
+
+void TestListSync::failedUploadsAreLogged_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status"); // 0: no answer
+    QTest::addColumn<QString>("line");
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks}) {
+        const QString n = kindName(k);
+        QTest::newRow(qPrintable(n + QStringLiteral(": 200")))
+            << int(k) << 200 << QStringLiteral("Successfully synced %1 to server.").arg(n);
+        QTest::newRow(qPrintable(n + QStringLiteral(": 500")))
+            << int(k) << 500 << QStringLiteral("Failed to sync %1 to server: 500").arg(n);
+        QTest::newRow(qPrintable(n + QStringLiteral(": no answer")))
+            << int(k) << 0 << QStringLiteral("Error syncing %1 (offline): ").arg(n);
+    }
+}
+
+void TestListSync::failedUploadsAreLogged() {
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(QString, line);
+    const Kind k = Kind(kind);
+    Env env;
+    env.client.setDefaultTimeout(300ms);
+    env.signIn();
+    auto h = env.settled(k);
+    const QString path = QLatin1Char('/') + kindName(k) + QStringLiteral("/sync");
+    if (status == 0)
+        env.service.script("POST", path, Reply::closeConnection());
+    else if (status != 200)
+        env.service.script("POST", path, Reply::answer(status, R"({"success":false})"));
+    test_support::LogCapture log;
+    h->add(QStringLiteral("a"));
+    QCoro::waitFor(h->idle());
+    QVERIFY2(status == 0 ? logged(log, line) : log.contains(line),
+             qPrintable(log.lines().join('\n')));
+    // The local list is not touched by the upload's outcome.
+    QCOMPARE(h->labels(), QStringList{"a"});
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), QStringList{"a"});
+}
+
+void TestListSync::destroyedWhileWorking_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("moment"); // 0: loading, 1: uploading, 2: fetching
+    const QStringList moments{"loading", "uploading", "fetching"};
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks})
+        for (int m = 0; m < 3; ++m)
+            QTest::newRow(qPrintable(kindName(k) + QStringLiteral(": ") + moments[m]))
+                << int(k) << m;
+}
+
+void TestListSync::destroyedWhileWorking() {
+    QFETCH(int, kind);
+    QFETCH(int, moment);
+    const Kind k = Kind(kind);
+    Env env;
+    env.client.setDefaultTimeout(300ms);
+    env.signIn();
+    env.putList(k, list(k, {"a"}));
+    {
+        auto h = env.holder(k);
+        if (moment > 0) {
+            QCoro::waitFor(h->idle());
+            env.service.script("*", QStringLiteral("*"), Reply::noAnswer());
+            if (moment == 1)
+                h->add(QStringLiteral("b"));
+            else
+                async::startDetached(h->fetchAndMerge());
+            spin(50);
+        }
+        h->add(QStringLiteral("c")); // waits for the load, the save or the upload before it
+    }
+    // The holder is gone; what it waited for ends later and touches nothing.
+    spin(500);
+    QVERIFY(env.service.isListening());
+}
+
+QTEST_GUILESS_MAIN(TestListSync)
+#include "tst_list_sync.moc"
