@@ -1,10 +1,10 @@
 // Reads arbitrary text as an ISO-8601 date-time and as the stored list of each synchronised
 // record type: no crash, no leak; a time that reads writes a text that reads back as the same
 // time, and a list that reads writes a list that reads back to the same text.
+#include "models/annotation_item.h"
+#include "models/bookmark_item.h"
+#include "models/stored_list.h"
 #include "models/user_folder.h"
-#include "providers/annotations_provider.h"
-#include "providers/settings_provider.h"
-#include "providers/synced_list.h"
 #include "utils/iso_date_time.h"
 #include "utils/json_text.h"
 
@@ -21,13 +21,13 @@ void check(bool condition) {
 template <typename R> void roundTrip(const QString& text) {
     QList<R> list;
     try {
-        list = SyncedList<R>::decodeStored(text);
+        list = stored_list::decodeStored<R>(text);
     } catch (const RecordFormatError&) {
         return;
     }
-    const QString once = json_text::serialize(SyncedList<R>::encode(list));
-    const QList<R> again = SyncedList<R>::decodeStored(once); // must not throw
-    check(json_text::serialize(SyncedList<R>::encode(again)) == once);
+    const QString once = json_text::serialize(stored_list::encode<R>(list));
+    const QList<R> again = stored_list::decodeStored<R>(once); // must not throw
+    check(json_text::serialize(stored_list::encode<R>(again)) == once);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/record_json.h"
+#include "models/stored_list.h"
 #include "service/service_client.h"
 #include "utils/async_notifier.h"
 #include "utils/debug_log.h"
@@ -24,18 +25,6 @@
 #include <vector>
 
 class SecureStore;
-
-// A record of a synchronised list: a text id that identifies it within its list, a JSON form,
-// and the time that decides a merge.
-template <typename R>
-concept SyncRecord = requires(const R& r, const boost::json::value& v) {
-    { r.id } -> std::convertible_to<QString>;
-    { R::fromJson(v) } -> std::same_as<R>;
-    { r.toJson() } -> std::same_as<boost::json::object>;
-    { r.mergeTime() } -> std::convertible_to<IsoDateTime>;
-    // Read from a JSON form without a time (it then holds the time of reading).
-    { r.mergeTimeWasAbsent() } -> std::same_as<bool>;
-};
 
 // One of the user's lists (folders, notes, bookmarks), kept in the secure store under its key and
 // mirrored to the service under its kind ("folders": GET "/folders", POST "/folders/sync" with
@@ -260,48 +249,15 @@ public:
 
     QCoro::Task<void> fetchAndMerge() override;
 
-    // Reads a JSON array of records; context names the array in the error
-    // ("the stored list", "\"folders\""). Throws RecordFormatError.
+    // The stored and received forms (models/stored_list.h).
     static QList<R> decode(const boost::json::value& value, const QString& context) {
-        if (!value.is_array())
-            throw RecordFormatError(context + QStringLiteral(" is not a JSON array"));
-        return decode(value.get_array(), context);
+        return stored_list::decode<R>(value, context);
     }
     static QList<R> decode(const boost::json::array& array, const QString& context) {
-        QList<R> out;
-        out.reserve(qsizetype(array.size()));
-        qsizetype i = 0;
-        for (const boost::json::value& element : array) {
-            try {
-                out.append(R::fromJson(element));
-            } catch (const RecordFormatError& e) {
-                throw RecordFormatError(QStringLiteral("%1[%2]: %3")
-                                            .arg(context)
-                                            .arg(i)
-                                            .arg(QString::fromUtf8(e.what())));
-            }
-            ++i;
-        }
-        return out;
+        return stored_list::decodeArray<R>(array, context);
     }
-
-    // Reads the stored form. Throws RecordFormatError.
-    static QList<R> decodeStored(const QString& text) {
-        boost::system::error_code ec;
-        const boost::json::value value = json_text::parse(text, ec);
-        if (ec)
-            throw RecordFormatError(QStringLiteral("the stored list is not valid JSON (") +
-                                    QString::fromStdString(ec.message()) + QLatin1Char(')'));
-        return decode(value, QStringLiteral("the stored list"));
-    }
-
-    static boost::json::array encode(const QList<R>& list) {
-        boost::json::array a;
-        a.reserve(std::size_t(list.size()));
-        for (const R& r : list)
-            a.push_back(r.toJson());
-        return a;
-    }
+    static QList<R> decodeStored(const QString& text) { return stored_list::decodeStored<R>(text); }
+    static boost::json::array encode(const QList<R>& list) { return stored_list::encode<R>(list); }
 
     // The merge of the service's copy into the local list (see SyncedListBase).
     static QList<R> merged(const QList<R>& local, const QList<R>& remote,
