@@ -31,12 +31,17 @@ Drawer {
     signal explanationRequested()
 
     edge: Qt.RightEdge
-    width: Math.min(304, (parent ? parent.width : 360) * 0.85)
+    width: Math.min(320, (parent ? parent.width : 360) * 0.85)
     height: parent ? parent.height : implicitHeight
     padding: 0
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
     Material.accent: AppTheme.primary
     Material.foreground: AppTheme.onSurface
+
+    // The page behind is dimmed with black in both themes.
+    Overlay.modal: Rectangle {
+        color: "#8A000000"
+    }
 
     background: Rectangle {
         color: AppTheme.surface

@@ -19,7 +19,7 @@ ItemDelegate {
     implicitHeight: Math.max(44, contentItem.implicitHeight + topPadding + bottomPadding)
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: 12
         MaterialIcon {
             name: entry.iconName
             size: 20
