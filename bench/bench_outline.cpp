@@ -2,17 +2,29 @@
 // of queries is typed letter by letter (with a few corrections and clears), and each keystroke is
 // timed from the new filter text to the outline's list model being up to date. Prints the 95th
 // percentile (and the median and maximum) over several rounds, the time to build the outline, and
-// the time of "Buka Semua" and "Tutup Semua".
+// the time of "Buka Semua" and "Tutup Semua". Further figures time the same keystrokes up to the
+// next frame of the open drawer (its list view laid out and drawn, offscreen), with the model's
+// runs of row removals and insertions and, for comparison, with a reset per keystroke; and the
+// matching done directly (every text lower-cased on each keystroke).
 #include "models/law.h"
 #include "regulation_generator.h"
 #include "screens/viewer_screen/outline_state.h"
 
-#include <QCoreApplication>
+#include <QAbstractListModel>
+#include <QGuiApplication>
 #include <QHash>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -65,10 +77,92 @@ std::vector<QString> keystrokes() {
     return texts;
 }
 
+// The drawer's rows as a model that is reset as a whole on every change (what the drawer would
+// see if the outline's model reset itself instead of removing and inserting runs of rows).
+class ResettingRows : public QAbstractListModel {
+public:
+    explicit ResettingRows(OutlineListModel* rows)
+        : rows_(rows) {}
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : rows_->rowCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        return rows_->data(rows_->index(index.row()), role);
+    }
+    QHash<int, QByteArray> roleNames() const override { return rows_->roleNames(); }
+    void change(const std::function<void()>& f) {
+        beginResetModel();
+        f();
+        endResetModel();
+    }
+
+private:
+    OutlineListModel* rows_;
+};
+
+// Times each keystroke up to the next frame of the open drawer (its list laid out and drawn).
+std::vector<double> framedKeystrokes(const Law& law, const std::vector<QString>& texts,
+                                     bool resetting, std::vector<double>* frameAlone) {
+    const auto ignoreLog = [](QString, boost::json::object) -> QCoro::Task<void> {
+        co_return;
+    };
+    OutlineState state(law, OutlineState::ActivityLogger(ignoreLog));
+    ResettingRows resettingRows(state.model());
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Kavorind\n"
+                      "Window { width: 1000; height: 800; visible: true\n"
+                      "  property alias drawer: d\n  OutlineDrawer { id: d } }",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    if (!window) {
+        std::fprintf(stderr, "bench_outline: %s\n", qPrintable(component.errorString()));
+        std::exit(1);
+    }
+    auto* drawer = qvariant_cast<QObject*>(root->property("drawer"));
+    drawer->setProperty("outline", QVariant::fromValue(&state));
+    if (resetting) {
+        auto* content = qvariant_cast<QQuickItem*>(drawer->property("contentItem"));
+        auto* list = content->findChild<QObject*>(QStringLiteral("outlineList"));
+        list->setProperty("model", QVariant::fromValue(static_cast<QObject*>(&resettingRows)));
+    }
+    QMetaObject::invokeMethod(drawer, "open");
+    QEventLoop loop;
+    QTimer::singleShot(600, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    for (int i = 0; frameAlone && i < 30; ++i) {
+        const auto start = Clock::now();
+        (void)window->grabWindow();
+        frameAlone->push_back(msSince(start));
+    }
+    std::vector<double> times;
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& text : texts) {
+            const auto start = Clock::now();
+            if (resetting)
+                resettingRows.change([&] { state.setQuery(text); });
+            else
+                state.setQuery(text);
+            (void)window->grabWindow(); // polishes (lays out the list) and draws one frame
+            if (round > 0)
+                times.push_back(msSince(start));
+        }
+        state.collapseAll();
+    }
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The drawer reads the reader settings (theme): keep them out of the user's folders.
+    QTemporaryDir home;
+    qputenv("KAVORIND_DATA_DIR", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("KAVORIND_DOCUMENTS_DIR", home.filePath(QStringLiteral("documents")).toUtf8());
+    QGuiApplication app(argc, argv);
     const Law law = Law::fromJson(fixture_gen::largeRegulation());
 
     const auto ignoreLog = [](QString, boost::json::object) -> QCoro::Task<void> {
@@ -153,9 +247,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_outline: searchable texts of all entries: %lld characters (%d)\n",
                  static_cast<long long>(totalText), directMatches);
 
+    // The same keystrokes with the drawer open on screen, up to its next frame: with the rows
+    // updated by runs of removals and insertions, and, for comparison, by a reset per keystroke.
+    std::vector<double> frameOnly;
+    const std::vector<double> frameTimes = framedKeystrokes(law, texts, false, &frameOnly);
+    const std::vector<double> resetTimes = framedKeystrokes(law, texts, true, nullptr);
+
     std::printf("outline_filter_p95_ms: %.3f ms\n", percentile(times, 0.95));
     std::printf("outline_filter_median_ms: %.3f ms\n", percentile(times, 0.5));
     std::printf("outline_filter_max_ms: %.3f ms\n", percentile(times, 1.0));
+    std::printf("outline_filter_frame_p95_ms: %.3f ms\n", percentile(frameTimes, 0.95));
+    std::printf("outline_filter_frame_reset_p95_ms: %.3f ms\n", percentile(resetTimes, 0.95));
+    std::printf("outline_frame_alone_median_ms: %.3f ms\n", percentile(frameOnly, 0.5));
     std::printf("outline_filter_direct_p95_ms: %.3f ms\n", percentile(directTimes, 0.95));
     std::printf("outline_build_ms: %.2f ms\n", buildMs);
     std::printf("outline_expand_all_ms: %.3f ms\n", percentile(expandTimes, 0.5));

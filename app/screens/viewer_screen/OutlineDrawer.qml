@@ -247,6 +247,7 @@ Drawer {
             Layout.fillHeight: true
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            reuseItems: true
             model: drawer.outline ? drawer.outline.model : null
             ScrollIndicator.vertical: ScrollIndicator {}
 

@@ -70,4 +70,8 @@ ItemDelegate {
     }
 
     onClicked: entry.activateRequested(entry.index)
+
+    // The list reuses rows: one kept aside (not drawn, at its old place) takes no taps.
+    ListView.onPooled: entry.enabled = false
+    ListView.onReused: entry.enabled = true
 }

@@ -88,16 +88,27 @@ Item {
             return item
         }
 
+        // The row of an entry that the list shows (not one kept aside for reuse).
+        function shownRow(nodeId) {
+            const view = list()
+            for (let i = 0; i < view.count; ++i) {
+                const row = view.itemAtIndex(i)
+                if (row && row.nodeId === nodeId)
+                    return row
+            }
+            return null
+        }
+
         // An entry's row, once the list has laid out its rows.
         function entry(nodeId) {
-            const name = "outlineEntry:" + nodeId
-            tryVerify(() => findChild(drawer.contentItem, name) !== null, 3000, "no row " + nodeId)
-            return findChild(drawer.contentItem, name)
+            tryVerify(() => shownRow(nodeId) !== null, 3000, "no row " + nodeId)
+            return shownRow(nodeId)
         }
 
         function arrow(nodeId) {
-            entry(nodeId)
-            return child("outlineArrow:" + nodeId)
+            const item = findChild(entry(nodeId), "outlineArrow:" + nodeId)
+            verify(item, "no arrow " + nodeId)
+            return item
         }
 
         function list() {
