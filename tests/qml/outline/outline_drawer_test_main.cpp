@@ -1,0 +1,70 @@
+// Runner of the outline drawer's Qt Quick test. The singleton "OutlineBench" (module
+// "OutlineTest") makes drawer states on fixture regulations whose section-view log entries it
+// records, and names the folder where the test saves its screenshots
+// (KAVORIND_SCREENSHOT_DIR, empty when none is wanted).
+#include "app_state.h"
+#include "models/law.h"
+#include "screens/viewer_screen/outline_state.h"
+#include "test_support.h"
+
+#include <QFontDatabase>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+namespace {
+
+QCoro::Task<void> done() {
+    co_return;
+}
+
+} // namespace
+
+class OutlineBench : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
+public:
+    QString screenshotDir() const { return qEnvironmentVariable("KAVORIND_SCREENSHOT_DIR"); }
+
+    // A drawer state on tests/fixtures/regulations/<file>.
+    Q_INVOKABLE OutlineState* outlineFor(const QString& file) {
+        const Law law = Law::fromJsonText(
+            test_support::readFixture(QStringLiteral("regulations/") + file).toStdString());
+        auto* state = new OutlineState(
+            law,
+            [this](QString action, boost::json::object details) {
+                logged_ << action + QLatin1Char(' ') +
+                               QString::fromUtf8(details.at("nodeId").as_string().c_str());
+                return done();
+            },
+            this);
+        QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
+        return state;
+    }
+
+    // "<action> <node id>" of every section view logged so far.
+    Q_INVOKABLE QStringList logged() const { return logged_; }
+    Q_INVOKABLE void clearLogged() { logged_.clear(); }
+
+private:
+    QStringList logged_;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        (void)AppState::has<QObject>();
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        qmlRegisterSingletonInstance("OutlineTest", 1, 0, "OutlineBench", &bench_);
+    }
+
+private:
+    // The reader settings and the theme live in a folder of the test's own.
+    test_support::TempHome home_;
+    OutlineBench bench_;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(kavorind_outline_drawer, Setup)
+
+#include "outline_drawer_test_main.moc"
