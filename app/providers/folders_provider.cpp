@@ -2,8 +2,8 @@
 
 #include "platform/secure_store.h"
 #include "utils/async.h"
+#include "utils/ecma_regex.h"
 #include "utils/json_variant.h"
-#include "utils/text_trim.h"
 
 #include <QHash>
 #include <QSet>
@@ -101,7 +101,7 @@ QCoro::Task<UserFolder> FoldersProvider::createFolder(QString name,
     const IsoDateTime now = newCreationTime();
     UserFolder folder;
     folder.id = UserFolder::idFor(now);
-    folder.name = text_trim::trimmed(name);
+    folder.name = ecmaTrim(name);
     folder.parentId = parentId;
     folder.type = QStringLiteral("all");
     folder.createdAt = now;
@@ -117,7 +117,7 @@ QCoro::Task<UserFolder> FoldersProvider::createFolder(QString name,
 QCoro::Task<void> FoldersProvider::updateFolder(QString id, QString name,
                                                 std::optional<QString> parentId) {
     const IsoDateTime now = IsoDateTime::now();
-    const QString newName = text_trim::trimmed(name);
+    const QString newName = ecmaTrim(name);
     const bool changed = list_.change([&](QList<UserFolder>& list) {
         for (UserFolder& f : list) {
             if (f.id == id) {
