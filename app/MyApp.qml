@@ -11,6 +11,7 @@ ApplicationWindow {
     width: 1280
     height: 720
     title: "KAVOrind - Koleksi Peraturan Indonesia"
+    font.capitalization: Font.MixedCase
 
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
     Material.primary: AppTheme.appBarBackground
@@ -26,6 +27,7 @@ ApplicationWindow {
 
     MyAppState {
         id: appState
+        objectName: "appState"
         onOpenSessionDialog: (title, content) => {
             sessionDialog.titleText = title
             sessionDialog.contentText = content

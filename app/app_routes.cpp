@@ -4,8 +4,7 @@
 
 namespace app_routes {
 
-const QList<Route>& appRoutes()
-{
+const QList<Route>& appRoutes() {
     static const QList<Route> routes = {
         {"/", "HomeScreen", "home_screen"},
         {"/auth", "AuthScreen", "auth_screen"},
@@ -24,39 +23,34 @@ const QList<Route>& appRoutes()
     return routes;
 }
 
-QStringList routeNames()
-{
+QStringList routeNames() {
     QStringList names;
     for (const Route& r : appRoutes())
         names << QString::fromLatin1(r.name);
     return names;
 }
 
-QUrl screenUrl(const QString& folder, const QString& screen)
-{
+QUrl screenUrl(const QString& folder, const QString& screen) {
     return QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/screens/%1/%2.qml").arg(folder, screen));
 }
 
 namespace {
 
-const Route* find(const QString& route)
-{
+const Route* find(const QString& route) {
     for (const Route& r : appRoutes())
         if (route == QLatin1String(r.name))
             return &r;
     return nullptr;
 }
 
-bool screenJoined(const Route& r)
-{
+bool screenJoined(const Route& r) {
     return QFile::exists(QStringLiteral(":/qt/qml/Kavorind/screens/%1/%2.qml")
                              .arg(QLatin1String(r.folder), QLatin1String(r.screen)));
 }
 
 } // namespace
 
-QUrl pageFor(const QString& route)
-{
+QUrl pageFor(const QString& route) {
     const Route* r = find(route);
     if (!r)
         return {};
@@ -65,8 +59,7 @@ QUrl pageFor(const QString& route)
     return QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/widgets/PlaceholderScreen.qml"));
 }
 
-QVariantMap propertiesFor(const QString& route)
-{
+QVariantMap propertiesFor(const QString& route) {
     const Route* r = find(route);
     if (!r)
         return {};

@@ -10,7 +10,7 @@
 namespace app_routes {
 
 struct Route {
-    const char* name; // "/pustaka"
+    const char* name;   // "/pustaka"
     const char* screen; // "PustakaScreen"
     const char* folder; // "pustaka_screen"
 };

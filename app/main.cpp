@@ -16,23 +16,21 @@ QStringList g_args;
 QQmlApplicationEngine* g_engine = nullptr;
 KavorindHost g_host{};
 
-void initialiseBindings()
-{
+void initialiseBindings() {
     QCoreApplication::setOrganizationName(QStringLiteral("KAVOrind"));
     QCoreApplication::setApplicationName(QStringLiteral("KAVOrind"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("KAVOrind Offline Regulation Reader"));
+    QGuiApplication::setApplicationDisplayName(
+        QStringLiteral("KAVOrind Offline Regulation Reader"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
 }
 
-void fail(const QString& message)
-{
+void fail(const QString& message) {
     if (g_host.startFailed)
         g_host.startFailed(g_host.context, message.toUtf8().constData());
 }
 
-void runRoot()
-{
+void runRoot() {
     g_engine = new QQmlApplicationEngine(QCoreApplication::instance());
     g_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QObject::connect(
@@ -53,12 +51,15 @@ void runRoot()
 
 namespace kavorind {
 
-const QStringList& startupArguments() { return g_args; }
+const QStringList& startupArguments() {
+    return g_args;
+}
 
-QQmlApplicationEngine* engine() { return g_engine; }
+QQmlApplicationEngine* engine() {
+    return g_engine;
+}
 
-QCoro::Task<void> main(QStringList args)
-{
+QCoro::Task<void> main(QStringList args) {
     initialiseBindings();
     g_args = args;
     runRoot();
@@ -67,8 +68,7 @@ QCoro::Task<void> main(QStringList args)
 
 } // namespace kavorind
 
-extern "C" void kavorind_app_start(int argc, const char* const* argv, const KavorindHost* host)
-{
+extern "C" void kavorind_app_start(int argc, const char* const* argv, const KavorindHost* host) {
     if (host)
         g_host = *host;
     QStringList args;

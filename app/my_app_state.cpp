@@ -1,18 +1,24 @@
 #include "my_app_state.h"
 
+#include "app_state.h"
 #include "navigator.h"
+#include "providers/auth_provider.h"
+#include "utils/async.h"
 #include "utils/notification_helper.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
 
-MyAppState::MyAppState(QObject* parent)
-    : QObject(parent)
-{
-}
+namespace {
 
-void MyAppState::initState(QQuickWindow* window)
-{
+QCoro::Task<void> runSessionCheck(AuthProvider* provider) { co_await provider->checkSession(); }
+
+} // namespace
+
+MyAppState::MyAppState(QObject* parent)
+    : QObject(parent) {}
+
+void MyAppState::initState(QQuickWindow* window) {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &MyAppState::didChangeAppLifecycleState);
     lastState_ = QGuiApplication::applicationState();
@@ -25,42 +31,48 @@ void MyAppState::initState(QQuickWindow* window)
     }
 }
 
-void MyAppState::didChangeAppLifecycleState(Qt::ApplicationState state)
-{
+void MyAppState::didChangeAppLifecycleState(Qt::ApplicationState state) {
     // "Resumed" is a return to the foreground, not the first activation at start.
-    const bool resumed = state == Qt::ApplicationActive && lastState_ != Qt::ApplicationActive && wasActive_;
+    const bool resumed =
+        state == Qt::ApplicationActive && lastState_ != Qt::ApplicationActive && wasActive_;
     lastState_ = state;
     if (state == Qt::ApplicationActive)
         wasActive_ = true;
     if (!resumed)
         return;
-    // The session check of the account holder joins here.
+    AuthProvider* auth = AppState::get<AuthProvider>();
+    if (!auth->token())
+        return;
+    // Started, not awaited: only the session rule acts on its answer.
+    async::startDetached(runSessionCheck(auth), QStringLiteral("Session check failed: "));
+    emit sessionCheckStarted();
 }
 
-void MyAppState::installSessionCallback()
-{
+void MyAppState::installSessionCallback() {
     if (callbackInstalled_)
         return;
     callbackInstalled_ = true;
-    // The account holder's session-ended callback joins here.
+    QPointer<MyAppState> self(this);
+    AppState::get<AuthProvider>()->setOnSessionTerminated([self](const QString& message) {
+        if (self)
+            self->showSessionTerminatedDialog(message);
+    });
 }
 
-QString MyAppState::dialogContent(const QString& message)
-{
-    return message + QStringLiteral("\n\nUntuk menjaga privasi dan integritas data, satu akun hanya "
-                                    "dapat aktif pada 1 perangkat dalam 1 waktu.");
+QString MyAppState::dialogContent(const QString& message) {
+    return message +
+           QStringLiteral("\n\nUntuk menjaga privasi dan integritas data, satu akun hanya "
+                          "dapat aktif pada 1 perangkat dalam 1 waktu.");
 }
 
-void MyAppState::setDialogShowing(bool v)
-{
+void MyAppState::setDialogShowing(bool v) {
     if (dialogShowing_ == v)
         return;
     dialogShowing_ = v;
     emit dialogShowingChanged();
 }
 
-void MyAppState::showSessionTerminatedDialog(const QString& message)
-{
+void MyAppState::showSessionTerminatedDialog(const QString& message) {
     if (dialogShowing_)
         return;
     if (!NotificationHelper::navigatorKey()->hasContext())
@@ -69,10 +81,11 @@ void MyAppState::showSessionTerminatedDialog(const QString& message)
     emit openSessionDialog(dialogTitle(), dialogContent(message));
 }
 
-void MyAppState::dialogClosed() { setDialogShowing(false); }
+void MyAppState::dialogClosed() {
+    setDialogShowing(false);
+}
 
-void MyAppState::signInAgain()
-{
+void MyAppState::signInAgain() {
     setDialogShowing(false);
     emit closeSessionDialog();
     NotificationHelper::navigatorKey()->pushNamedAndRemoveUntilFirst(QStringLiteral("/login"));

@@ -5,30 +5,26 @@
 
 #include <QJSEngine>
 
-Navigator* Navigator::create(QQmlEngine*, QJSEngine*)
-{
+Navigator* Navigator::create(QQmlEngine*, QJSEngine*) {
     Navigator* n = NotificationHelper::navigatorKey();
     QJSEngine::setObjectOwnership(n, QJSEngine::CppOwnership);
     return n;
 }
 
-void Navigator::attach(QObject* stackHost)
-{
+void Navigator::attach(QObject* stackHost) {
     host_ = stackHost;
     emit contextChanged();
     emit depthChanged();
 }
 
-void Navigator::detach(QObject* stackHost)
-{
+void Navigator::detach(QObject* stackHost) {
     if (host_ == stackHost) {
         host_ = nullptr;
         emit contextChanged();
     }
 }
 
-int Navigator::depth() const
-{
+int Navigator::depth() const {
     if (!host_)
         return 0;
     QVariant result;
@@ -36,8 +32,7 @@ int Navigator::depth() const
     return result.toInt();
 }
 
-bool Navigator::pushNamed(const QString& route)
-{
+bool Navigator::pushNamed(const QString& route) {
     const QUrl url = app_routes::pageFor(route);
     if (!host_ || url.isEmpty())
         return false;
@@ -47,8 +42,7 @@ bool Navigator::pushNamed(const QString& route)
     return true;
 }
 
-bool Navigator::pushNamedAndRemoveUntilFirst(const QString& route)
-{
+bool Navigator::pushNamedAndRemoveUntilFirst(const QString& route) {
     const QUrl url = app_routes::pageFor(route);
     if (!host_ || url.isEmpty())
         return false;
@@ -58,16 +52,14 @@ bool Navigator::pushNamedAndRemoveUntilFirst(const QString& route)
     return true;
 }
 
-bool Navigator::pushPage(const QUrl& url, const QVariantMap& properties)
-{
+bool Navigator::pushPage(const QUrl& url, const QVariantMap& properties) {
     if (!host_)
         return false;
     QMetaObject::invokeMethod(host_, "pushPage", Q_ARG(QVariant, url), Q_ARG(QVariant, properties));
     return true;
 }
 
-bool Navigator::pop()
-{
+bool Navigator::pop() {
     if (!host_)
         return false;
     QMetaObject::invokeMethod(host_, "popPage");

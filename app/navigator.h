@@ -42,5 +42,9 @@ signals:
     void routePushed(const QString& route);
 
 private:
+    friend class NotificationHelper;
+    // Only NotificationHelper::navigatorKey() makes the one navigator (QML must not make another).
+    Navigator() = default;
+
     QPointer<QObject> host_;
 };

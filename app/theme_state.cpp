@@ -11,27 +11,24 @@ ThemeState::ThemeState(SettingsProvider* settings, SystemTheme* system, QObject*
     , settings_(settings)
     , system_(system)
     , lightScheme_(ColorScheme::fromSeed(QColor(0xFF673AB7), false))
-    , darkScheme_(ColorScheme::fromSeed(QColor(0xFF673AB7), true))
-{
+    , darkScheme_(ColorScheme::fromSeed(QColor(0xFF673AB7), true)) {
     connect(settings_, &SettingsProvider::changed, this, &ThemeState::update);
     connect(system_, &SystemTheme::darkChanged, this, &ThemeState::update);
     update();
 }
 
-ThemeState* ThemeState::create(QQmlEngine*, QJSEngine*)
-{
+ThemeState* ThemeState::create(QQmlEngine*, QJSEngine*) {
     static ThemeState* instance = [] {
         auto* system = new SystemTheme(QCoreApplication::instance());
-        auto* t = new ThemeState(AppState::get<SettingsProvider>(), system,
-                                 QCoreApplication::instance());
+        auto* t =
+            new ThemeState(AppState::get<SettingsProvider>(), system, QCoreApplication::instance());
         QJSEngine::setObjectOwnership(t, QJSEngine::CppOwnership);
         return t;
     }();
     return instance;
 }
 
-void ThemeState::update()
-{
+void ThemeState::update() {
     bool dark = false;
     switch (settings_->themeMode()) {
     case ThemePreference::system:

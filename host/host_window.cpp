@@ -4,10 +4,11 @@
 
 namespace host_window {
 
-QString title() { return QStringLiteral("KAVOrind - Koleksi Peraturan Indonesia"); }
+QString title() {
+    return QStringLiteral("KAVOrind - Koleksi Peraturan Indonesia");
+}
 
-void present(QWindow* window)
-{
+void present(QWindow* window) {
     window->setTitle(title());
     window->setGeometry(initialX, initialY, initialWidth, initialHeight);
     window->show();

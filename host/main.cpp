@@ -16,8 +16,7 @@
 
 namespace {
 
-void onRootWindowReady(void*, QObject* object)
-{
+void onRootWindowReady(void*, QObject* object) {
     auto* window = qobject_cast<QWindow*>(object);
     if (!window) {
         std::fprintf(stderr, "kavorind: the application module gave no window\n");
@@ -34,23 +33,22 @@ void onRootWindowReady(void*, QObject* object)
         QTimer::singleShot(delay > 0 ? delay : 1500, quick, [quick, shot] {
             const bool saved = quick->grabWindow().save(shot);
             if (!saved)
-                std::fprintf(stderr, "kavorind: could not save the screenshot %s\n", qPrintable(shot));
+                std::fprintf(stderr, "kavorind: could not save the screenshot %s\n",
+                             qPrintable(shot));
             quick->close();
             QCoreApplication::exit(saved ? 0 : 1);
         });
     }
 }
 
-void onStartFailed(void*, const char* message)
-{
+void onStartFailed(void*, const char* message) {
     std::fprintf(stderr, "kavorind: the application could not start: %s\n", message);
     QCoreApplication::exit(1);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argv[0], nullptr};
     QGuiApplication app(toolkitArgc, toolkitArgv);

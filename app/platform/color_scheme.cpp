@@ -9,18 +9,22 @@ constexpr double kPi = 3.14159265358979323846;
 // D65 white point.
 constexpr double Xn = 0.95047, Yn = 1.0, Zn = 1.08883;
 
-double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double fromLinear(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
-double labF(double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16) / 116; }
-double labFInv(double t)
-{
+double toLinear(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double fromLinear(double c) {
+    return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+}
+double labF(double t) {
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16) / 116;
+}
+double labFInv(double t) {
     const double t3 = t * t * t;
     return t3 > 216.0 / 24389.0 ? t3 : (116 * t - 16) / (24389.0 / 27.0);
 }
 
 // LCh to linear sRGB; false when outside the gamut.
-bool lchToRgb(double L, double C, double h, double rgb[3])
-{
+bool lchToRgb(double L, double C, double h, double rgb[3]) {
     const double a = C * std::cos(h * kPi / 180), b = C * std::sin(h * kPi / 180);
     const double fy = (L + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
     const double X = Xn * labFInv(fx), Y = Yn * labFInv(fy), Z = Zn * labFInv(fz);
@@ -40,8 +44,7 @@ bool lchToRgb(double L, double C, double h, double rgb[3])
 
 namespace color_scheme {
 
-void hueChroma(const QColor& c, double& hue, double& chroma)
-{
+void hueChroma(const QColor& c, double& hue, double& chroma) {
     const double r = toLinear(c.redF()), g = toLinear(c.greenF()), b = toLinear(c.blueF());
     const double X = 0.4124564 * r + 0.3575761 * g + 0.1804375 * b;
     const double Y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
@@ -54,8 +57,7 @@ void hueChroma(const QColor& c, double& hue, double& chroma)
         hue += 360;
 }
 
-QColor tone(double hue, double chroma, double toneValue)
-{
+QColor tone(double hue, double chroma, double toneValue) {
     double rgb[3];
     if (!lchToRgb(toneValue, chroma, hue, rgb)) {
         double lo = 0, hi = chroma;
@@ -73,8 +75,7 @@ QColor tone(double hue, double chroma, double toneValue)
 
 } // namespace color_scheme
 
-ColorScheme ColorScheme::fromSeed(const QColor& seed, bool dark)
-{
+ColorScheme ColorScheme::fromSeed(const QColor& seed, bool dark) {
     using color_scheme::tone;
     double hue = 0, chroma = 0;
     color_scheme::hueChroma(seed, hue, chroma);

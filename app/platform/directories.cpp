@@ -5,8 +5,7 @@
 
 namespace directories {
 
-QString appDataDir()
-{
+QString appDataDir() {
     QString dir = qEnvironmentVariable("KAVORIND_DATA_DIR");
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -16,8 +15,7 @@ QString appDataDir()
     return dir;
 }
 
-QString documentsDir()
-{
+QString documentsDir() {
     QString dir = qEnvironmentVariable("KAVORIND_DOCUMENTS_DIR");
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -9,35 +9,51 @@
 #include <stdexcept>
 
 // A failed read, write or delete of the secure store (the store cannot be opened, the key service
-// refused, the disk is full, ...). "Absent" is not a failure: a read of a missing key gives nullopt.
+// refused, the disk is full, ...). "Absent" is not a failure: a read of a missing key gives
+// nullopt.
 class SecureStoreError : public std::runtime_error {
 public:
     explicit SecureStoreError(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+        : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
 
 // The per-user secure key-value store of short texts.
 //
-// One encrypted, integrity-checked file per user under a master key that the operating system's
-// key store keeps (Secret Service on Linux, Credential Manager on Windows), or an owner-only key
-// file where no key service is reachable. Operations are asynchronous and applied in the order
-// they are made: a read sees every earlier write. The file is replaced atomically.
+// One encrypted, integrity-checked file per user ("secure_store.dat" in Options.folder,
+// AES-256-GCM) under a 32-byte master key that the operating system's key store keeps (Secret
+// Service on Linux, Credential Manager on Windows), or an owner-only key file ("secure_store.key")
+// where no key service is reachable. Operations are asynchronous and applied in the order they are
+// made: a read sees every earlier write. The file is replaced atomically and is owner-only, as is
+// the folder.
+//
+// A store file that exists but cannot be opened (wrong or missing master key, damage) is never
+// replaced: every operation fails with SecureStoreError and the file stays as it is. A new master
+// key is made only when neither the store file nor a master key exists.
+//
+// Every SecureStore of one folder (in this process) shares one queue, and every operation reads
+// the file afresh, so several holders of the same folder never undo each other's writes; writes
+// and deletes also hold a lock on the file "secure_store.lock" in the folder against other
+// processes of the application (the system drops it when a process ends, however it ends).
+// SecureStores are used from the application's main (UI) thread; file work and cryptography run
+// on a worker thread and the results come back on the main thread.
 class SecureStore : public QObject {
     Q_OBJECT
 public:
     enum class KeyService {
-        Automatic, // the OS key store, else the key file
+        Automatic,   // the OS key store, else the key file
         KeyFileOnly, // never ask the OS key store
-        OsOnly, // the OS key store only (fail when it is not reachable)
+        OsOnly,      // the OS key store only (fail when it is not reachable)
     };
 
     struct Options {
         QString folder; // where the store file (and a fallback key file) live
-        QString keyServiceName = QStringLiteral("KAVOrind"); // name of the OS key-store entry
+        QString keyServiceName = QStringLiteral("KAVOrind"); // service of the OS key-store entry
         KeyService keyService = KeyService::Automatic;
+        // Tests only: every write and delete fails after the new content is written to the
+        // temporary file, before it replaces the store file (as a full disk or a crash at that
+        // moment would); the store file keeps its previous content.
+        bool failBeforeReplaceForTesting = false;
     };
 
     explicit SecureStore(Options options, QObject* parent = nullptr);
@@ -52,6 +68,12 @@ public:
     QCoro::Task<void> write(QString key, QString value);
     // Removes key (nothing happens when it is absent). Throws SecureStoreError.
     QCoro::Task<void> remove(QString key);
+
+    // The store file, the fallback key file and the name of the OS key-store entry (under
+    // Options.keyServiceName) of the store in folder.
+    static QString storeFilePath(const QString& folder);
+    static QString keyFilePath(const QString& folder);
+    static QString keyEntryName(const QString& folder);
 
 private:
     struct Impl;

@@ -14,8 +14,7 @@ const char* const kPortalService = "org.freedesktop.portal.Desktop";
 const char* const kPortalPath = "/org/freedesktop/portal/desktop";
 const char* const kPortalInterface = "org.freedesktop.portal.Settings";
 
-uint unwrap(QVariant v)
-{
+uint unwrap(QVariant v) {
     // The portal wraps the value in one or two variants.
     while (v.userType() == qMetaTypeId<QDBusVariant>())
         v = v.value<QDBusVariant>().variant();
@@ -25,8 +24,7 @@ uint unwrap(QVariant v)
 } // namespace
 
 SystemTheme::SystemTheme(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
 #ifdef Q_OS_WIN
     readRegistry();
     auto* poll = new QTimer(this);
@@ -38,16 +36,14 @@ SystemTheme::SystemTheme(QObject* parent)
 #endif
 }
 
-void SystemTheme::setDark(bool dark)
-{
+void SystemTheme::setDark(bool dark) {
     if (dark_ == dark)
         return;
     dark_ = dark;
     emit darkChanged();
 }
 
-void SystemTheme::readRegistry()
-{
+void SystemTheme::readRegistry() {
     QSettings personalize(
         QStringLiteral(
             "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
@@ -56,17 +52,16 @@ void SystemTheme::readRegistry()
     setDark(v.isValid() && v.toInt() == 0);
 }
 
-void SystemTheme::readPortal()
-{
+void SystemTheme::readPortal() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
     bus.connect(QLatin1String(kPortalService), QLatin1String(kPortalPath),
                 QLatin1String(kPortalInterface), QStringLiteral("SettingChanged"), this,
                 SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QLatin1String(kPortalService), QLatin1String(kPortalPath), QLatin1String(kPortalInterface),
-        QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QLatin1String(kPortalService), QLatin1String(kPortalPath),
+                                       QLatin1String(kPortalInterface), QStringLiteral("Read"));
     call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
@@ -78,8 +73,8 @@ void SystemTheme::readPortal()
 }
 
 void SystemTheme::onPortalSettingChanged(const QString& group, const QString& key,
-                                         const QDBusVariant& value)
-{
-    if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
+                                         const QDBusVariant& value) {
+    if (group == QLatin1String("org.freedesktop.appearance") &&
+        key == QLatin1String("color-scheme"))
         setDark(portalValueIsDark(unwrap(value.variant())));
 }

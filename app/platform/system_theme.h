@@ -21,7 +21,8 @@ signals:
     void darkChanged();
 
 private slots:
-    void onPortalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void onPortalSettingChanged(const QString& group, const QString& key,
+                                const QDBusVariant& value);
 
 private:
     void setDark(bool dark);

@@ -19,15 +19,16 @@ const QString kPushNotifications = QStringLiteral("pushNotifications");
 
 } // namespace
 
+SettingsProvider::SettingsProvider()
+    : SettingsProvider(&SecureStore::instance()) {}
+
 SettingsProvider::SettingsProvider(SecureStore* store, QObject* parent)
     : QObject(parent)
-    , storage_(store ? store : &SecureStore::instance())
-{
+    , storage_(store) {
     async::startDetached(loadSettings(), QStringLiteral("Error loading settings: "));
 }
 
-QString SettingsProvider::themePreferenceText(ThemePreference mode)
-{
+QString SettingsProvider::themePreferenceText(ThemePreference mode) {
     switch (mode) {
     case ThemePreference::light:
         return QStringLiteral("ThemeMode.light");
@@ -39,32 +40,30 @@ QString SettingsProvider::themePreferenceText(ThemePreference mode)
     return QStringLiteral("ThemeMode.system");
 }
 
-ThemePreference SettingsProvider::themePreferenceFromText(const QString& text)
-{
-    for (ThemePreference p : {ThemePreference::system, ThemePreference::light, ThemePreference::dark})
+ThemePreference SettingsProvider::themePreferenceFromText(const QString& text) {
+    for (ThemePreference p :
+         {ThemePreference::system, ThemePreference::light, ThemePreference::dark})
         if (themePreferenceText(p) == text)
             return p;
     return ThemePreference::system;
 }
 
-QString SettingsProvider::themeModeName() const
-{
+QString SettingsProvider::themeModeName() const {
     return themePreferenceText(themeMode_).mid(QStringLiteral("ThemeMode.").size());
 }
 
-QString SettingsProvider::fontSizeText(double size)
-{
+QString SettingsProvider::fontSizeText(double size) {
     if (!std::isfinite(size))
-        return std::isnan(size) ? QStringLiteral("NaN")
-                                : (size > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
+        return std::isnan(size)
+                   ? QStringLiteral("NaN")
+                   : (size > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
     QString text = QString::number(size, 'g', QLocale::FloatingPointShortest);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");
     return text;
 }
 
-double SettingsProvider::fontSizeFromText(const QString& text)
-{
+double SettingsProvider::fontSizeFromText(const QString& text) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v))
@@ -72,8 +71,7 @@ double SettingsProvider::fontSizeFromText(const QString& text)
     return v;
 }
 
-QCoro::Task<void> SettingsProvider::loadSettings()
-{
+QCoro::Task<void> SettingsProvider::loadSettings() {
     try {
         if (auto v = co_await storage_->read(kThemeMode))
             themeMode_ = themePreferenceFromText(*v);
@@ -95,58 +93,50 @@ QCoro::Task<void> SettingsProvider::loadSettings()
     emit loadFinished();
 }
 
-QCoro::Task<void> SettingsProvider::waitUntilLoaded()
-{
+QCoro::Task<void> SettingsProvider::waitUntilLoaded() {
     if (!loaded_)
         co_await qCoro(this, &SettingsProvider::loadFinished);
 }
 
-QCoro::Task<void> SettingsProvider::setThemeMode(ThemePreference mode)
-{
+QCoro::Task<void> SettingsProvider::setThemeMode(ThemePreference mode) {
     themeMode_ = mode;
     emit changed();
     co_await storage_->write(kThemeMode, themePreferenceText(mode));
 }
 
-QCoro::Task<void> SettingsProvider::setFontName(QString name)
-{
+QCoro::Task<void> SettingsProvider::setFontName(QString name) {
     fontName_ = name;
     emit changed();
     co_await storage_->write(kFontName, name);
 }
 
-QCoro::Task<void> SettingsProvider::setFontSize(double size)
-{
+QCoro::Task<void> SettingsProvider::setFontSize(double size) {
     fontSize_ = size;
     emit changed();
     co_await storage_->write(kFontSize, fontSizeText(size));
 }
 
-QCoro::Task<void> SettingsProvider::setPushNotifications(bool enabled)
-{
+QCoro::Task<void> SettingsProvider::setPushNotifications(bool enabled) {
     pushNotifications_ = enabled;
     emit changed();
-    co_await storage_->write(kPushNotifications, enabled ? QStringLiteral("true") : QStringLiteral("false"));
+    co_await storage_->write(kPushNotifications,
+                             enabled ? QStringLiteral("true") : QStringLiteral("false"));
     co_await NotificationHelper::setSubscription(enabled);
 }
 
-void SettingsProvider::changeThemeMode(const QString& name)
-{
+void SettingsProvider::changeThemeMode(const QString& name) {
     async::startDetached(setThemeMode(themePreferenceFromText(QStringLiteral("ThemeMode.") + name)),
                          QStringLiteral("Failed to save setting: "));
 }
 
-void SettingsProvider::changeFontName(const QString& name)
-{
+void SettingsProvider::changeFontName(const QString& name) {
     async::startDetached(setFontName(name), QStringLiteral("Failed to save setting: "));
 }
 
-void SettingsProvider::changeFontSize(double size)
-{
+void SettingsProvider::changeFontSize(double size) {
     async::startDetached(setFontSize(size), QStringLiteral("Failed to save setting: "));
 }
 
-void SettingsProvider::changePushNotifications(bool enabled)
-{
+void SettingsProvider::changePushNotifications(bool enabled) {
     async::startDetached(setPushNotifications(enabled), QStringLiteral("Failed to save setting: "));
 }

@@ -26,8 +26,7 @@ class SettingsProvider : public QObject {
     Q_PROPERTY(double fontSize READ fontSize NOTIFY changed)
     Q_PROPERTY(bool pushNotifications READ pushNotifications NOTIFY changed)
 public:
-    // The store is the application's secure store unless one is given (tests).
-    explicit SettingsProvider(SecureStore* store = nullptr, QObject* parent = nullptr);
+    explicit SettingsProvider(SecureStore* store, QObject* parent = nullptr);
 
     SecureStore* storage() const { return storage_; }
     ThemePreference themeMode() const { return themeMode_; }
@@ -56,7 +55,7 @@ public:
     // The stored texts.
     static QString themePreferenceText(ThemePreference mode); // "ThemeMode.system"
     static ThemePreference themePreferenceFromText(const QString& text);
-    static QString fontSizeText(double size); // 14 -> "14.0"
+    static QString fontSizeText(double size);            // 14 -> "14.0"
     static double fontSizeFromText(const QString& text); // not a finite number -> 14.0
 
 signals:
@@ -64,6 +63,7 @@ signals:
     void loadFinished();
 
 private:
+    SettingsProvider(); // on the application's secure store
     QCoro::Task<void> loadSettings();
 
     SecureStore* storage_;

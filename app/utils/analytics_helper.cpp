@@ -1,3 +1,5 @@
 #include "utils/analytics_helper.h"
 
-QCoro::Task<void> AnalyticsHelper::logEvent() { co_return; }
+QCoro::Task<void> AnalyticsHelper::logEvent() {
+    co_return;
+}

@@ -6,8 +6,7 @@
 
 namespace {
 
-QCoro::Task<void> guarded(QCoro::Task<void> task, QString failurePrefix)
-{
+QCoro::Task<void> guarded(QCoro::Task<void> task, QString failurePrefix) {
     try {
         co_await std::move(task);
     } catch (const std::exception& e) {
@@ -21,8 +20,7 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString failurePrefix)
 
 namespace async {
 
-void startDetached(QCoro::Task<void> task, QString failurePrefix)
-{
+void startDetached(QCoro::Task<void> task, QString failurePrefix) {
     guarded(std::move(task), std::move(failurePrefix));
 }
 

@@ -4,6 +4,8 @@ Q_LOGGING_CATEGORY(lcKavorind, "kavorind", QtDebugMsg)
 
 namespace debug_log {
 
-void line(const QString& text) { qCDebug(lcKavorind).noquote() << text; }
+void line(const QString& text) {
+    qCDebug(lcKavorind).noquote() << text;
+}
 
 } // namespace debug_log

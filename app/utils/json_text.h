@@ -12,15 +12,14 @@ namespace json_text {
 // input is refused by parse().
 inline constexpr std::size_t maxDepth = 512;
 
-inline QString toQString(boost::json::string_view s)
-{
+inline QString toQString(boost::json::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-inline boost::json::string toJson(const QString& s)
-{
+inline boost::json::string toJson(const QString& s) {
     const QByteArray utf8 = s.toUtf8();
-    return boost::json::string(boost::json::string_view(utf8.constData(), std::size_t(utf8.size())));
+    return boost::json::string(
+        boost::json::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
 // Parses text (UTF-8) with the depth limit above. Sets ec and returns null on failure.

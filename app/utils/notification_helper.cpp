@@ -4,8 +4,7 @@
 
 #include <QCoreApplication>
 
-Navigator* NotificationHelper::navigatorKey()
-{
+Navigator* NotificationHelper::navigatorKey() {
     static Navigator* key = [] {
         auto* n = new Navigator();
         if (QCoreApplication::instance())
@@ -15,4 +14,6 @@ Navigator* NotificationHelper::navigatorKey()
     return key;
 }
 
-QCoro::Task<void> NotificationHelper::setSubscription(QVariant) { co_return; }
+QCoro::Task<void> NotificationHelper::setSubscription(QVariant) {
+    co_return;
+}

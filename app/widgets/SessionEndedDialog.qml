@@ -64,6 +64,7 @@ Dialog {
             anchors.top: parent.top
             text: "Masuk Kembali"
             font.bold: true
+            font.capitalization: Font.MixedCase
             Material.foreground: "white"
             background: Rectangle {
                 implicitHeight: 40

@@ -4,34 +4,29 @@
 #include <QJSEngine>
 
 Messenger::Messenger(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &Messenger::hideCurrent);
 }
 
-Messenger* Messenger::instance()
-{
+Messenger* Messenger::instance() {
     static Messenger* m = new Messenger(QCoreApplication::instance());
     return m;
 }
 
-Messenger* Messenger::create(QQmlEngine*, QJSEngine*)
-{
+Messenger* Messenger::create(QQmlEngine*, QJSEngine*) {
     Messenger* m = instance();
     QJSEngine::setObjectOwnership(m, QJSEngine::CppOwnership);
     return m;
 }
 
-void Messenger::show(Message message)
-{
+void Messenger::show(Message message) {
     queue_.push_back(std::move(message));
     if (!current_)
         showNext();
 }
 
-void Messenger::showText(const QString& text, const QColor& color, int durationMs)
-{
+void Messenger::showText(const QString& text, const QColor& color, int durationMs) {
     Message m;
     m.text = text;
     m.color = color;
@@ -39,8 +34,7 @@ void Messenger::showText(const QString& text, const QColor& color, int durationM
     show(std::move(m));
 }
 
-void Messenger::showNext()
-{
+void Messenger::showNext() {
     timer_.stop();
     if (queue_.empty()) {
         current_.reset();
@@ -54,20 +48,17 @@ void Messenger::showNext()
     emit currentChanged();
 }
 
-void Messenger::hideCurrent()
-{
+void Messenger::hideCurrent() {
     if (current_)
         showNext();
 }
 
-void Messenger::clear()
-{
+void Messenger::clear() {
     queue_.clear();
     hideCurrent();
 }
 
-void Messenger::triggerAction()
-{
+void Messenger::triggerAction() {
     if (!current_)
         return;
     auto action = current_->action;

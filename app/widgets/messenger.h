@@ -39,7 +39,8 @@ public:
     static QColor failureColor() { return QColor(0xFFF44336); } // red
 
     void show(Message message);
-    Q_INVOKABLE void showText(const QString& text, const QColor& color = QColor(), int durationMs = 4000);
+    Q_INVOKABLE void showText(const QString& text, const QColor& color = QColor(),
+                              int durationMs = 4000);
     Q_INVOKABLE void showSuccess(const QString& text) { showText(text, successColor()); }
     Q_INVOKABLE void showFailure(const QString& text) { showText(text, failureColor()); }
     // Closes the current message; the next waiting one shows.

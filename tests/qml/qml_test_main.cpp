@@ -7,7 +7,12 @@
 class Setup : public QObject {
     Q_OBJECT
 public slots:
-    void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        // A reference into the application module keeps the linker (--as-needed) from dropping
+        // it; its QML types register when the library loads.
+        (void)AppState::has<QObject>();
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(kavorind_qml, Setup)

@@ -9,18 +9,18 @@
 
 namespace test_support {
 
-QString fixturesDir()
-{
+QString fixturesDir() {
     const QString fromEnv = qEnvironmentVariable("KAVORIND_FIXTURES_DIR");
     if (!fromEnv.isEmpty())
         return fromEnv;
     return QStringLiteral(KAVORIND_SOURCE_FIXTURES_DIR);
 }
 
-QString fixturePath(const QString& name) { return QDir(fixturesDir()).filePath(name); }
+QString fixturePath(const QString& name) {
+    return QDir(fixturesDir()).filePath(name);
+}
 
-QByteArray readFixture(const QString& name)
-{
+QByteArray readFixture(const QString& name) {
     QFile f(fixturePath(name));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", qPrintable(name));
@@ -29,22 +29,24 @@ QByteArray readFixture(const QString& name)
 
 TempHome::TempHome()
     : oldData_(qgetenv("KAVORIND_DATA_DIR"))
-    , oldDocuments_(qgetenv("KAVORIND_DOCUMENTS_DIR"))
-{
+    , oldDocuments_(qgetenv("KAVORIND_DOCUMENTS_DIR")) {
     QDir(dir_.path()).mkpath(QStringLiteral("data"));
     QDir(dir_.path()).mkpath(QStringLiteral("documents"));
     qputenv("KAVORIND_DATA_DIR", dataDir().toUtf8());
     qputenv("KAVORIND_DOCUMENTS_DIR", documentsDir().toUtf8());
 }
 
-TempHome::~TempHome()
-{
+TempHome::~TempHome() {
     qputenv("KAVORIND_DATA_DIR", oldData_);
     qputenv("KAVORIND_DOCUMENTS_DIR", oldDocuments_);
 }
 
-QString TempHome::dataDir() const { return dir_.path() + QStringLiteral("/data"); }
-QString TempHome::documentsDir() const { return dir_.path() + QStringLiteral("/documents"); }
+QString TempHome::dataDir() const {
+    return dir_.path() + QStringLiteral("/data");
+}
+QString TempHome::documentsDir() const {
+    return dir_.path() + QStringLiteral("/documents");
+}
 
 namespace {
 
@@ -53,8 +55,7 @@ QStringList g_lines;
 int g_captures = 0;
 QtMessageHandler g_previous = nullptr;
 
-void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
+void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (context.category && qstrcmp(context.category, lcKavorind().categoryName()) == 0) {
         QMutexLocker lock(&g_mutex);
         g_lines << message;
@@ -65,8 +66,7 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 
 } // namespace
 
-LogCapture::LogCapture()
-{
+LogCapture::LogCapture() {
     QMutexLocker lock(&g_mutex);
     if (g_captures++ == 0) {
         g_lines.clear();
@@ -74,21 +74,18 @@ LogCapture::LogCapture()
     }
 }
 
-LogCapture::~LogCapture()
-{
+LogCapture::~LogCapture() {
     QMutexLocker lock(&g_mutex);
     if (--g_captures == 0)
         qInstallMessageHandler(g_previous);
 }
 
-QStringList LogCapture::lines() const
-{
+QStringList LogCapture::lines() const {
     QMutexLocker lock(&g_mutex);
     return g_lines;
 }
 
-void LogCapture::clear()
-{
+void LogCapture::clear() {
     QMutexLocker lock(&g_mutex);
     g_lines.clear();
 }

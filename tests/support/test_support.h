@@ -5,7 +5,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <QCoro/QCoroTask>
+
+#include <exception>
 #include <memory>
+#include <optional>
 
 namespace test_support {
 
@@ -39,5 +43,22 @@ public:
     bool contains(const QString& line) const { return lines().contains(line); }
     void clear();
 };
+
+namespace detail {
+inline QCoro::Task<std::optional<QString>> catching(QCoro::Task<void> task) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+} // namespace detail
+
+// Awaits task in a test slot; the text of the exception it threw, nullopt when it succeeded.
+// (QCoro::waitFor on a task that throws never returns.)
+inline std::optional<QString> failureOf(QCoro::Task<void> task) {
+    return QCoro::waitFor(detail::catching(std::move(task)));
+}
 
 } // namespace test_support

@@ -14,8 +14,7 @@ private slots:
     void fontSizeText();
 };
 
-void TestSettingsProvider::storedTexts_data()
-{
+void TestSettingsProvider::storedTexts_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("mode");
     QTest::newRow("system") << "ThemeMode.system" << int(ThemePreference::system);
@@ -25,15 +24,13 @@ void TestSettingsProvider::storedTexts_data()
     QTest::newRow("other case") << "ThemeMode.Dark" << int(ThemePreference::system);
 }
 
-void TestSettingsProvider::storedTexts()
-{
+void TestSettingsProvider::storedTexts() {
     QFETCH(QString, text);
     QFETCH(int, mode);
     QCOMPARE(int(SettingsProvider::themePreferenceFromText(text)), mode);
 }
 
-void TestSettingsProvider::fontSizeText_data()
-{
+void TestSettingsProvider::fontSizeText_data() {
     QTest::addColumn<double>("size");
     QTest::addColumn<QString>("text");
     QTest::newRow("whole") << 14.0 << "14.0";
@@ -42,8 +39,7 @@ void TestSettingsProvider::fontSizeText_data()
     QTest::newRow("many digits") << 16.123456789 << "16.123456789";
 }
 
-void TestSettingsProvider::fontSizeText()
-{
+void TestSettingsProvider::fontSizeText() {
     QFETCH(double, size);
     QFETCH(QString, text);
     QCOMPARE(SettingsProvider::fontSizeText(size), text);

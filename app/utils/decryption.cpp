@@ -1,0 +1,129 @@
+#include "utils/decryption.h"
+
+#include "build_config.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QStringDecoder>
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kIterations = 1000;
+constexpr int kBlock = 16;
+
+struct CipherCtxDeleter {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
+
+QByteArray iv() {
+    static const QByteArray bytes = build_config::cipherIv();
+    return bytes;
+}
+
+// Runs AES-128-CBC with PKCS#7 padding in one direction; false when the padding does not verify.
+bool runCipher(bool encrypting, const QByteArray& in, const ContentKey& key, QByteArray& out) {
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx)
+        throw std::runtime_error("cannot create a cipher context");
+    const auto* ivBytes = reinterpret_cast<const unsigned char*>(iv().constData());
+    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key.bytes().data(), ivBytes,
+                          encrypting ? 1 : 0) != 1)
+        throw std::runtime_error("cannot initialise the cipher");
+    out.resize(in.size() + kBlock);
+    int written = 0;
+    int total = 0;
+    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
+                         reinterpret_cast<const unsigned char*>(in.constData()),
+                         int(in.size())) != 1)
+        return false;
+    total = written;
+    if (EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total,
+                           &written) != 1)
+        return false;
+    total += written;
+    out.resize(total);
+    return true;
+}
+
+} // namespace
+
+ContentKey ContentKey::derive(const QByteArray& passPhrase, const QByteArray& salt) {
+    ContentKey k;
+    if (PKCS5_PBKDF2_HMAC(passPhrase.constData(), int(passPhrase.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), kIterations, EVP_sha1(), int(k.key_.size()),
+                          k.key_.data()) != 1)
+        throw std::runtime_error("key derivation failed");
+    return k;
+}
+
+ContentKey ContentKey::forPassPhrase(const QString& passPhrase) {
+    static QMutex mutex;
+    static QHash<QString, ContentKey> cache;
+    {
+        QMutexLocker lock(&mutex);
+        auto it = cache.constFind(passPhrase);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    const ContentKey k = derive(createUint8ListFromString(passPhrase), build_config::cipherSalt());
+    QMutexLocker lock(&mutex);
+    cache.insert(passPhrase, k);
+    return k;
+}
+
+QByteArray createUint8ListFromString(const QString& text) {
+    return text.toUtf8();
+}
+
+QString encrypt(const QString& plainText, const QString& passPhrase) {
+    const QByteArray cipher = decryption::encryptBytes(createUint8ListFromString(plainText),
+                                                       ContentKey::forPassPhrase(passPhrase));
+    return QString::fromLatin1(cipher.toBase64());
+}
+
+QString decrypt(const QString& cipherText, const QString& passPhrase) {
+    const ContentKey key = ContentKey::forPassPhrase(passPhrase);
+    return decryption::decodeUtf8Strict(decryption::decryptBase64(cipherText.toUtf8(), key));
+}
+
+namespace decryption {
+
+QByteArray encryptBytes(const QByteArray& plain, const ContentKey& key) {
+    QByteArray out;
+    if (!runCipher(true, plain, key, out))
+        throw std::runtime_error("encryption failed");
+    return out;
+}
+
+QByteArray decryptBase64(const QByteArray& base64, const ContentKey& key) {
+    // Padded Base64 only: its length is a multiple of four.
+    if (base64.size() % 4 != 0)
+        throw DecryptError("the text is not valid Base64 (wrong length or padding)");
+    const auto decoded =
+        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        throw DecryptError("the text is not valid Base64");
+    const QByteArray& cipher = decoded.decoded;
+    if (cipher.isEmpty() || cipher.size() % kBlock != 0)
+        throw DecryptError("the ciphertext length is not a multiple of 16 bytes");
+    QByteArray plain;
+    if (!runCipher(false, cipher, key, plain))
+        throw DecryptError("the padding does not verify (wrong key or damaged data)");
+    return plain;
+}
+
+QString decodeUtf8Strict(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw DecryptError("the decrypted data is not valid UTF-8");
+    return text;
+}
+
+} // namespace decryption

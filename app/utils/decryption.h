@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <stdexcept>
+
+// The content cipher of stored regulation files: AES-128-CBC with PKCS#7 padding under a key
+// derived by PBKDF2-HMAC-SHA1 (1,000 iterations, 16 bytes) from the pass phrase and the build's
+// salt, with the build's IV; the file holds the ciphertext as one line of Base64.
+
+// A text that cannot be decrypted: not Base64, a length that is not a multiple of 16 bytes,
+// padding that does not verify, or a result that is not UTF-8.
+class DecryptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The AES-128 key of a pass phrase. Derived once per pass phrase and kept in memory, so reading
+// a folder of many files costs one derivation.
+class ContentKey {
+public:
+    static ContentKey forPassPhrase(const QString& passPhrase);
+    // The derivation itself, without the cache.
+    static ContentKey derive(const QByteArray& passPhrase, const QByteArray& salt);
+
+    const std::array<unsigned char, 16>& bytes() const { return key_; }
+
+private:
+    std::array<unsigned char, 16> key_{};
+};
+
+// The UTF-8 encoding of text.
+QByteArray createUint8ListFromString(const QString& text);
+
+// Base64 text of the encryption of plainText's UTF-8 bytes. Never fails.
+QString encrypt(const QString& plainText, const QString& passPhrase);
+
+// The plain text of cipherText. Throws DecryptError.
+QString decrypt(const QString& cipherText, const QString& passPhrase);
+
+namespace decryption {
+
+// The lower-level steps, safe to call from any thread (the regulation store decrypts on a pool).
+QByteArray encryptBytes(const QByteArray& plain, const ContentKey& key);
+// Base64 text (ASCII bytes) to the decrypted plaintext bytes. Throws DecryptError.
+QByteArray decryptBase64(const QByteArray& base64, const ContentKey& key);
+// Decodes UTF-8 strictly (malformed sequences are an error; a byte-order mark is kept).
+QString decodeUtf8Strict(const QByteArray& bytes);
+
+} // namespace decryption
