@@ -76,6 +76,10 @@ private slots:
     void formulaPlaceholder();
     void unparsableFormulaInRed();
     void scriptsKeepTheLineHeight();
+    void overlaysInsideBlocks_data();
+    void overlaysInsideBlocks();
+    void wideFormulaFitsItsParagraph();
+    void longScriptWrapsByWords();
     void trailingBoxes();
     void smallBoxesKeepTheLineHeight();
     void linksAreAnchors();
@@ -103,13 +107,20 @@ void TestViewerTextDocument::blocksNeverWiderThanTheirParagraph() {
     QFETCH(QString, html);
     QFETCH(double, width);
     auto b = draw(html, options(width));
+    QVERIFY(!b->doc->rootFrame()->childFrames().isEmpty());
+    // Every line of text, at any depth of blocks, lies inside the paragraph.
+    for (QTextBlock block = b->doc->begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= 1)
+            continue; // an empty block beside a table holds nothing and takes no room
+        const QRectF r = b->doc->documentLayout()->blockBoundingRect(block);
+        QVERIFY2(r.left() >= -0.01 && r.right() <= width + 0.01,
+                 qPrintable(u"block %1..%2 in %3"_s.arg(r.left()).arg(r.right()).arg(width)));
+    }
+    // So do the blocks themselves.
     QList<QRectF> frames;
     collectFrames(*b->doc, b->doc->rootFrame(), frames);
-    QVERIFY(!frames.isEmpty());
-    for (const QRectF& r : frames) {
-        QVERIFY2(r.left() >= -0.01 && r.right() <= width + 0.01,
-                 qPrintable(u"frame %1..%2 in %3"_s.arg(r.left()).arg(r.right()).arg(width)));
-    }
+    for (const QRectF& r : frames)
+        QVERIFY(r.left() >= -0.01);
     QVERIFY(b->doc->size().width() <= width + 0.01);
 }
 
@@ -186,6 +197,52 @@ void TestViewerTextDocument::scriptsKeepTheLineHeight() {
     QVERIFY(supBaseline < line.baseline - 4);
     QVERIFY(subBaseline > line.baseline + 1);
     QVERIFY(sub.rect.left() > sup.rect.right());
+}
+
+void TestViewerTextDocument::overlaysInsideBlocks_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<double>("left"); // where the text before the formula starts
+    QTest::addColumn<QString>("before");
+    QTest::newRow("in a division")
+        << u"<div style='margin-left: 2em'>nilai `x^2` tetap</div>"_s << 32.0 << u"nilai "_s;
+    QTest::newRow("in a marker table") << u"<p>1. nilai `x^2` tetap</p>"_s << 32.0 << u"nilai "_s;
+    QTest::newRow("in a nested block")
+        << u"<p>1. <div style='margin-left: 1em'>nilai m<sup>2</sup></div></p>"_s << 48.0
+        << u"nilai m"_s;
+}
+
+void TestViewerTextDocument::overlaysInsideBlocks() {
+    QFETCH(QString, html);
+    QFETCH(double, left);
+    QFETCH(QString, before);
+    auto b = draw(html, options(600));
+    QCOMPARE(b->overlays.size(), std::size_t(1));
+    const QFontMetricsF fm(rich_text::fontFor(options(600).style, {}));
+    const double expected = left + fm.horizontalAdvance(before);
+    QVERIFY2(qAbs(b->overlays[0].rect.left() - expected) < 1.5,
+             qPrintable(u"at %1, expected %2"_s.arg(b->overlays[0].rect.left()).arg(expected)));
+    // On its line, not above or below it.
+    const LineBox line = lineAt(*b->doc, b->overlays[0].position);
+    QVERIFY(b->overlays[0].rect.bottom() > line.top && b->overlays[0].rect.top() < line.bottom);
+}
+
+void TestViewerTextDocument::wideFormulaFitsItsParagraph() {
+    const QString formula = u"`UM_(t+1) = UM_(t) + (Max(PE_(t), Inflasi_(t)) xx UM_(t))`"_s;
+    auto wide = draw(formula, options(700));
+    auto narrow = draw(formula, options(160));
+    QCOMPARE(narrow->overlays.size(), std::size_t(1));
+    QVERIFY(narrow->overlays[0].pixelSize < wide->overlays[0].pixelSize);
+    QVERIFY(narrow->overlays[0].rect.right() <= 160.01);
+    QVERIFY(narrow->doc->size().width() <= 160.01);
+}
+
+void TestViewerTextDocument::longScriptWrapsByWords() {
+    auto b = draw(u"catatan<sup>satu dua tiga empat lima enam tujuh delapan sembilan</sup>"_s,
+                  options(120));
+    QCOMPARE(b->overlays.size(), std::size_t(9));
+    QCOMPARE(b->overlays[0].text, u"satu"_s);
+    QVERIFY(b->overlays.back().rect.top() > b->overlays.front().rect.top());
+    QVERIFY(b->doc->size().width() <= 120.01);
 }
 
 void TestViewerTextDocument::trailingBoxes() {

@@ -41,13 +41,31 @@ double textMiddle(const QFont& font) {
     return (m.ascent() - m.descent()) / 2;
 }
 
-QString withLineSeparators(QString text) {
-    if (text.contains(u'\r') || text.contains(u'\n')) {
-        text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-        text.replace(u'\n', QChar::LineSeparator);
-        text.replace(u'\r', QChar::LineSeparator);
+// The text as the document draws it: line breaks within the paragraph, a tab as a blank (tab
+// stops have no place in flowing text and would widen narrow blocks), and no other control
+// characters (they have no glyph: each would draw as a box and never let the line break).
+QString drawableText(QString text) {
+    bool clean = true;
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            clean = false;
+            break;
+        }
     }
-    return text;
+    if (clean)
+        return text;
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\n' || c == u'\r')
+            out += QChar::LineSeparator;
+        else if (c == u'\t')
+            out += u' ';
+        else if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
+            out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -145,7 +163,7 @@ private:
         out_.placeholders_.push_back({std::move(overlay), reserved, rise});
     }
 
-    void emitScript(QTextCursor& cursor, const Piece& piece) {
+    void emitScript(QTextCursor& cursor, const Piece& piece, double available) {
         // Text at 0.75 of the font size. A superscript sits at the top of the line, raised 4
         // more; a subscript at its bottom, lowered 2 more. Lines keep their height.
         const double size = 0.75 * (o_.style.pixelSize > 0 ? o_.style.pixelSize : 14);
@@ -162,25 +180,55 @@ private:
                         : -(halfLeading + bm.descent() - smallHalfLeading - sm.descent() + 2);
         Overlay overlay;
         overlay.kind = superscript ? Overlay::Kind::Superscript : Overlay::Kind::Subscript;
-        overlay.text = piece.text;
         overlay.style = piece.style;
         overlay.style.bold = overlay.style.bold || o_.style.bold;
         overlay.style.italic = overlay.style.italic || o_.style.italic;
         overlay.pixelSize = small.pixelSize();
-        const double width = std::ceil(sm.horizontalAdvance(piece.text));
-        overlay.rect = QRectF(0, 0, width, std::ceil(sm.ascent() + sm.descent()));
-        insertPlaceholder(cursor, std::move(overlay), width, 1, rise);
+        // One box per word, so that a long script text wraps with the line; the blanks between
+        // are small text. A word wider than the paragraph is cut to it.
+        QTextCharFormat blank;
+        blank.setFont(small, QTextCharFormat::FontPropertiesAll);
+        const QString text = drawableText(piece.text);
+        qsizetype start = 0;
+        while (start < text.size()) {
+            qsizetype end = start;
+            const bool space = text[start].isSpace();
+            while (end < text.size() && text[end].isSpace() == space)
+                ++end;
+            const QString part = text.mid(start, end - start);
+            if (space) {
+                cursor.insertText(part, blank);
+            } else {
+                Overlay word = overlay;
+                word.text = part;
+                const double width = std::min(std::ceil(sm.horizontalAdvance(part)),
+                                              std::max(1.0, std::floor(available) - 1));
+                word.rect = QRectF(0, 0, width, std::ceil(sm.ascent() + sm.descent()));
+                insertPlaceholder(cursor, std::move(word), width, 1, rise);
+            }
+            start = end;
+        }
     }
 
-    void emitFormula(QTextCursor& cursor, const Piece& piece) {
+    void emitFormula(QTextCursor& cursor, const Piece& piece, double available) {
         const RunStyle flags = piece.style;
-        const tex::Font font{o_.style.family, double(baseFont_.pixelSize()),
-                             o_.style.bold || flags.bold, o_.style.italic || flags.italic};
-        const tex::Metrics metrics = tex::measure(piece.tex, font);
+        tex::Font font{o_.style.family, double(baseFont_.pixelSize()), o_.style.bold || flags.bold,
+                       o_.style.italic || flags.italic};
+        tex::Metrics metrics = tex::measure(piece.tex, font);
+        if (metrics.ok && metrics.width + 4 > available) {
+            // Wider than its paragraph: set smaller (down to 6 pixels), and what still does not
+            // fit is cut at the paragraph's edge.
+            const double size = std::max(
+                6.0, std::floor(font.pixelSize * (available - 4) / std::max(1.0, metrics.width)));
+            if (size < font.pixelSize) {
+                font.pixelSize = size;
+                metrics = tex::measure(piece.tex, font);
+            }
+        }
         if (!metrics.ok) {
             QTextCharFormat format = charFormat(flags, {});
             format.setForeground(o_.errorColor);
-            cursor.insertText(withLineSeparators(piece.text), format);
+            cursor.insertText(drawableText(piece.text), format);
             return;
         }
         Overlay overlay;
@@ -192,7 +240,7 @@ private:
         overlay.style.italic = font.italic;
         overlay.pixelSize = font.pixelSize;
         // The formula with 2 of room left and right and 4 above and below.
-        const double width = metrics.width + 4;
+        const double width = std::min(metrics.width + 4, std::max(1.0, std::floor(available) - 1));
         const double height = metrics.height() + 8;
         overlay.rect = QRectF(0, 0, width, height);
         insertMiddlePlaceholder(cursor, std::move(overlay), width, height);
@@ -203,16 +251,16 @@ private:
         for (const Piece& piece : pieces) {
             switch (piece.kind) {
             case Piece::Kind::Run:
-                cursor.insertText(withLineSeparators(piece.text),
+                cursor.insertText(drawableText(piece.text),
                                   piece.styled ? charFormat(piece.style, piece.linkTarget)
                                                : charFormat({}, {}));
                 break;
             case Piece::Kind::Superscript:
             case Piece::Kind::Subscript:
-                emitScript(cursor, piece);
+                emitScript(cursor, piece, available);
                 break;
             case Piece::Kind::Formula:
-                emitFormula(cursor, piece);
+                emitFormula(cursor, piece, available);
                 break;
             case Piece::Kind::Block:
                 emitBlock(cursor, piece, available);
