@@ -36,6 +36,7 @@ Item {
         selectByMouse: false
         activeFocusOnPress: false
         wrapMode: TextEdit.Wrap
+        renderType: TextEdit.NativeRendering
         color: root.color
         font.family: root.fontFamily
         font.pixelSize: Math.max(1, Math.round(root.fontSize))
@@ -92,6 +93,8 @@ Item {
     Component {
         id: formula
         Item {
+            // A formula wider than its paragraph is cut at the edge.
+            clip: true
             TexFormula {
                 x: 2
                 y: 4
@@ -108,6 +111,8 @@ Item {
     Component {
         id: script
         Text {
+            renderType: Text.NativeRendering
+            elide: Text.ElideRight
             text: parent.box.text
             textFormat: Text.PlainText
             color: root.color

@@ -14,28 +14,37 @@ Row {
 
     readonly property real iconSize: inline ? Math.min(14, Math.max(11, fontSize * 0.85))
                                             : Math.min(16, Math.max(12, fontSize * 0.95))
-    readonly property real across: inline ? 3 : 4
-    readonly property real down: inline ? 1 : 2
+    readonly property real boxWidth: iconSize + 2 * (inline ? 3 : 4)
+    readonly property real boxHeight: iconSize + 2 * (inline ? 1 : 2)
     readonly property color idle: "#BDBDBD"
     readonly property color active: "#7C4DFF"
 
-    Repeater {
-        model: [
-            { name: icons.bookmarked ? "bookmark" : "bookmark_border", on: icons.bookmarked },
-            { name: "content_copy", on: false },
-            { name: "share", on: false },
-            { name: icons.hasNote ? "edit_note" : "note_add", on: icons.hasNote }
-        ]
-        delegate: Item {
-            required property var modelData
-            width: icons.iconSize + 2 * icons.across
-            height: icons.iconSize + 2 * icons.down
-            MaterialIcon {
-                anchors.centerIn: parent
-                name: parent.modelData.name
-                size: icons.iconSize
-                color: parent.modelData.on ? icons.active : icons.idle
-            }
-        }
+    MaterialIcon {
+        width: icons.boxWidth
+        height: icons.boxHeight
+        name: icons.bookmarked ? "bookmark" : "bookmark_border"
+        size: icons.iconSize
+        color: icons.bookmarked ? icons.active : icons.idle
+    }
+    MaterialIcon {
+        width: icons.boxWidth
+        height: icons.boxHeight
+        name: "content_copy"
+        size: icons.iconSize
+        color: icons.idle
+    }
+    MaterialIcon {
+        width: icons.boxWidth
+        height: icons.boxHeight
+        name: "share"
+        size: icons.iconSize
+        color: icons.idle
+    }
+    MaterialIcon {
+        width: icons.boxWidth
+        height: icons.boxHeight
+        name: icons.hasNote ? "edit_note" : "note_add"
+        size: icons.iconSize
+        color: icons.hasNote ? icons.active : icons.idle
     }
 }

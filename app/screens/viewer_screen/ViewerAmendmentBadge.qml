@@ -16,6 +16,7 @@ Rectangle {
         anchors.centerIn: parent
         text: badge.symbol
         textFormat: Text.PlainText
+        renderType: Text.NativeRendering
         font.pixelSize: 10
         font.bold: true
         color: "#2196F3"

@@ -41,6 +41,7 @@ Item {
                 Text {
                     text: "Penjelasan:"
                     textFormat: Text.PlainText
+                    renderType: Text.NativeRendering
                     font.pixelSize: 11
                     font.bold: true
                     color: "#1976D2"

@@ -15,6 +15,7 @@ Column {
     Text {
         text: item.row.explanationKey
         textFormat: Text.PlainText
+        renderType: Text.NativeRendering
         color: item.page.textColor
         font.family: item.page.fontFamily
         font.pixelSize: Math.max(1, Math.round(item.page.fontSize))

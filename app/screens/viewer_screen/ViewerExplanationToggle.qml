@@ -28,6 +28,7 @@ Rectangle {
         Text {
             text: "Penjelasan"
             textFormat: Text.PlainText
+            renderType: Text.NativeRendering
             font.pixelSize: 10
             font.bold: true
             color: "#1976D2"

@@ -14,6 +14,7 @@ Column {
     Text {
         text: "I. UMUM"
         textFormat: Text.PlainText
+        renderType: Text.NativeRendering
         color: umum.page.textColor
         font.family: umum.page.fontFamily
         font.pixelSize: Math.max(1, Math.round(umum.page.fontSize))

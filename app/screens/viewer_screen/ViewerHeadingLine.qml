@@ -18,6 +18,7 @@ Row {
         width: Math.min(implicitWidth, line.maxWidth - (badgeRow.width > 0 ? badgeRow.width + line.spacing : 0))
         text: line.text
         textFormat: Text.PlainText
+        renderType: Text.NativeRendering
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         color: line.color

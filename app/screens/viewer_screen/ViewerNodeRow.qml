@@ -173,6 +173,7 @@ Column {
                 text: body.labelled ? (nodeRow.row.labelRepeated ? "" : nodeRow.row.nodeNumber)
                                     : nodeRow.row.nodeNumber + " "
                 textFormat: Text.PlainText
+                renderType: Text.NativeRendering
                 color: nodeRow.nodeColor
                 font.family: nodeRow.page.fontFamily
                 font.pixelSize: nodeRow.page.fontSize

@@ -25,9 +25,8 @@ Page {
         title: viewerPage.screenState.shortTitle
     }
 
-    background: Rectangle {
-        color: AppTheme.background
-    }
+    // The window's own background shows around the page frame (one fill less to draw).
+    background: null
 
     ListView {
         id: rowList
@@ -39,9 +38,11 @@ Page {
         bottomMargin: 24
         clip: true
         model: viewerPage.screenState.rows
-        // Rows are made only near the visible area; half a screen more each way keeps a steady
-        // scroll from building rows in the frame they appear.
-        cacheBuffer: Math.max(0, height / 2)
+        // Rows are made only near the visible area. Once the first frame is out, half a screen
+        // more each way keeps a steady scroll from building rows in the frame they appear; rows
+        // that leave are kept for the rows that come.
+        cacheBuffer: firstFrameDrawn ? Math.max(0, height / 2) : 0
+        property bool firstFrameDrawn: false
         boundsBehavior: Flickable.StopAtBounds
         delegate: ViewerRowDelegate {
             page: viewerPage
@@ -51,6 +52,12 @@ Page {
     }
 
     StackView.onRemoved: Messenger.clear()
+
+    Connections {
+        target: viewerPage.Window.window
+        enabled: !rowList.firstFrameDrawn
+        function onFrameSwapped() { rowList.firstFrameDrawn = true }
+    }
 
     Component.onCompleted: {
         screenState.adoptBy(viewerPage)

@@ -262,16 +262,29 @@ void ViewerRowModel::setRows(QList<ViewerRowItem> rows) {
     }
     if (inserted > 0) {
         beginInsertRows({}, int(prefix), int(prefix + inserted - 1));
-        rows_.insert(prefix, inserted, ViewerRowItem());
-        for (qsizetype i = 0; i < inserted; ++i)
-            rows_[prefix + i] = std::move(rows[prefix + i]);
+        if (rows_.isEmpty()) {
+            rows_ = std::move(rows);
+        } else {
+            // The kept rows of both ends around the new middle, moved, not copied.
+            QList<ViewerRowItem> merged;
+            merged.reserve(newCount);
+            for (qsizetype i = 0; i < prefix; ++i)
+                merged.append(std::move(rows_[i]));
+            for (qsizetype i = prefix; i < prefix + inserted; ++i)
+                merged.append(std::move(rows[i]));
+            for (qsizetype i = prefix; i < rows_.size(); ++i)
+                merged.append(std::move(rows_[i]));
+            rows_ = std::move(merged);
+        }
         endInsertRows();
     }
-    // The kept rows take the new records.
-    for (qsizetype i = 0; i < prefix; ++i)
-        rows_[i] = std::move(rows[i]);
-    for (qsizetype k = 0; k < suffix; ++k)
-        rows_[newCount - 1 - k] = std::move(rows[newCount - 1 - k]);
+    // The kept rows take the new records (rows_ holds them already when it took the whole list).
+    if (!rows.isEmpty()) {
+        for (qsizetype i = 0; i < prefix; ++i)
+            rows_[i] = std::move(rows[i]);
+        for (qsizetype k = 0; k < suffix; ++k)
+            rows_[newCount - 1 - k] = std::move(rows[newCount - 1 - k]);
+    }
 
     for (qsizetype i : changed)
         emit dataChanged(index(int(i)), index(int(i)));

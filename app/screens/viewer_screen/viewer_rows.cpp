@@ -263,6 +263,8 @@ QList<ViewerRowItem> buildFlatItems(const Law& law, const std::optional<QString>
                                     double fontSize) {
     ViewerRowBuilder builder(law, fontSize);
     QList<ViewerRowItem>& rows = builder.rows();
+    // Every node and the fixed rows, when the flat list names every node.
+    rows.reserve(law.nodesFlat.size() + 16);
 
     if (!focusNodeId) {
         rows.append(fixedRow(ViewerRowType::title, QStringLiteral("top_title")));
