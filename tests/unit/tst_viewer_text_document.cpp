@@ -100,6 +100,10 @@ void TestViewerTextDocument::blocksNeverWiderThanTheirParagraph_data() {
         << 200.0;
     QTest::newRow("padding wider than the paragraph")
         << u"<div style='margin-left: 40em'>teks</div>"_s << 120.0;
+    QTest::newRow("marker columns give way in a narrow paragraph")
+        << u"<div class='li-paragraph'><p>1. <ol><li>a<ol><li>b</li></ol></li></ol></p></div>"_s
+        << 90.0;
+    QTest::newRow("tab in a narrow list") << u"<ol><li>a\tb\tc</li></ol>"_s << 90.0;
 }
 
 void TestViewerTextDocument::blocksNeverWiderThanTheirParagraph() {

@@ -277,16 +277,19 @@ private:
         const double width = std::max(
             1.0, std::min(blockWidth(o_.windowWidth, o_.parentLeftPadding, o_.parentRightPadding),
                           available));
-        // The padding always leaves the content room for a few letters (a narrower frame would
-        // grow past its paragraph to hold them).
-        const double room =
-            std::min(width, block.markerWidth + std::max(40.0, 3.0 * baseFont_.pixelSize()));
+        // The content always keeps room for a few letters (a narrower frame or cell would grow
+        // past its paragraph to hold them): the padding gives way first, then the marker column
+        // (its marker then leads the text).
+        const double size = baseFont_.pixelSize();
+        const bool markerColumn = block.markerWidth > 0 && width >= block.markerWidth + 2 * size;
+        const double column = markerColumn ? block.markerWidth : 0;
+        const double room = std::min(width, column + std::max(40.0, 3.0 * size));
         const double padding = std::clamp(block.leftPadding, 0.0, std::max(0.0, width - room));
         const double inner = std::max(1.0, width - padding);
         const Qt::Alignment contentAlign =
             block.align == Piece::Align::Left ? Qt::AlignLeft : Qt::AlignJustify;
 
-        if (block.markerWidth > 0) {
+        if (markerColumn) {
             QTextTableFormat format;
             format.setBorder(0);
             format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
@@ -322,6 +325,10 @@ private:
             QTextFrame* frame = cursor.insertFrame(format);
             QTextCursor contentCursor = frame->firstCursorPosition();
             contentCursor.setBlockFormat(blockFormat(contentAlign));
+            if (!block.marker.empty()) {
+                emitPieces(contentCursor, block.marker, inner, contentAlign);
+                contentCursor.insertText(QStringLiteral(" "), charFormat({}, {}));
+            }
             emitPieces(contentCursor, block.content, inner, contentAlign);
             cursor = frame->lastCursorPosition();
         }

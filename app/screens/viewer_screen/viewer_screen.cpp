@@ -187,12 +187,21 @@ QQuickItem* ViewerScreenState::builtRow(int index) const {
     return item;
 }
 
-void ViewerScreenState::animateTo(QQuickItem* row) {
+double ViewerScreenState::topOffsetOf(QQuickItem* row) const {
     QQuickItem* list = rowList_.data();
     const double top = numberOf(list, "originY") - numberOf(list, "topMargin");
     const double bottom = numberOf(list, "originY") + numberOf(list, "contentHeight") +
                           numberOf(list, "bottomMargin") - numberOf(list, "height");
-    const double target = std::clamp(row->y(), top, std::max(top, bottom));
+    return std::clamp(row->y(), top, std::max(top, bottom));
+}
+
+void ViewerScreenState::followScrollTarget() {
+    if (animatedRow_ && rowList_ && animation_->state() == QAbstractAnimation::Running)
+        animation_->setEndValue(topOffsetOf(animatedRow_));
+}
+
+void ViewerScreenState::animateTo(QQuickItem* row) {
+    QQuickItem* list = rowList_.data();
     if (!animation_) {
         animation_ = new QPropertyAnimation(this);
         animation_->setPropertyName("contentY");
@@ -201,11 +210,28 @@ void ViewerScreenState::animateTo(QQuickItem* row) {
         QEasingCurve curve(QEasingCurve::BezierSpline);
         curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
         animation_->setEasingCurve(curve);
+        connect(animation_, &QAbstractAnimation::finished, this, [this] {
+            disconnect(rowMoved_);
+            disconnect(extentChanged_);
+            // A row above that settled in the last frame still moves the target.
+            if (animatedRow_ && rowList_) {
+                const double target = topOffsetOf(animatedRow_);
+                if (std::abs(numberOf(rowList_.data(), "contentY") - target) > 0.5)
+                    rowList_->setProperty("contentY", target);
+            }
+            animatedRow_.clear();
+        });
     }
     animation_->stop();
+    disconnect(rowMoved_);
+    disconnect(extentChanged_);
+    animatedRow_ = row;
+    rowMoved_ = connect(row, &QQuickItem::yChanged, this, &ViewerScreenState::followScrollTarget);
+    extentChanged_ =
+        connect(list, SIGNAL(contentHeightChanged()), this, SLOT(followScrollTarget()));
     animation_->setTargetObject(list);
     animation_->setStartValue(numberOf(list, "contentY"));
-    animation_->setEndValue(target);
+    animation_->setEndValue(topOffsetOf(row));
     animation_->start();
 }
 

@@ -177,6 +177,9 @@ private:
     // Scrolling.
     QQuickItem* builtRow(int index) const;
     void animateTo(QQuickItem* row);
+    // The offset that puts the row at the top, within what the list can scroll to.
+    double topOffsetOf(QQuickItem* row) const;
+    Q_SLOT void followScrollTarget();
     void jumpStep(int generation, int index, int triesLeft, bool estimated);
 
     ViewerScreen screen_;
@@ -189,6 +192,11 @@ private:
     bool firstFrameSeen_ = false;
     QPointer<QQuickItem> rowList_;
     QPropertyAnimation* animation_ = nullptr;
+    // The row the animation heads for: rows above it may still settle their heights while it
+    // runs, so the end follows the row.
+    QPointer<QQuickItem> animatedRow_;
+    QMetaObject::Connection rowMoved_;
+    QMetaObject::Connection extentChanged_;
     int scrollGeneration_ = 0;
     QHash<QString, std::shared_ptr<const rich_text::Pieces>> pieces_[2];
     mutable QHash<QString, QString> explanationHtml_;
