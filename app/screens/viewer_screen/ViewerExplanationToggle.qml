@@ -1,0 +1,45 @@
+import QtQuick
+import Kavorind
+
+// The "Penjelasan" label of a provision with an explanation: an information icon and the word,
+// in blue on a light blue fill. A tap opens or closes the explanation box.
+Rectangle {
+    id: toggle
+    property bool inline: false
+    signal toggled()
+
+    readonly property real across: inline ? 5 : 6
+    readonly property real down: inline ? 1.5 : 2
+    implicitWidth: content.implicitWidth + 2 * across
+    implicitHeight: content.implicitHeight + 2 * down
+    radius: 4
+    color: Qt.rgba(0x44 / 255, 0x8A / 255, 1, 0.12)
+
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: 2
+        MaterialIcon {
+            name: "info_outline"
+            size: 10
+            color: "#1976D2"
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: "Penjelasan"
+            textFormat: Text.PlainText
+            renderType: Text.NativeRendering
+            font.pixelSize: 10
+            font.bold: true
+            color: "#1976D2"
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    TapHandler {
+        onTapped: toggle.toggled()
+    }
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}

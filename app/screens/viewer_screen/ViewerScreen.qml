@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import Kavorind
+
+// The reading screen of one regulation: a virtualised list of rows over the state's row model,
+// each row in the page frame. The state (ViewerScreenState) is made by ViewerScreen::open.
+Page {
+    id: viewerPage
+    objectName: "viewerScreen"
+    required property ViewerScreenState screenState
+
+    // The reading style and the page's colours, read by every row.
+    readonly property bool dark: AppTheme.dark
+    readonly property string fontFamily: screenState.fontFamily
+    readonly property real fontSize: screenState.fontSize
+    readonly property color pageColor: dark ? "#1E1E26" : "#FFFFFF"
+    readonly property color textColor: AppTheme.onSurface
+    // A node that carries a note: deep purple 700, purple accent 100 in the dark theme.
+    readonly property color noteColor: dark ? "#EA80FC" : "#512DA8"
+    readonly property color linkColor: dark ? "#82B1FF" : "#2962FF"
+    readonly property color errorColor: dark ? "#EF9A9A" : "#D32F2F"
+    readonly property real windowWidth: Window.width > 0 ? Window.width : width
+
+    header: AppBar {
+        title: viewerPage.screenState.shortTitle
+    }
+
+    // The window's own background shows around the page frame (one fill less to draw).
+    background: null
+
+    ListView {
+        id: rowList
+        objectName: "viewerRowList"
+        anchors.fill: parent
+        leftMargin: 12
+        rightMargin: 12
+        topMargin: 24
+        bottomMargin: 24
+        clip: true
+        model: viewerPage.screenState.rows
+        // Rows are made only near the visible area. Once the first frame is out, half a screen
+        // more each way keeps a steady scroll from building rows in the frame they appear; rows
+        // that leave are kept for the rows that come.
+        cacheBuffer: firstFrameDrawn ? Math.max(0, height / 2) : 0
+        property bool firstFrameDrawn: false
+        boundsBehavior: Flickable.StopAtBounds
+        delegate: ViewerRowDelegate {
+            page: viewerPage
+            width: rowList.width - rowList.leftMargin - rowList.rightMargin
+        }
+        ScrollBar.vertical: ScrollBar {}
+    }
+
+    StackView.onRemoved: Messenger.clear()
+
+    Connections {
+        target: viewerPage.Window.window
+        enabled: !rowList.firstFrameDrawn
+        function onFrameSwapped() { rowList.firstFrameDrawn = true }
+    }
+
+    Component.onCompleted: {
+        screenState.adoptBy(viewerPage)
+        screenState.attachView(rowList)
+    }
+}

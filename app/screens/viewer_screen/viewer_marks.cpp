@@ -1,0 +1,3 @@
+#include "screens/viewer_screen/viewer_marks.h"
+
+ViewerMarks::~ViewerMarks() = default;

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "models/law.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+// The viewer's flat row list: one record per row of the reading screen, in display order, built
+// from a regulation without laying out any text. Pure; safe to call from several threads at once.
+
+// The kind of a row, which decides the view that draws it. The order (0 to 14) is fixed.
+enum class ViewerRowType {
+    title,
+    metadata,
+    preambleMenimbang,
+    preambleMengingat,
+    memutuskan,
+    menetapkan,
+    node,
+    nodeContinuation,
+    closing,
+    explanationHeader,
+    explanationUmum,
+    explanationPasalTitle,
+    explanationPasalItem,
+    explanationFooter,
+    focusHeader,
+};
+
+// The value's name alone ("title", "nodeContinuation").
+QString viewerRowTypeValueName(ViewerRowType type);
+// The text form: "ViewerRowType." followed by the value's name.
+QString viewerRowTypeName(ViewerRowType type);
+
+// One entry of Law::penjelasanPasal: the article label and its explanation HTML as stored.
+struct ExplanationEntry {
+    QString key;
+    QString html;
+
+    bool operator==(const ExplanationEntry&) const = default;
+};
+
+// One row.
+struct ViewerRowItem {
+    ViewerRowType type = ViewerRowType::title;
+    // node and nodeContinuation: the node; focusHeader: the focused node (none when the focus id
+    // matched nothing); explanationPasalItem: the entry; none for the other rows.
+    std::variant<std::monostate, LawNode, ExplanationEntry> data;
+    double indent = 0;          // left indent of node and continuation rows, logical pixels
+    QString key;                // identifies the row for scrolling
+    bool labelRepeated = false; // node rows: the label repeats the one before and is not printed
+
+    const LawNode* node() const { return std::get_if<LawNode>(&data); }
+    const ExplanationEntry* explanationEntry() const {
+        return std::get_if<ExplanationEntry>(&data);
+    }
+
+    // Same type, key, indent, label flag and data. Nodes are compared by their own fields, not
+    // by their subtrees (a row shows its node alone).
+    bool sameAs(const ViewerRowItem& other) const;
+};
+
+// The synthetic node of the explanation focus banner.
+LawNode explanationFocusNode(const Law& law);
+
+// The focus id of the explanation focus.
+inline constexpr QStringView kExplanationFocusId = u"explanation_header";
+// The focus id that opens the whole document scrolled to the closing section.
+inline constexpr QStringView kClosingSectionId = u"closing_section";
+
+// Width of the label box of an "AYAT" or "SUB" row: the number's length times the font size times
+// 0.65, held between 24 and 100.
+double viewerLabelBoxWidth(const QString& number, double fontSize);
+
+// Whether a text counts as empty for the row conditions (length zero).
+inline bool isEmptyText(const QString& text) {
+    return text.isEmpty();
+}
+
+// Builds the rows of the mode that focusNodeId names: none = the whole document;
+// "explanation_header" = the explanation part under its banner; any other text = node focus on
+// the first node in reading order with that id, with its ancestors and its subtree. Trees of any
+// depth are walked without recursion.
+QList<ViewerRowItem> buildFlatItems(const Law& law, const std::optional<QString>& focusNodeId,
+                                    double fontSize);
+
+// The walks that buildFlatItems is made of, for tests and for the screen.
+class ViewerRowBuilder {
+public:
+    ViewerRowBuilder(const Law& law, double fontSize);
+
+    // Depth first, parents before children: whether a node with the target id lies in nodes.
+    // On success the path's ids, the node's id and the ids of its whole subtree are added to the
+    // collected set and the node is remembered as the focused node. path holds the ids of the
+    // nodes above the list and is left as it was given.
+    bool findPath(const QList<LawNode>& nodes, const QString& targetId, QStringList& path);
+
+    // Appends node rows (and continuation rows) for nodes and everything below them. In node
+    // focus (nodeFocus true) nodes outside the collected set are skipped with their subtrees.
+    void flattenNodes(const QList<LawNode>& nodes, double indent, double labelWidth,
+                      const QString& parentType);
+
+    void setNodeFocus(bool on) { nodeFocus_ = on; }
+    void resetTrackers();
+    const QSet<QString>& collected() const { return collected_; }
+    const std::optional<LawNode>& focusedNode() const { return focusedNode_; }
+    QList<ViewerRowItem>& rows() { return rows_; }
+
+private:
+    // The label flag of one node; updates the trackers.
+    bool labelRepeatedFor(const LawNode& node);
+
+    const Law& law_;
+    double fontSize_;
+    bool nodeFocus_ = false;
+    QSet<QString> collected_;
+    std::optional<LawNode> focusedNode_;
+    QList<ViewerRowItem> rows_;
+    std::optional<QString> lastPasalNumber_;
+    // Parent trackers: none is an absent parent id (as the initial value is), so two absent
+    // parent ids count as equal; the number trackers start as none, which no number equals.
+    std::optional<QString> lastAyatParentId_;
+    std::optional<QString> lastAyatNumber_;
+    std::optional<QString> lastSubParentId_;
+    std::optional<QString> lastSubNumber_;
+};

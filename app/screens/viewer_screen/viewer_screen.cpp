@@ -1,0 +1,422 @@
+#include "screens/viewer_screen/viewer_screen.h"
+
+#include "app_state.h"
+#include "navigator.h"
+#include "providers/auth_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/viewer_screen/viewer_marks.h"
+#include "screens/viewer_screen/viewer_text_style.h"
+#include "utils/async.h"
+#include "utils/debug_log.h"
+#include "utils/html_helper.h"
+#include "utils/json_text.h"
+#include "utils/notification_helper.h"
+
+#include <QEasingCurve>
+#include <QPropertyAnimation>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kEstimatedRowHeight = 145.0;
+constexpr int kJumpTries = 50;
+constexpr int kJumpPauseMs = 30;
+constexpr int kScrollAnimationMs = 500;
+
+std::optional<QString> nonEmpty(std::optional<QString> text) {
+    if (text && text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+double numberOf(const QObject* object, const char* name) {
+    return object->property(name).toDouble();
+}
+
+} // namespace
+
+// ---- ViewerScreen ----
+
+ViewerScreen::ViewerScreen(Law law, std::optional<QString> focusedNodeId,
+                           std::optional<QString> source)
+    : law_(std::move(law))
+    , focusedNodeId_(nonEmpty(std::move(focusedNodeId)))
+    , source_(std::move(source)) {}
+
+QUrl ViewerScreen::pageUrl() {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/screens/viewer_screen/ViewerScreen.qml"));
+}
+
+ViewerScreenState* ViewerScreen::open(Law law, std::optional<QString> focusedNodeId,
+                                      std::optional<QString> source) {
+    Navigator* navigator = NotificationHelper::navigatorKey();
+    if (!navigator || !navigator->hasContext())
+        return nullptr;
+    // Until the page adopts it, the state belongs to the navigator.
+    auto* state = new ViewerScreenState(
+        ViewerScreen(std::move(law), std::move(focusedNodeId), std::move(source)),
+        ViewerScreenDependencies::application(), navigator);
+    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
+    QVariantMap properties;
+    properties.insert(QStringLiteral("screenState"), QVariant::fromValue(state));
+    if (!navigator->pushPage(ViewerScreen::pageUrl(), properties)) {
+        delete state;
+        return nullptr;
+    }
+    return state;
+}
+
+ViewerScreenDependencies ViewerScreenDependencies::application() {
+    ViewerScreenDependencies deps;
+    deps.settings = AppState::get<SettingsProvider>();
+    deps.logActivity = [](QString action, boost::json::object details) {
+        async::startDetached(
+            AppState::get<AuthProvider>()->logActivity(std::move(action), std::move(details)),
+            QStringLiteral("Failed to log activity: "));
+    };
+    return deps;
+}
+
+// ---- ViewerScreenState ----
+
+ViewerScreenState::ViewerScreenState(ViewerScreen screen, ViewerScreenDependencies dependencies,
+                                     QObject* parent)
+    : QObject(parent)
+    , screen_(std::move(screen))
+    , deps_(std::move(dependencies)) {
+    marks_ = deps_.marks;
+    if (!marks_) {
+        ownMarks_ = std::make_unique<NoViewerMarks>();
+        marks_ = ownMarks_.get();
+    }
+    model_ = new ViewerRowModel(this, this);
+
+    // The first look at the dependencies: the mode the screen was opened in, then its rows.
+    if (const auto& focus = screen_.focusedNodeId(); focus && *focus != kClosingSectionId)
+        focusNodeId_ = focus;
+    rebuildRows();
+
+    if (deps_.settings)
+        connect(deps_.settings, &SettingsProvider::changed, this,
+                &ViewerScreenState::onSettingsChanged);
+    connect(marks_, &ViewerMarks::changed, this, [this] {
+        model_->refreshAll({ViewerRowModel::BookmarkedRole, ViewerRowModel::HasNoteRole});
+    });
+}
+
+ViewerScreenState::~ViewerScreenState() = default;
+
+QString ViewerScreenState::mode() const {
+    if (!focusNodeId_)
+        return QStringLiteral("document");
+    if (*focusNodeId_ == kExplanationFocusId)
+        return QStringLiteral("explanation");
+    return QStringLiteral("node");
+}
+
+QString ViewerScreenState::fontFamily() const {
+    return viewer_style::readingFamily(deps_.settings ? deps_.settings->fontName()
+                                                      : QStringLiteral("Times New Roman"));
+}
+
+double ViewerScreenState::fontSize() const {
+    return deps_.settings ? deps_.settings->fontSize() : 14.0;
+}
+
+QList<ViewerRowItem> ViewerScreenState::buildFlatItems() const {
+    return ::buildFlatItems(law(), focusNodeId_, fontSize());
+}
+
+void ViewerScreenState::rebuildRows() {
+    model_->setRows(buildFlatItems());
+}
+
+void ViewerScreenState::onSettingsChanged() {
+    // Label widths follow the font size; the rows and the list position stay.
+    rebuildRows();
+    model_->refreshAll({ViewerRowModel::LabelWidthRole, ViewerRowModel::BodyTrailingRole,
+                        ViewerRowModel::ContainerTrailingRole,
+                        ViewerRowModel::ContinuationTrailingRole});
+    emit styleChanged();
+}
+
+// ---- mode switches ----
+
+void ViewerScreenState::switchMode(std::optional<QString> focusNodeId) {
+    focusNodeId_ = std::move(focusNodeId);
+    rebuildRows();
+    emit modeChanged();
+}
+
+void ViewerScreenState::showWholeDocument() {
+    switchMode(std::nullopt);
+}
+
+void ViewerScreenState::goToDocumentStart() {
+    switchMode(std::nullopt);
+    scrollToIndex(0);
+}
+
+void ViewerScreenState::goToClosingSection() {
+    switchMode(std::nullopt);
+    afterNextFrame([this] { scrollToKey(kClosingSectionId.toString()); });
+}
+
+void ViewerScreenState::focusNode(const QString& nodeId) {
+    switchMode(nodeId);
+    jumpToTop();
+}
+
+void ViewerScreenState::showExplanation() {
+    switchMode(kExplanationFocusId.toString());
+    jumpToTop();
+}
+
+// ---- scrolling ----
+
+QQuickItem* ViewerScreenState::builtRow(int index) const {
+    if (!rowList_)
+        return nullptr;
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(rowList_.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                              Q_ARG(int, index));
+    return item;
+}
+
+double ViewerScreenState::topOffsetOf(QQuickItem* row) const {
+    QQuickItem* list = rowList_.data();
+    const double top = numberOf(list, "originY") - numberOf(list, "topMargin");
+    const double bottom = numberOf(list, "originY") + numberOf(list, "contentHeight") +
+                          numberOf(list, "bottomMargin") - numberOf(list, "height");
+    return std::clamp(row->y(), top, std::max(top, bottom));
+}
+
+void ViewerScreenState::followScrollTarget() {
+    if (animatedRow_ && rowList_ && animation_->state() == QAbstractAnimation::Running)
+        animation_->setEndValue(topOffsetOf(animatedRow_));
+}
+
+void ViewerScreenState::animateTo(QQuickItem* row) {
+    QQuickItem* list = rowList_.data();
+    if (!animation_) {
+        animation_ = new QPropertyAnimation(this);
+        animation_->setPropertyName("contentY");
+        animation_->setDuration(kScrollAnimationMs);
+        // The standard ease-in-out curve: cubic (0.42, 0) (0.58, 1).
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+        animation_->setEasingCurve(curve);
+        connect(animation_, &QAbstractAnimation::finished, this, [this] {
+            disconnect(rowMoved_);
+            disconnect(extentChanged_);
+            // A row above that settled in the last frame still moves the target.
+            if (animatedRow_ && rowList_) {
+                const double target = topOffsetOf(animatedRow_);
+                if (std::abs(numberOf(rowList_.data(), "contentY") - target) > 0.5)
+                    rowList_->setProperty("contentY", target);
+            }
+            animatedRow_.clear();
+        });
+    }
+    animation_->stop();
+    disconnect(rowMoved_);
+    disconnect(extentChanged_);
+    animatedRow_ = row;
+    rowMoved_ = connect(row, &QQuickItem::yChanged, this, &ViewerScreenState::followScrollTarget);
+    extentChanged_ =
+        connect(list, SIGNAL(contentHeightChanged()), this, SLOT(followScrollTarget()));
+    animation_->setTargetObject(list);
+    animation_->setStartValue(numberOf(list, "contentY"));
+    animation_->setEndValue(topOffsetOf(row));
+    animation_->start();
+}
+
+void ViewerScreenState::scrollToIndex(int index) {
+    const int generation = ++scrollGeneration_;
+    if (animation_)
+        animation_->stop();
+    if (index < 0 || index >= model_->count() || !rowList_)
+        return;
+    if (QQuickItem* row = builtRow(index)) {
+        animateTo(row);
+        return;
+    }
+    jumpStep(generation, index, kJumpTries, true);
+}
+
+bool ViewerScreenState::scrollToKey(const QString& key) {
+    const int index = model_->indexOfKey(key);
+    if (index < 0)
+        return false;
+    scrollToIndex(index);
+    return true;
+}
+
+void ViewerScreenState::jumpStep(int generation, int index, int triesLeft, bool estimated) {
+    // A newer scroll, a closed screen or a list without the row ends the chain.
+    if (triesLeft <= 0 || generation != scrollGeneration_ || !rowList_ || index >= model_->count())
+        return;
+    if (QQuickItem* row = builtRow(index)) {
+        animateTo(row);
+        return;
+    }
+    QQuickItem* list = rowList_.data();
+    if (estimated) {
+        // The estimate makes the list build the rows around the place, without laying out the
+        // rows before it.
+        const double extent =
+            std::max(0.0, numberOf(list, "contentHeight") + numberOf(list, "topMargin") +
+                              numberOf(list, "bottomMargin") - numberOf(list, "height"));
+        const double offset = std::clamp(index * kEstimatedRowHeight, 0.0, extent);
+        list->setProperty("contentY",
+                          numberOf(list, "originY") - numberOf(list, "topMargin") + offset);
+    } else {
+        // The estimate missed (rows are not about 145 tall): put the list exactly on the row.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index),
+                                  Q_ARG(int, 0 /* ListView.Beginning */));
+    }
+    QTimer::singleShot(kJumpPauseMs, this, [this, generation, index, triesLeft] {
+        jumpStep(generation, index, triesLeft - 1, false);
+    });
+}
+
+void ViewerScreenState::jumpToTop() {
+    ++scrollGeneration_;
+    if (animation_)
+        animation_->stop();
+    if (!rowList_)
+        return;
+    QMetaObject::invokeMethod(rowList_.data(), "positionViewAtBeginning");
+}
+
+// ---- row actions ----
+
+void ViewerScreenState::toggleExplanation(const QString& nodeId) {
+    if (!expandedExplanations_.remove(nodeId))
+        expandedExplanations_.insert(nodeId);
+    model_->refreshNode(nodeId, {ViewerRowModel::ExplanationExpandedRole});
+}
+
+bool ViewerScreenState::isExplanationExpanded(const QString& nodeId) const {
+    return expandedExplanations_.contains(nodeId);
+}
+
+void ViewerScreenState::handleLinkTap(const QString& url) {
+    const std::optional<QString> id = rich_text::linkTargetRegulationId(url);
+    if (!id || !deps_.navigateToTargetRegulation)
+        return;
+    deps_.navigateToTargetRegulation(*id, std::nullopt);
+}
+
+void ViewerScreenState::amendmentTapped(const QString& nodeId, const QString& list, int index) {
+    if (!deps_.showAmendmentDialog)
+        return;
+    for (const ViewerRowItem& row : model_->rows()) {
+        const LawNode* node = row.node();
+        if (!node || node->id != nodeId)
+            continue;
+        const QList<LinkedAmendment>* amendments =
+            list == u"continuation"
+                ? (node->continuationAmendments ? &*node->continuationAmendments : nullptr)
+                : &node->linkedAmendments;
+        if (amendments && index >= 0 && index < amendments->size())
+            deps_.showAmendmentDialog(amendments->at(index));
+        return;
+    }
+}
+
+// ---- the view ----
+
+void ViewerScreenState::adoptBy(QObject* page) {
+    if (page)
+        setParent(page);
+}
+
+void ViewerScreenState::afterNextFrame(std::function<void()> action) {
+    QQuickWindow* window = rowList_ ? rowList_->window() : nullptr;
+    if (!window) {
+        action();
+        return;
+    }
+    connect(window, &QQuickWindow::frameSwapped, this, std::move(action), Qt::SingleShotConnection);
+    window->update();
+}
+
+void ViewerScreenState::attachView(QQuickItem* rowList) {
+    rowList_ = rowList;
+    if (!rowList || firstFrameSeen_)
+        return;
+    auto whenShown = [this] {
+        if (rowList_ && rowList_->window())
+            afterNextFrame([this] { firstFrameDrawn(); });
+    };
+    if (rowList->window())
+        whenShown();
+    else
+        connect(rowList, &QQuickItem::windowChanged, this, whenShown, Qt::SingleShotConnection);
+}
+
+void ViewerScreenState::firstFrameDrawn() {
+    if (firstFrameSeen_)
+        return;
+    firstFrameSeen_ = true;
+
+    if (deps_.logActivity) {
+        boost::json::object details;
+        details["role"] = "viewer";
+        details["regulationId"] = json_text::toJson(law().id);
+        details["title"] = json_text::toJson(law().title);
+        if (screen_.source())
+            details["source"] = json_text::toJson(*screen_.source());
+        if (screen_.focusedNodeId())
+            details["focusedNodeId"] = json_text::toJson(*screen_.focusedNodeId());
+        deps_.logActivity(QStringLiteral("VIEW_REGULATION"), std::move(details));
+    }
+
+    if (const auto& focus = screen_.focusedNodeId())
+        scrollToKey(*focus);
+}
+
+std::shared_ptr<const rich_text::Pieces> ViewerScreenState::pieces(const QString& html,
+                                                                   bool isPasalExplanation) {
+    auto& cache = pieces_[isPasalExplanation ? 1 : 0];
+    auto it = cache.constFind(html);
+    if (it != cache.constEnd())
+        return *it;
+    auto parsed = std::make_shared<const rich_text::Pieces>(
+        rich_text::parseHtmlToTextSpans(html, {isPasalExplanation}));
+    cache.insert(html, parsed);
+    return parsed;
+}
+
+bool ViewerScreenState::isBookmarked(const QString& nodeId) const {
+    return marks_->isBookmarked(law().id, nodeId);
+}
+
+bool ViewerScreenState::hasNote(const QString& nodeId) const {
+    return marks_->hasNote(law().id, nodeId);
+}
+
+QString ViewerScreenState::explanationHtml(const ViewerRowItem& row) const {
+    if (row.type != ViewerRowType::explanationUmum &&
+        row.type != ViewerRowType::explanationPasalItem)
+        return QString();
+    const QString cacheKey = QString::number(int(row.type)) + u':' + row.key;
+    auto it = explanationHtml_.constFind(cacheKey);
+    if (it != explanationHtml_.constEnd())
+        return *it;
+    QString html;
+    if (row.type == ViewerRowType::explanationUmum) {
+        html = HtmlHelper::formatExplanationHtml(law().penjelasanUmum);
+    } else if (const ExplanationEntry* entry = row.explanationEntry()) {
+        // Text that already holds division markup is used as it is.
+        html = entry->html.contains(u"<div") ? entry->html
+                                             : HtmlHelper::formatRawExplanationPasal(entry->html);
+    }
+    explanationHtml_.insert(cacheKey, html);
+    return html;
+}

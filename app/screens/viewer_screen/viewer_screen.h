@@ -1,0 +1,203 @@
+#pragma once
+
+#include "models/law.h"
+#include "screens/viewer_screen/rich_text_renderer.h"
+#include "screens/viewer_screen/viewer_row_model.h"
+#include "screens/viewer_screen/viewer_rows.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <boost/json/object.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPropertyAnimation;
+class QQuickItem;
+class SettingsProvider;
+class ViewerMarks;
+class ViewerScreenState;
+
+// The reading screen of one regulation that the caller has already loaded. Immutable once made.
+class ViewerScreen {
+public:
+    // focusedNodeId: none = the whole document at the top; "closing_section" = the whole
+    // document scrolled to the closing section; "explanation_header" = the explanation part;
+    // any other text = node focus on that node. An empty text counts as none (a badge or link
+    // with an empty target node opens the whole document). source ("bookmarks",
+    // "annotations") only goes into the opening activity entry.
+    explicit ViewerScreen(Law law, std::optional<QString> focusedNodeId = std::nullopt,
+                          std::optional<QString> source = std::nullopt);
+
+    const Law& law() const { return law_; }
+    const std::optional<QString>& focusedNodeId() const { return focusedNodeId_; }
+    const std::optional<QString>& source() const { return source_; }
+
+    // Opens the viewer above the current screen: makes its state (with the application's
+    // holders) and pushes the page. The state belongs to the page and ends with it. nullptr
+    // when the application has no navigator context yet.
+    static ViewerScreenState* open(Law law, std::optional<QString> focusedNodeId = std::nullopt,
+                                   std::optional<QString> source = std::nullopt);
+    // The page, "screens/viewer_screen/ViewerScreen.qml" of the module; its one property is
+    // "screenState".
+    static QUrl pageUrl();
+
+private:
+    Law law_;
+    std::optional<QString> focusedNodeId_;
+    std::optional<QString> source_;
+};
+
+// What the state reaches outside the screen. Every member may be left empty: no settings means
+// the default reader settings, no marks means nothing is bookmarked or noted, an empty function
+// does nothing.
+struct ViewerScreenDependencies {
+    SettingsProvider* settings = nullptr;
+    ViewerMarks* marks = nullptr;
+    // The activity log (AuthProvider::logActivity, started without waiting).
+    std::function<void(QString action, boost::json::object details)> logActivity;
+    // Opens another regulation (cross-references): the id that a rendered link names.
+    std::function<void(QString regulationId, std::optional<QString> nodeId)>
+        navigateToTargetRegulation;
+    // The dialog of an amendment badge.
+    std::function<void(LinkedAmendment amendment)> showAmendmentDialog;
+
+    // The application's holders: SettingsProvider, AuthProvider's activity log.
+    static ViewerScreenDependencies application();
+};
+
+// The screen's state, the object ViewerScreen.qml is a view of: the mode, the rows of the mode
+// (as a list model), the open explanation boxes, scrolling to a row, and the rendered text of
+// the rows (parsed once per text and kept for the life of the screen).
+class ViewerScreenState : public QObject, public ViewerRowContext {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by ViewerScreen::open")
+    Q_PROPERTY(ViewerRowModel* rows READ rows CONSTANT)
+    Q_PROPERTY(QString lawId READ lawId CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString shortTitle READ shortTitle CONSTANT)
+    // "" in the whole document, "explanation_header" in the explanation focus, else the id of
+    // the focused node.
+    Q_PROPERTY(QString focusNodeId READ focusNodeIdText NOTIFY modeChanged)
+    // "document", "node" or "explanation".
+    Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
+    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY styleChanged)
+    Q_PROPERTY(double fontSize READ fontSize NOTIFY styleChanged)
+public:
+    ViewerScreenState(ViewerScreen screen, ViewerScreenDependencies dependencies,
+                      QObject* parent = nullptr);
+    ~ViewerScreenState() override;
+
+    const ViewerScreen& screen() const { return screen_; }
+    const Law& law() const { return screen_.law(); }
+    QString lawId() const { return law().id; }
+    QString title() const { return law().title; }
+    QString shortTitle() const { return law().shortTitle; }
+    const std::optional<QString>& focusNodeId() const { return focusNodeId_; }
+    QString focusNodeIdText() const { return focusNodeId_.value_or(QString()); }
+    QString mode() const;
+    ViewerRowModel* rows() const { return model_; }
+
+    // The reading style: the family for the font setting and its size.
+    QString fontFamily() const;
+    double fontSize() const override;
+
+    // The rows of the current mode, from the regulation and the font size.
+    QList<ViewerRowItem> buildFlatItems() const;
+
+    // ---- mode switches (each rebuilds the rows of the new mode in one step) ----
+    // Sets the mode and rebuilds the rows; nothing else.
+    void switchMode(std::optional<QString> focusNodeId);
+    // The banner's "Tampilkan Semua": the whole document, the list keeps its offset.
+    Q_INVOKABLE void showWholeDocument();
+    // "Awal Dokumen (Tampilkan Semua)": the whole document, scrolled to its first row.
+    Q_INVOKABLE void goToDocumentStart();
+    // "PENUTUP": the whole document, scrolled to the closing section after the next frame.
+    Q_INVOKABLE void goToClosingSection();
+    // An outline entry: node focus on the node, the list at its top.
+    Q_INVOKABLE void focusNode(const QString& nodeId);
+    // "PENJELASAN": the explanation focus, the list at its top.
+    Q_INVOKABLE void showExplanation();
+
+    // ---- scrolling ----
+    // Brings the row at index to the top of the list: at once with a 500 ms ease-in-out
+    // animation when the row is built, else by jumps to the estimated offset (145 per row)
+    // every 30 ms until it is built, then exactly onto it; at most 50 steps. Returns at once.
+    Q_INVOKABLE void scrollToIndex(int index);
+    // The same for the first row with the key; false when no row has it.
+    Q_INVOKABLE bool scrollToKey(const QString& key);
+    // Jumps to the top of the list without animation.
+    Q_INVOKABLE void jumpToTop();
+
+    // ---- row actions ----
+    // Opens or closes the node's "Penjelasan" box; kept across mode switches.
+    Q_INVOKABLE void toggleExplanation(const QString& nodeId);
+    Q_INVOKABLE bool isExplanationExpanded(const QString& nodeId) const override;
+    const QSet<QString>& expandedExplanations() const { return expandedExplanations_; }
+    // A tap on a link of rendered text: opens the regulation that the link's "id" parameter
+    // names (nothing else), without waiting.
+    Q_INVOKABLE void handleLinkTap(const QString& url);
+    // A tap on an amendment badge: list "linked" (LawNode::linkedAmendments) or "continuation".
+    Q_INVOKABLE void amendmentTapped(const QString& nodeId, const QString& list, int index);
+
+    // ---- the view ----
+    // Called by the page with its row list (a ListView over rows()); the opening activity
+    // entry and the initial scroll follow the first frame of its window.
+    Q_INVOKABLE void attachView(QQuickItem* rowList);
+    // Makes the page the state's owner: the state ends with the page.
+    Q_INVOKABLE void adoptBy(QObject* page);
+    // The first frame is on screen: writes "VIEW_REGULATION" and scrolls to the row the screen
+    // was opened at. Runs once.
+    void firstFrameDrawn();
+
+    // The parsed pieces of a text of the rows, parsed on first use and kept.
+    std::shared_ptr<const rich_text::Pieces> pieces(const QString& html, bool isPasalExplanation);
+
+    // ViewerRowContext
+    bool isBookmarked(const QString& nodeId) const override;
+    bool hasNote(const QString& nodeId) const override;
+    QString explanationHtml(const ViewerRowItem& row) const override;
+
+signals:
+    void modeChanged();
+    void styleChanged();
+
+private:
+    void rebuildRows();
+    void onSettingsChanged();
+    void afterNextFrame(std::function<void()> action);
+    // Scrolling.
+    QQuickItem* builtRow(int index) const;
+    void animateTo(QQuickItem* row);
+    // The offset that puts the row at the top, within what the list can scroll to.
+    double topOffsetOf(QQuickItem* row) const;
+    Q_SLOT void followScrollTarget();
+    void jumpStep(int generation, int index, int triesLeft, bool estimated);
+
+    ViewerScreen screen_;
+    ViewerScreenDependencies deps_;
+    ViewerMarks* marks_ = nullptr;
+    std::unique_ptr<ViewerMarks> ownMarks_;
+    ViewerRowModel* model_ = nullptr;
+    std::optional<QString> focusNodeId_;
+    QSet<QString> expandedExplanations_;
+    bool firstFrameSeen_ = false;
+    QPointer<QQuickItem> rowList_;
+    QPropertyAnimation* animation_ = nullptr;
+    // The row the animation heads for: rows above it may still settle their heights while it
+    // runs, so the end follows the row.
+    QPointer<QQuickItem> animatedRow_;
+    QMetaObject::Connection rowMoved_;
+    QMetaObject::Connection extentChanged_;
+    int scrollGeneration_ = 0;
+    QHash<QString, std::shared_ptr<const rich_text::Pieces>> pieces_[2];
+    mutable QHash<QString, QString> explanationHtml_;
+};

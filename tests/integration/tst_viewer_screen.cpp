@@ -1,0 +1,294 @@
+// The viewer screen in the application's window (offscreen): opening it with a regulation,
+// scrolling to a far row of the large generated regulation, the row opened at, link taps on
+// rendered text, and the page owning its state.
+#include "app_state.h"
+#include "models/law.h"
+#include "navigator.h"
+#include "regulation_generator.h"
+#include "screens/viewer_screen/viewer_screen.h"
+#include "test_support.h"
+#include "utils/notification_helper.h"
+#include "widgets/messenger.h"
+
+#include <QFontDatabase>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Law loadFixture(const QString& name) {
+    return Law::fromJsonText(
+        test_support::readFixture(u"regulations/"_s + name + u".json"_s).toStdString());
+}
+
+// Every item below root in the visual tree.
+QList<QQuickItem*> itemsBelow(QQuickItem* root) {
+    QList<QQuickItem*> out;
+    QList<QQuickItem*> todo{root};
+    while (!todo.isEmpty()) {
+        QQuickItem* item = todo.takeLast();
+        for (QQuickItem* child : item->childItems()) {
+            out << child;
+            todo << child;
+        }
+    }
+    return out;
+}
+
+QQuickItem* firstOfClass(QQuickItem* root, const QString& prefix) {
+    for (QQuickItem* item : itemsBelow(root))
+        if (QString::fromLatin1(item->metaObject()->className()).startsWith(prefix))
+            return item;
+    return nullptr;
+}
+
+const Law& largeRegulation() {
+    static const Law law = Law::fromJson(fixture_gen::largeRegulation());
+    return law;
+}
+
+} // namespace
+
+class TestViewerScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void opensAboveTheCurrentScreen();
+    void scrollsToAFarRow_data();
+    void scrollsToAFarRow();
+    void opensAtItsRow_data();
+    void opensAtItsRow();
+    void fixedSectionsTakeNoRoomYet();
+    void linkTapOpensTheNamedRegulation();
+    void textAndFormulaAreDrawn();
+
+private:
+    QQuickItem* rowList() const;
+    // The row's item while it is built, else nullptr.
+    QQuickItem* builtRow(int index) const;
+    // The row's top relative to the top of the visible list.
+    double topOnScreen(QQuickItem* row) const;
+    void waitForPage();
+    void popAll();
+
+    std::unique_ptr<test_support::TempHome> home_;
+    QQmlApplicationEngine* engine_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+};
+
+void TestViewerScreen::initTestCase() {
+    // The activity log's uploads go nowhere (a closed port on this machine).
+    qputenv("KAVORIND_API_BASE_URL", "http://127.0.0.1:9/api");
+    home_ = std::make_unique<test_support::TempHome>();
+    QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
+    engine_ = new QQmlApplicationEngine(this);
+    engine_->addImportPath(u"qrc:/qt/qml"_s);
+    engine_->load(QUrl(u"qrc:/qt/qml/Kavorind/MyApp.qml"_s));
+    QCOMPARE(engine_->rootObjects().size(), 1);
+    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    QVERIFY(window_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+}
+
+void TestViewerScreen::cleanupTestCase() {
+    delete engine_;
+    engine_ = nullptr;
+}
+
+void TestViewerScreen::init() {
+    // Any complaint of the viewer's QML is a fault.
+    QTest::failOnWarning(QRegularExpression(u"screens/viewer_screen/"_s));
+}
+
+void TestViewerScreen::cleanup() {
+    popAll();
+}
+
+void TestViewerScreen::popAll() {
+    Navigator* n = NotificationHelper::navigatorKey();
+    while (n->depth() > 1)
+        n->pop();
+    QTRY_COMPARE(n->depth(), 1);
+    QTRY_VERIFY(!rowList());
+}
+
+QQuickItem* TestViewerScreen::rowList() const {
+    for (QQuickItem* item : itemsBelow(window_->contentItem()))
+        if (item->objectName() == u"viewerRowList"_s)
+            return item;
+    return nullptr;
+}
+
+QQuickItem* TestViewerScreen::builtRow(int index) const {
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(rowList(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
+                              Q_ARG(int, index));
+    return item;
+}
+
+double TestViewerScreen::topOnScreen(QQuickItem* row) const {
+    return row->mapToItem(rowList(), QPointF(0, 0)).y();
+}
+
+void TestViewerScreen::waitForPage() {
+    QTRY_VERIFY(rowList() && rowList()->isVisible() && rowList()->height() > 0);
+    // The page's entrance.
+    QTRY_COMPARE(rowList()->mapToItem(window_->contentItem(), QPointF(0, 0)).x(), 0.0);
+}
+
+void TestViewerScreen::opensAboveTheCurrentScreen() {
+    Navigator* n = NotificationHelper::navigatorKey();
+    const int depth = n->depth();
+    QPointer<ViewerScreenState> state = ViewerScreen::open(loadFixture(u"pp_upah_minimum_flat"_s));
+    QVERIFY(state);
+    QTRY_COMPARE(n->depth(), depth + 1);
+    waitForPage();
+    QObject* page = window_->findChild<QObject*>(u"viewerScreen"_s);
+    QVERIFY(page);
+    QCOMPARE(state->parent(), page);
+    QCOMPARE(page->property("screenState").value<ViewerScreenState*>(), state.data());
+    // Leaving the screen removes its messages and ends its state.
+    Messenger::instance()->showText(u"pesan"_s, QColor(), 60000);
+    n->pop();
+    QTRY_VERIFY(state.isNull());
+    QVERIFY(!Messenger::instance()->visible());
+}
+
+void TestViewerScreen::scrollsToAFarRow_data() {
+    QTest::addColumn<QString>("key");
+    QTest::newRow("a far article") << u"pasal-900"_s;
+    QTest::newRow("a paragraph near the end") << u"pasal-999-ayat-3"_s;
+    QTest::newRow("back near the top") << u"pasal-3"_s;
+}
+
+void TestViewerScreen::scrollsToAFarRow() {
+    QFETCH(QString, key);
+    ViewerScreenState* state = ViewerScreen::open(largeRegulation());
+    QVERIFY(state);
+    waitForPage();
+    if (key == u"pasal-3") {
+        // From far down.
+        QVERIFY(state->scrollToKey(u"pasal-800"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(builtRow(state->rows()->indexOfKey(u"pasal-800"_s)), 5000);
+        QTest::qWait(700);
+    }
+    const int index = state->rows()->indexOfKey(key);
+    QVERIFY(index > 0);
+    QVERIFY(state->scrollToKey(key));
+    // The row is built, and after the animation its top is at the top of the list.
+    QTRY_VERIFY_WITH_TIMEOUT(builtRow(index) && qAbs(topOnScreen(builtRow(index))) < 1.0, 5000);
+    QQuickItem* row = builtRow(index);
+    QVERIFY(row->isVisible() && row->height() > 0);
+    QCOMPARE(row->property("index").toInt(), index);
+}
+
+void TestViewerScreen::opensAtItsRow_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("rowAtTop");
+    QTest::newRow("closing section")
+        << u"closing_section"_s << u"document"_s << u"closing_section"_s;
+    QTest::newRow("explanation") << u"explanation_header"_s << u"explanation"_s
+                                 << u"explanation_header"_s;
+    QTest::newRow("a node") << u"pasal-700"_s << u"node"_s << u"pasal-700"_s;
+}
+
+void TestViewerScreen::opensAtItsRow() {
+    QFETCH(QString, focus);
+    QFETCH(QString, mode);
+    QFETCH(QString, rowAtTop);
+    ViewerScreenState* state = ViewerScreen::open(largeRegulation(), focus);
+    QVERIFY(state);
+    QCOMPARE(state->mode(), mode);
+    waitForPage();
+    const int index = state->rows()->indexOfKey(rowAtTop);
+    QVERIFY(index >= 0);
+    // At the top of the list, or as close as the end of the list allows.
+    QTRY_VERIFY_WITH_TIMEOUT(builtRow(index) != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        qAbs(topOnScreen(builtRow(index))) < 1.0 || rowList()->property("atYEnd").toBool(), 5000);
+}
+
+void TestViewerScreen::fixedSectionsTakeNoRoomYet() {
+    ViewerScreenState* state = ViewerScreen::open(loadFixture(u"uu_kearsipan_digital"_s));
+    waitForPage();
+    QQuickItem* title = builtRow(0);
+    QVERIFY(title);
+    // The first row carries the page frame's 48 of room above.
+    QCOMPARE(title->height(), 48.0);
+    QCOMPARE(state->rows()->rows().first().type, ViewerRowType::title);
+}
+
+void TestViewerScreen::linkTapOpensTheNamedRegulation() {
+    // The page made directly, with a state whose navigation the test sees.
+    QStringList opened;
+    ViewerScreenDependencies deps;
+    deps.navigateToTargetRegulation = [&opened](QString id, std::optional<QString> node) {
+        opened << id + (node ? u'#' + *node : QString());
+    };
+    auto* state =
+        new ViewerScreenState(ViewerScreen(loadFixture(u"perda_retribusi_sampah"_s)), deps);
+    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
+    QQmlComponent component(engine_, ViewerScreen::pageUrl());
+    std::unique_ptr<QObject> page(
+        component.createWithInitialProperties({{u"screenState"_s, QVariant::fromValue(state)}}));
+    QVERIFY2(page, qPrintable(component.errorString()));
+    auto* item = qobject_cast<QQuickItem*>(page.get());
+    item->setParentItem(window_->contentItem());
+    item->setSize(window_->contentItem()->size());
+    item->setZ(1000);
+    QCOMPARE(state->parent(), page.get());
+
+    const int index = state->rows()->indexOfKey(u"perda-2024-007-pasal-2-ayat-3"_s);
+    state->scrollToIndex(index);
+    QTRY_VERIFY_WITH_TIMEOUT(builtRow(index) && qAbs(topOnScreen(builtRow(index))) < 1.0, 5000);
+    // The link is on the row's paragraph: find its text and click it.
+    QQuickItem* edit = firstOfClass(builtRow(index), u"QQuickTextEdit"_s);
+    QVERIFY(edit);
+    QPointF linkAt;
+    for (double y = 2; y < edit->height() && linkAt.isNull(); y += 4) {
+        for (double x = 2; x < edit->width(); x += 6) {
+            QString link;
+            QMetaObject::invokeMethod(edit, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x),
+                                      Q_ARG(qreal, y));
+            if (!link.isEmpty()) {
+                linkAt = QPointF(x, y);
+                break;
+            }
+        }
+    }
+    QVERIFY(!linkAt.isNull());
+    QTest::mouseClick(window_, Qt::LeftButton, {}, edit->mapToScene(linkAt).toPoint());
+    QTRY_COMPARE(opened, QStringList{u"uu-2023-014"_s});
+    // Plain text opens nothing.
+    QTest::mouseClick(window_, Qt::LeftButton, {}, edit->mapToScene(QPointF(4, 4)).toPoint());
+    QTest::qWait(100);
+    QCOMPARE(opened.size(), 1);
+}
+
+void TestViewerScreen::textAndFormulaAreDrawn() {
+    ViewerScreenState* state = ViewerScreen::open(loadFixture(u"perda_retribusi_sampah"_s));
+    waitForPage();
+    const int index = state->rows()->indexOfKey(u"perda-2024-007-pasal-2-ayat-2"_s);
+    state->scrollToIndex(index);
+    QTRY_VERIFY_WITH_TIMEOUT(builtRow(index) != nullptr, 5000);
+    QQuickItem* row = builtRow(index);
+    // The formula item sits over its place in the text, and it could be set.
+    QQuickItem* formula = firstOfClass(row, u"TexFormula"_s);
+    QVERIFY(formula);
+    QVERIFY(formula->property("valid").toBool());
+    QVERIFY(formula->isVisible());
+    QVERIFY(formula->width() > 20);
+}
+
+QTEST_MAIN(TestViewerScreen)
+#include "tst_viewer_screen.moc"

@@ -1,0 +1,117 @@
+// The viewer as a user sees it, saved as pictures for review: the fixture regulation with a
+// lettered list, superscripts (m², m³), a formula and an open explanation box, in the light and
+// in the dark theme, at the top of the articles and at the explanation part.
+#include "app_state.h"
+#include "models/law.h"
+#include "providers/settings_provider.h"
+#include "screens/viewer_screen/viewer_screen.h"
+#include "test_support.h"
+#include "theme_state.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+class TestViewerScreenshot : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void shots_data();
+    void shots();
+
+private:
+    QQuickItem* rowList() const;
+    QString outDir() const;
+
+    std::unique_ptr<test_support::TempHome> home_;
+    QQmlApplicationEngine* engine_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+};
+
+void TestViewerScreenshot::initTestCase() {
+    // Any complaint of the viewer's QML is a fault.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("screens/viewer_screen/")));
+    home_ = std::make_unique<test_support::TempHome>();
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+    engine_ = new QQmlApplicationEngine(this);
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
+    QCOMPARE(engine_->rootObjects().size(), 1);
+    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    QVERIFY(window_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QDir().mkpath(outDir());
+}
+
+void TestViewerScreenshot::cleanupTestCase() {
+    delete engine_;
+    engine_ = nullptr;
+}
+
+QString TestViewerScreenshot::outDir() const {
+    const QString dir = qEnvironmentVariable("KAVORIND_SCREENSHOT_DIR");
+    return dir.isEmpty() ? QDir::currentPath() + QStringLiteral("/screenshots") : dir;
+}
+
+QQuickItem* TestViewerScreenshot::rowList() const {
+    return window_->findChild<QQuickItem*>(QStringLiteral("viewerRowList"));
+}
+
+void TestViewerScreenshot::shots_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("rowKey");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("light, articles") << "light"
+                                     << "perda-2024-007-bab-2"
+                                     << "viewer-light.png";
+    QTest::newRow("dark, articles") << "dark"
+                                    << "perda-2024-007-bab-2"
+                                    << "viewer-dark.png";
+    QTest::newRow("light, explanation") << "light"
+                                        << "explanation_umum"
+                                        << "viewer-light-explanation.png";
+    QTest::newRow("dark, explanation") << "dark"
+                                       << "explanation_umum"
+                                       << "viewer-dark-explanation.png";
+}
+
+void TestViewerScreenshot::shots() {
+    QFETCH(QString, theme);
+    QFETCH(QString, rowKey);
+    QFETCH(QString, file);
+
+    AppState::get<SettingsProvider>()->changeThemeMode(theme);
+    QTRY_COMPARE(ThemeState::create(nullptr, nullptr)->dark(), theme == u"dark");
+
+    const Law law = Law::fromJsonText(
+        test_support::readFixture(QStringLiteral("regulations/perda_retribusi_sampah.json"))
+            .toStdString());
+    ViewerScreenState* state = ViewerScreen::open(law);
+    QVERIFY(state);
+    QPointer<ViewerScreenState> guard(state);
+    QTRY_VERIFY(rowList() && rowList()->isVisible());
+    // The page's entrance, then the first paragraph's explanation opened.
+    QTest::qWait(600);
+    state->toggleExplanation(QStringLiteral("perda-2024-007-pasal-2-ayat-1"));
+    QVERIFY(state->scrollToKey(rowKey));
+    QTest::qWait(900);
+
+    const QImage shot = window_->grabWindow();
+    QVERIFY(!shot.isNull());
+    const QString path = QDir(outDir()).filePath(file);
+    QVERIFY(shot.save(path));
+    qInfo("screenshot: %s", qPrintable(path));
+
+    // Back to the first route for the next picture.
+    QMetaObject::invokeMethod(window_->findChild<QObject*>(QStringLiteral("navigatorStack")),
+                              "popPage");
+    QTRY_VERIFY(guard.isNull());
+}
+
+QTEST_MAIN(TestViewerScreenshot)
+#include "viewer_screenshot_test.moc"
