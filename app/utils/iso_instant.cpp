@@ -148,8 +148,8 @@ std::optional<Instant> parse(QStringView text) {
     if (hour == 24 && (minute != 0 || second != 0 || micro != 0))
         return std::nullopt;
 
-    const microseconds timeOfDay = hours(hour) + minutes(minute) + seconds(second) +
-                                   microseconds(micro);
+    const microseconds timeOfDay =
+        hours(hour) + minutes(minute) + seconds(second) + microseconds(micro);
     if (hasZone)
         return Instant(sys_days(date)) + timeOfDay - minutes(offsetMinutes);
 

@@ -29,10 +29,8 @@ QString displayName(const QString& username) {
 QString initial(const QString& username) {
     const QString name = displayName(username);
     // A character outside the basic plane is two code units; it stays whole.
-    const qsizetype length = name.size() > 1 && name[0].isHighSurrogate() &&
-                                     name[1].isLowSurrogate()
-                                 ? 2
-                                 : 1;
+    const qsizetype length =
+        name.size() > 1 && name[0].isHighSurrogate() && name[1].isLowSurrogate() ? 2 : 1;
     return name.left(length).toUpper();
 }
 

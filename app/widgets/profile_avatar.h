@@ -54,8 +54,8 @@ Picture choosePicture(const QString& profilePhoto, const QString& generatorDomai
 
 // The face of a ProfileAvatar: with a picture, the picture cut to a circle that fills the item,
 // over light grey (0xFFEEEEEE) while it loads or when it cannot be shown; without one it paints
-// nothing and the QML draws initial on backgroundColor. Web pictures are loaded with the QML engine's network
-// access and kept for the run, so the avatars of one address load it once.
+// nothing and the QML draws initial on backgroundColor. Web pictures are loaded with the QML
+// engine's network access and kept for the run, so the avatars of one address load it once.
 class AvatarPicture : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT

@@ -76,8 +76,8 @@ void TestHomeScreen::categoriesComeFromTheServiceAndTheStore() {
                        Reply::answer(200, R"({"success":true,"data":[" Peraturan Presiden ","",)"
                                           R"("All","Undang-Undang"]})"));
     auto s = screenOn(env);
-    QCOMPARE(s->chipLabels(), (QStringList{"All", "Undang-Undang", "Peraturan Pemerintah",
-                                           " Undang-Undang "}));
+    QCOMPARE(s->chipLabels(),
+             (QStringList{"All", "Undang-Undang", "Peraturan Pemerintah", " Undang-Undang "}));
     s->start();
     QTRY_COMPARE(s->cmsCategories().size(), 4);
     QCOMPARE(s->chipLabels(), (QStringList{"All", "Peraturan Presiden", "Undang-Undang",
@@ -94,13 +94,13 @@ void TestHomeScreen::failedCategoryList_data() {
     QTest::addColumn<QString>("line");
     QTest::newRow("server error") << 0 << 500 << QByteArray("<html>") << "";
     QTest::newRow("refused") << 0 << 200 << QByteArray(R"({"success":false,"data":["X"]})") << "";
-    QTest::newRow("data not a list") << 0 << 200 << QByteArray(R"({"success":true,"data":"X"})")
-                                     << "";
+    QTest::newRow("data not a list")
+        << 0 << 200 << QByteArray(R"({"success":true,"data":"X"})") << "";
     QTest::newRow("not JSON") << 0 << 200 << QByteArray("<html>")
                               << "Failed to fetch CMS categories for home: the server's answer is "
                                  "not valid JSON";
-    QTest::newRow("no connection") << 1 << 0 << QByteArray()
-                                   << "Failed to fetch CMS categories for home: ";
+    QTest::newRow("no connection")
+        << 1 << 0 << QByteArray() << "Failed to fetch CMS categories for home: ";
 }
 
 void TestHomeScreen::failedCategoryList() {
@@ -116,8 +116,8 @@ void TestHomeScreen::failedCategoryList() {
     auto s = screenOn(env);
     QCoro::waitFor(s->fetchCmsCategories());
     QVERIFY(s->cmsCategories().isEmpty());
-    QCOMPARE(s->chipLabels(), (QStringList{"All", "Undang-Undang", "Peraturan Pemerintah",
-                                           " Undang-Undang "}));
+    QCOMPARE(s->chipLabels(),
+             (QStringList{"All", "Undang-Undang", "Peraturan Pemerintah", " Undang-Undang "}));
     QStringList lines;
     for (const QString& l : log.lines())
         if (l.startsWith(QLatin1String("Failed to fetch CMS categories for home: ")))
@@ -274,7 +274,8 @@ void TestHomeScreen::noticeChecksAfterTheFirstFrameWhileSignedIn() {
     RequestNoticeDialogs dialogs;
     s->setNoticeDialogs(&dialogs);
     const auto checks = [&] {
-        return env.service.requests("GET", QStringLiteral("/regulations/requests/my-requests")).size();
+        return env.service.requests("GET", QStringLiteral("/regulations/requests/my-requests"))
+            .size();
     };
     spin(400);
     QCOMPARE(checks(), 0);
@@ -296,8 +297,8 @@ void TestHomeScreen::noticeChecksAfterTheFirstFrameWhileSignedIn() {
 void TestHomeScreen::noticeOpensADialog() {
     Env env;
     env.signIn();
-    const QString id = env.service.addRequest(kUser, QStringLiteral("UU Cipta Kerja"),
-                                              QStringLiteral("selesai"));
+    const QString id =
+        env.service.addRequest(kUser, QStringLiteral("UU Cipta Kerja"), QStringLiteral("selesai"));
     Q_UNUSED(id);
     auto s = screenOn(env);
     RequestNoticeDialogs dialogs;

@@ -107,14 +107,20 @@ void TestPustakaScreen::queryCarriesWhatWasTyped_data() {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("jenis");
     QTest::addColumn<QString>("query");
-    QTest::newRow("search") << "perpustakaan desa" << "All"
+    QTest::newRow("search") << "perpustakaan desa"
+                            << "All"
                             << "page=1&limit=20&search=perpustakaan%20desa";
-    QTest::newRow("plus, ampersand, equals") << "C++ & a=b" << "All"
+    QTest::newRow("plus, ampersand, equals") << "C++ & a=b"
+                                             << "All"
                                              << "page=1&limit=20&search=C%2B%2B%20%26%20a%3Db";
-    QTest::newRow("percent") << "100%41" << "All" << "page=1&limit=20&search=100%2541";
-    QTest::newRow("type") << "" << "Peraturan Pemerintah"
+    QTest::newRow("percent") << "100%41"
+                             << "All"
+                             << "page=1&limit=20&search=100%2541";
+    QTest::newRow("type") << ""
+                          << "Peraturan Pemerintah"
                           << "page=1&limit=20&jenis_peraturan=Peraturan%20Pemerintah";
-    QTest::newRow("both") << "desa" << "Undang-Undang"
+    QTest::newRow("both") << "desa"
+                          << "Undang-Undang"
                           << "page=1&limit=20&search=desa&jenis_peraturan=Undang-Undang";
 }
 
@@ -176,6 +182,10 @@ void TestPustakaScreen::scrollAsksOnlyNearTheEndAndWhenIdle() {
     Env env(Options{false});
     fillCatalogue(env, 30);
     auto s = screenOn(env);
+    // Before the screen has started, a scroll asks for nothing.
+    s->onScroll(0, 0);
+    QVERIFY(!s->isLoadingMore());
+    QCOMPARE(s->currentPage(), 1);
     s->start();
     // While the first page runs, the end of the list asks for nothing.
     scrollToEnd(*s);
@@ -234,8 +244,8 @@ void TestPustakaScreen::olderSearchAnswerNeverReplacesANewerOne() {
 void TestPustakaScreen::olderPageAnswerNeverExtendsANewerList() {
     Env env(Options{false});
     fillCatalogue(env, 30);
-    env.service.addRegulation(
-        regulation(QStringLiteral("perda-1"), QStringLiteral("Perda Satu"), QStringLiteral("Perda")));
+    env.service.addRegulation(regulation(QStringLiteral("perda-1"), QStringLiteral("Perda Satu"),
+                                         QStringLiteral("Perda")));
     auto s = screenOn(env);
     s->start();
     QTRY_VERIFY(settled(*s));
@@ -256,10 +266,10 @@ void TestPustakaScreen::failedFirstPage_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("line"); // empty: none
     QTest::newRow("server error") << 0 << 500 << QByteArray(R"({"success":false})") << "";
-    QTest::newRow("refused") << 0 << 200 << QByteArray(R"({"success":false,"message":"x"})")
-                             << "";
-    QTest::newRow("not JSON") << 2 << 200 << QByteArray()
-                              << "Failed fetching regulations: the server's answer is not valid JSON";
+    QTest::newRow("refused") << 0 << 200 << QByteArray(R"({"success":false,"message":"x"})") << "";
+    QTest::newRow("not JSON")
+        << 2 << 200 << QByteArray()
+        << "Failed fetching regulations: the server's answer is not valid JSON";
     QTest::newRow("success as text") << 0 << 200 << QByteArray(R"({"success":"yes"})")
                                      << "Failed fetching regulations: the server's answer has no "
                                         "boolean \"success\"";
@@ -316,7 +326,8 @@ void TestPustakaScreen::categories() {
     QFETCH(QStringList, chips);
     QFETCH(bool, line);
     Env env;
-    env.service.script("GET", QStringLiteral("/regulations/categories"), Reply::answer(status, body));
+    env.service.script("GET", QStringLiteral("/regulations/categories"),
+                       Reply::answer(status, body));
     test_support::LogCapture log;
     auto s = screenOn(env);
     s->selectJenis(QStringLiteral("Peraturan Menteri"));
@@ -334,7 +345,9 @@ void TestPustakaScreen::searchToggleAndChips() {
     auto s = screenOn(env);
     s->start();
     QTRY_VERIFY(settled(*s));
-    const auto count = [&] { return env.service.requests("GET", QStringLiteral("/regulations")).size(); };
+    const auto count = [&] {
+        return env.service.requests("GET", QStringLiteral("/regulations")).size();
+    };
     s->toggleSearch();
     QVERIFY(s->isSearching());
     QCOMPARE(count(), 1);
@@ -375,7 +388,9 @@ void TestPustakaScreen::storedAndOutOfDateMarks() {
     QTRY_VERIFY(settled(*s));
     CatalogueListModel* m = s->catalogueEntries();
     QCOMPARE(idsOf(*s), (QStringList{"newer", "same", "undated", "remote"}));
-    const auto role = [&](int row, int r) { return m->data(m->index(row), r).toBool(); };
+    const auto role = [&](int row, int r) {
+        return m->data(m->index(row), r).toBool();
+    };
     QCOMPARE(role(0, CatalogueListModel::DownloadedRole), true);
     QCOMPARE(role(0, CatalogueListModel::UpdateAvailableRole), true);
     QCOMPARE(role(1, CatalogueListModel::DownloadedRole), true);
@@ -424,7 +439,8 @@ void TestPustakaScreen::downloadSendsTheTokenWhenSignedIn() {
     QTRY_VERIFY(settled(*s));
     s->downloadRegulation(0);
     QTRY_VERIFY(env.db->isDownloaded(QStringLiteral("perpres-2025-012")));
-    const auto requests = env.service.requests("GET", QStringLiteral("/regulations/perpres-2025-012"));
+    const auto requests =
+        env.service.requests("GET", QStringLiteral("/regulations/perpres-2025-012"));
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests[0].header("Authorization"), "Bearer " + env.auth->token()->toUtf8());
 }
@@ -434,14 +450,15 @@ void TestPustakaScreen::refusedDownload_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
     QTest::newRow("not found") << 404
-                               << QByteArray(R"({"success":false,"message":"Peraturan tidak ditemukan"})")
+                               << QByteArray(
+                                      R"({"success":false,"message":"Peraturan tidak ditemukan"})")
                                << "Peraturan tidak ditemukan";
     QTest::newRow("200 with success false")
         << 200 << QByteArray(R"({"success":false,"message":"Kuota unduhan habis"})")
         << "Kuota unduhan habis";
     QTest::newRow("no message") << 403 << QByteArray(R"({"success":false})") << "Gagal mengunduh";
-    QTest::newRow("success true but not 200") << 202 << QByteArray(R"({"success":true,"data":{}})")
-                                              << "Gagal mengunduh";
+    QTest::newRow("success true but not 200")
+        << 202 << QByteArray(R"({"success":true,"data":{}})") << "Gagal mengunduh";
 }
 
 void TestPustakaScreen::refusedDownload() {
@@ -452,8 +469,10 @@ void TestPustakaScreen::refusedDownload() {
     env.storeRegulation(regulation(QStringLiteral("uu-2023-014"), QStringLiteral("Salinan lama")));
     MessageRecord messages;
     auto s = screenOn(env);
-    env.service.script("GET", QStringLiteral("/regulations/uu-2023-014"), Reply::answer(status, body));
-    s->downloadRegulation(CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
+    env.service.script("GET", QStringLiteral("/regulations/uu-2023-014"),
+                       Reply::answer(status, body));
+    s->downloadRegulation(
+        CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
     QTRY_COMPARE(messages.texts(), (QStringList{"Mengunduh regulasi...", message}));
     QCOMPARE(messages.shown()[1].color, Messenger::failureColor());
     QTRY_COMPARE(env.loggedActions(), (QStringList{"DOWNLOAD_START", "DOWNLOAD_ERROR"}));
@@ -491,7 +510,8 @@ void TestPustakaScreen::downloadThatIsNotARegulation() {
     MessageRecord messages;
     auto s = screenOn(env);
     env.service.script("GET", QStringLiteral("/regulations/uu-2023-014"), Reply::answer(200, body));
-    s->downloadRegulation(CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
+    s->downloadRegulation(
+        CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
     QTRY_COMPARE(messages.shown().size(), 2);
     QVERIFY2(messages.texts()[1].startsWith(QStringLiteral("Download gagal: ") + error),
              qPrintable(messages.texts()[1]));
@@ -509,12 +529,14 @@ void TestPustakaScreen::downloadWithoutAnAnswer() {
     MessageRecord messages;
     auto s = screenOn(env);
     env.service.script("GET", QStringLiteral("/regulations/uu-2023-014"), Reply::malformedJson());
-    s->downloadRegulation(CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
+    s->downloadRegulation(
+        CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
     QTRY_COMPARE(messages.texts(),
                  (QStringList{"Mengunduh regulasi...",
                               "Download gagal: the server's answer is not valid JSON"}));
     env.service.script("GET", QStringLiteral("/regulations/uu-2023-014"), Reply::closeConnection());
-    s->downloadRegulation(CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
+    s->downloadRegulation(
+        CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
     // The second download's first message waits behind the first one's failure, which the
     // second failure then replaces.
     QTRY_COMPARE(messages.shown().size(), 3);
@@ -541,11 +563,13 @@ void TestPustakaScreen::sessionEndedElsewhere() {
     env.service.signInElsewhere(kUser, kPassword);
     MessageRecord messages;
     auto s = screenOn(env);
-    s->downloadRegulation(CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
+    s->downloadRegulation(
+        CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
     // Queued behind the download's message, which keeps its 4 seconds.
     QTRY_COMPARE_WITH_TIMEOUT(messages.shown().size(), 2, 8000);
-    QCOMPARE(messages.texts(), (QStringList{"Mengunduh regulasi...",
-                                            "Sesi Anda telah berakhir karena login di perangkat lain."}));
+    QCOMPARE(messages.texts(),
+             (QStringList{"Mengunduh regulasi...",
+                          "Sesi Anda telah berakhir karena login di perangkat lain."}));
     QVERIFY(!env.auth->isSignedIn());
     spin(300);
     QVERIFY(!env.loggedActions().contains(QStringLiteral("DOWNLOAD_ERROR")));
@@ -557,7 +581,8 @@ void TestPustakaScreen::downloadRunsOnAfterTheScreenCloses() {
     MessageRecord messages;
     auto s = screenOn(env);
     env.service.script("GET", QStringLiteral("/regulations/uu-2023-014"), Reply::delayed(300ms));
-    s->downloadRegulation(CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
+    s->downloadRegulation(
+        CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
     s.reset();
     QTRY_VERIFY(env.db->isDownloaded(QStringLiteral("uu-2023-014")));
     QTRY_COMPARE(env.loggedActions(), (QStringList{"DOWNLOAD_START", "DOWNLOAD_SUCCESS"}));

@@ -52,20 +52,28 @@ void TestCatalogueEntry::pageQuery_data() {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("jenis");
     QTest::addColumn<QByteArray>("encoded");
-    QTest::newRow("first page") << 1 << "" << "All" << QByteArray("page=1&limit=20");
+    QTest::newRow("first page") << 1 << ""
+                                << "All" << QByteArray("page=1&limit=20");
     QTest::newRow("search and type")
-        << 3 << "undang undang" << "Peraturan Pemerintah"
-        << QByteArray("page=3&limit=20&search=undang%20undang&jenis_peraturan=Peraturan%20Pemerintah");
-    QTest::newRow("plus, ampersand, equals") << 1 << "C++ & a=b" << "All"
-                                             << QByteArray("page=1&limit=20&search=C%2B%2B%20%26%20a%3Db");
-    QTest::newRow("a percent sign stays one") << 1 << "100%41" << "All"
-                                              << QByteArray("page=1&limit=20&search=100%2541");
-    QTest::newRow("blanks only are sent") << 1 << "  " << "All"
-                                          << QByteArray("page=1&limit=20&search=%20%20");
-    QTest::newRow("non-ASCII") << 2 << "pérda" << "Perda/Kota"
-                               << QByteArray("page=2&limit=20&search=p%C3%A9rda&jenis_peraturan=Perda%2FKota");
-    QTest::newRow("a type named all is a type") << 1 << "" << "all"
-                                                << QByteArray("page=1&limit=20&jenis_peraturan=all");
+        << 3 << "undang undang"
+        << "Peraturan Pemerintah"
+        << QByteArray(
+               "page=3&limit=20&search=undang%20undang&jenis_peraturan=Peraturan%20Pemerintah");
+    QTest::newRow("plus, ampersand, equals")
+        << 1 << "C++ & a=b"
+        << "All" << QByteArray("page=1&limit=20&search=C%2B%2B%20%26%20a%3Db");
+    QTest::newRow("a percent sign stays one")
+        << 1 << "100%41"
+        << "All" << QByteArray("page=1&limit=20&search=100%2541");
+    QTest::newRow("blanks only are sent") << 1 << "  "
+                                          << "All" << QByteArray("page=1&limit=20&search=%20%20");
+    QTest::newRow("non-ASCII")
+        << 2 << "pérda"
+        << "Perda/Kota"
+        << QByteArray("page=2&limit=20&search=p%C3%A9rda&jenis_peraturan=Perda%2FKota");
+    QTest::newRow("a type named all is a type")
+        << 1 << ""
+        << "all" << QByteArray("page=1&limit=20&jenis_peraturan=all");
 }
 
 void TestCatalogueEntry::pageQuery() {
@@ -84,14 +92,14 @@ void TestCatalogueEntry::readPage_data() {
     QTest::newRow("full page") << pageBody(20) << 20 << true << "";
     QTest::newRow("short page") << pageBody(19) << 19 << false << "";
     QTest::newRow("empty page") << pageBody(0) << 0 << false << "";
-    QTest::newRow("no regulations") << QByteArray(R"({"success":true,"data":{}})") << 0 << false
-                                    << "";
+    QTest::newRow("no regulations")
+        << QByteArray(R"({"success":true,"data":{}})") << 0 << false << "";
     QTest::newRow("refused") << QByteArray(R"({"success":false,"message":"x"})") << -1 << false
                              << "";
     QTest::newRow("not JSON") << QByteArray("<html>") << 0 << false
                               << "the server's answer is not valid JSON";
-    QTest::newRow("success as text") << QByteArray(R"({"success":"true","data":{}})") << 0
-                                     << false << "the server's answer has no boolean \"success\"";
+    QTest::newRow("success as text") << QByteArray(R"({"success":"true","data":{}})") << 0 << false
+                                     << "the server's answer has no boolean \"success\"";
     QTest::newRow("no data") << QByteArray(R"({"success":true})") << 0 << false
                              << "the server's answer has no \"data\"";
     QTest::newRow("data a list") << QByteArray(R"({"success":true,"data":[]})") << 0 << false
@@ -128,29 +136,57 @@ void TestCatalogueEntry::entryTexts_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("subTitle"); // "-": none
+    QTest::addColumn<QString>("subTitle");  // "-": none
     QTest::addColumn<QString>("updatedAt"); // "-": none
     QTest::addColumn<QString>("count");
-    QTest::newRow("whole") << QByteArray(R"({"id":"uu-1","title":"UU 1","sub_title":"TENTANG X",)"
-                                         R"("updated_at":"2024-01-01T00:00:00Z","download_count":12})")
-                           << "uu-1" << "UU 1" << "TENTANG X" << "2024-01-01T00:00:00Z"
+    QTest::newRow("whole") << QByteArray(
+                                  R"({"id":"uu-1","title":"UU 1","sub_title":"TENTANG X",)"
+                                  R"("updated_at":"2024-01-01T00:00:00Z","download_count":12})")
+                           << "uu-1"
+                           << "UU 1"
+                           << "TENTANG X"
+                           << "2024-01-01T00:00:00Z"
                            << "Diunduh: 12x";
-    QTest::newRow("nothing") << QByteArray("{}") << "" << "" << "-" << "-" << "";
+    QTest::newRow("nothing") << QByteArray("{}") << ""
+                             << ""
+                             << "-"
+                             << "-"
+                             << "";
     QTest::newRow("nulls") << QByteArray(R"({"id":null,"title":null,"sub_title":null,)"
                                          R"("updated_at":null,"download_count":null})")
-                           << "" << "" << "-" << "-" << "";
+                           << ""
+                           << ""
+                           << "-"
+                           << "-"
+                           << "";
     QTest::newRow("empty sub-title, zero count")
         << QByteArray(R"({"id":"a","title":"b","sub_title":"","download_count":0})") << "a"
-        << "b" << "-" << "-" << "";
+        << "b"
+        << "-"
+        << "-"
+        << "";
     QTest::newRow("number id and title")
-        << QByteArray(R"({"id":42,"title":7,"updated_at":20240101,"download_count":3.0})")
-        << "42" << "7" << "-" << "-" << "Diunduh: 3x";
+        << QByteArray(R"({"id":42,"title":7,"updated_at":20240101,"download_count":3.0})") << "42"
+        << "7"
+        << "-"
+        << "-"
+        << "Diunduh: 3x";
     QTest::newRow("count as text or negative")
-        << QByteArray(R"({"id":"a","download_count":"5"})") << "a" << "" << "-" << "-" << "";
-    QTest::newRow("negative count") << QByteArray(R"({"download_count":-2})") << "" << "" << "-"
-                                    << "-" << "";
-    QTest::newRow("fractional count") << QByteArray(R"({"download_count":2.5})") << "" << "" << "-"
-                                      << "-" << "Diunduh: 2.5x";
+        << QByteArray(R"({"id":"a","download_count":"5"})") << "a"
+        << ""
+        << "-"
+        << "-"
+        << "";
+    QTest::newRow("negative count") << QByteArray(R"({"download_count":-2})") << ""
+                                    << ""
+                                    << "-"
+                                    << "-"
+                                    << "";
+    QTest::newRow("fractional count") << QByteArray(R"({"download_count":2.5})") << ""
+                                      << ""
+                                      << "-"
+                                      << "-"
+                                      << "Diunduh: 2.5x";
 }
 
 void TestCatalogueEntry::entryTexts() {
@@ -179,10 +215,10 @@ void TestCatalogueEntry::categoryList_data() {
                            << false;
     QTest::newRow("refused") << QByteArray(R"({"success":false,"data":["A"]})") << QStringList()
                              << false << false;
-    QTest::newRow("success as text") << QByteArray(R"({"success":"true","data":["A"]})")
-                                     << QStringList() << false << false;
-    QTest::newRow("data an object") << QByteArray(R"({"success":true,"data":{}})")
-                                    << QStringList() << false << false;
+    QTest::newRow("success as text")
+        << QByteArray(R"({"success":"true","data":["A"]})") << QStringList() << false << false;
+    QTest::newRow("data an object")
+        << QByteArray(R"({"success":true,"data":{}})") << QStringList() << false << false;
     QTest::newRow("not JSON") << QByteArray("oops") << QStringList() << false << true;
     QTest::newRow("a list") << QByteArray(R"(["A"])") << QStringList() << false << true;
 }
@@ -210,18 +246,24 @@ void TestCatalogueEntry::updateMark_data() {
     QTest::addColumn<bool>("update");
     QTest::newRow("newer on the service") << true << "2025-02-03T09:30:00.000Z"
                                           << "2025-02-01T09:30:00.000Z" << true;
-    QTest::newRow("equal") << true << "2025-02-03T09:30:00.000Z" << "2025-02-03T09:30:00.000Z"
-                           << false;
+    QTest::newRow("equal") << true << "2025-02-03T09:30:00.000Z"
+                           << "2025-02-03T09:30:00.000Z" << false;
     QTest::newRow("same instant, other zone") << true << "2025-02-03T16:30:00+07:00"
                                               << "2025-02-03T09:30:00Z" << false;
     QTest::newRow("one microsecond later") << true << "2025-02-03T09:30:00.000001Z"
                                            << "2025-02-03T09:30:00Z" << true;
-    QTest::newRow("older on the service") << true << "2024-01-01" << "2025-01-01" << false;
-    QTest::newRow("not downloaded") << false << "2025-02-03" << "2025-02-01" << false;
-    QTest::newRow("no stored time") << true << "2025-02-03" << "-" << false;
-    QTest::newRow("no service time") << true << "-" << "2025-02-01" << false;
-    QTest::newRow("unreadable service time") << true << "kemarin" << "2025-02-01" << false;
-    QTest::newRow("unreadable stored time") << true << "2025-02-03" << "2025-13-01" << false;
+    QTest::newRow("older on the service") << true << "2024-01-01"
+                                          << "2025-01-01" << false;
+    QTest::newRow("not downloaded") << false << "2025-02-03"
+                                    << "2025-02-01" << false;
+    QTest::newRow("no stored time") << true << "2025-02-03"
+                                    << "-" << false;
+    QTest::newRow("no service time") << true << "-"
+                                     << "2025-02-01" << false;
+    QTest::newRow("unreadable service time") << true << "kemarin"
+                                             << "2025-02-01" << false;
+    QTest::newRow("unreadable stored time") << true << "2025-02-03"
+                                            << "2025-13-01" << false;
 }
 
 void TestCatalogueEntry::updateMark() {
@@ -251,8 +293,7 @@ void TestCatalogueEntry::isoInstant_data() {
     QTest::newRow("blank before zone") << "2025-02-03 09:30:00 Z" << feb3;
     QTest::newRow("basic form") << "20250203T093000Z" << feb3;
     QTest::newRow("minutes only") << "2025-02-03T09:30Z" << feb3;
-    QTest::newRow("date only, as UTC comparison base") << "2025-02-03T00:00Z"
-                                                       << feb3 - 34200000000;
+    QTest::newRow("date only, as UTC comparison base") << "2025-02-03T00:00Z" << feb3 - 34200000000;
     QTest::newRow("end of day") << "2025-02-02T24:00:00Z" << feb3 - 34200000000;
     QTest::newRow("month 13") << "2025-13-03T09:30:00Z" << none;
     QTest::newRow("30 February") << "2025-02-30" << none;

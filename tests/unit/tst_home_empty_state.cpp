@@ -21,20 +21,25 @@ void TestHomeEmptyState::chosenByTheStore_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("button");
-    QTest::newRow("listed wins over an error") << true << "boom" << "-" << int(Kind::None) << ""
+    QTest::newRow("listed wins over an error") << true << "boom"
+                                               << "-" << int(Kind::None) << ""
                                                << "";
-    QTest::newRow("default folder, empty") << false << "-" << "-" << int(Kind::NothingStored)
-                                           << "Belum Ada Peraturan Terunduh"
-                                           << "Buka Pustaka Regulasi";
-    QTest::newRow("chosen folder, empty") << false << "-" << "/media/usb"
-                                          << int(Kind::NewFolderEmpty)
-                                          << "Folder Baru Masih Kosong" << "Buka Pustaka Regulasi";
-    QTest::newRow("chosen folder set to the empty text") << false << "-" << ""
-                                                         << int(Kind::NothingStored)
-                                                         << "Belum Ada Peraturan Terunduh"
-                                                         << "Buka Pustaka Regulasi";
-    QTest::newRow("load error") << false << "boom" << "/media/usb" << int(Kind::FolderRestricted)
-                                << "Akses Folder Dibatasi" << "Gunakan Penyimpanan Default";
+    QTest::newRow("default folder, empty")
+        << false << "-"
+        << "-" << int(Kind::NothingStored) << "Belum Ada Peraturan Terunduh"
+        << "Buka Pustaka Regulasi";
+    QTest::newRow("chosen folder, empty")
+        << false << "-"
+        << "/media/usb" << int(Kind::NewFolderEmpty) << "Folder Baru Masih Kosong"
+        << "Buka Pustaka Regulasi";
+    QTest::newRow("chosen folder set to the empty text")
+        << false << "-"
+        << "" << int(Kind::NothingStored) << "Belum Ada Peraturan Terunduh"
+        << "Buka Pustaka Regulasi";
+    QTest::newRow("load error") << false << "boom"
+                                << "/media/usb" << int(Kind::FolderRestricted)
+                                << "Akses Folder Dibatasi"
+                                << "Gunakan Penyimpanan Default";
 }
 
 void TestHomeEmptyState::chosenByTheStore() {
@@ -47,8 +52,8 @@ void TestHomeEmptyState::chosenByTheStore() {
     const auto opt = [](const QString& s) {
         return s == QLatin1String("-") ? std::nullopt : std::optional<QString>(s);
     };
-    const HomeEmptyState s =
-        HomeEmptyState::forStore(hasLaws, opt(error), opt(custom), QStringLiteral("/docs/regulations"));
+    const HomeEmptyState s = HomeEmptyState::forStore(hasLaws, opt(error), opt(custom),
+                                                      QStringLiteral("/docs/regulations"));
     QCOMPARE(int(s.kind), kind);
     QCOMPARE(s.heading, heading);
     QCOMPARE(s.buttonText, button);
@@ -57,9 +62,12 @@ void TestHomeEmptyState::chosenByTheStore() {
 void TestHomeEmptyState::loadErrorNamesAFolder_data() {
     QTest::addColumn<QString>("custom"); // "-": none
     QTest::addColumn<QString>("named");
-    QTest::newRow("chosen folder, as entered") << " /media/usb " << " /media/usb ";
-    QTest::newRow("no chosen folder: the default one") << "-" << "/docs/regulations";
-    QTest::newRow("blank chosen folder: the default one") << "  " << "/docs/regulations";
+    QTest::newRow("chosen folder, as entered") << " /media/usb "
+                                               << " /media/usb ";
+    QTest::newRow("no chosen folder: the default one") << "-"
+                                                       << "/docs/regulations";
+    QTest::newRow("blank chosen folder: the default one") << "  "
+                                                          << "/docs/regulations";
 }
 
 void TestHomeEmptyState::loadErrorNamesAFolder() {

@@ -42,7 +42,8 @@ Law sampleLaw() {
     law.penjelasanUmum = QStringLiteral("Penjelasan umum tentang literasi.");
     law.memutuskan = QStringLiteral("MEMUTUSKAN:");
     law.menetapkan = QStringLiteral("UNDANG-UNDANG TENTANG PERPUSTAKAAN DESA.");
-    law.penjelasanPasal.set(QStringLiteral("Pasal 7"), QStringLiteral("Cukup jelas bagi pustakawan."));
+    law.penjelasanPasal.set(QStringLiteral("Pasal 7"),
+                            QStringLiteral("Cukup jelas bagi pustakawan."));
     return law;
 }
 
@@ -101,13 +102,20 @@ void TestHomeFilter::categoryMatch_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("All") << "Undang-Undang" << "All" << true;
-    QTest::newRow("same") << "Undang-Undang" << "Undang-Undang" << true;
-    QTest::newRow("other case") << "Undang-Undang" << "UNDANG-UNDANG" << true;
-    QTest::newRow("other type") << "Undang-Undang" << "Peraturan Pemerintah" << false;
-    QTest::newRow("blanks stored, not selected") << " Undang-Undang " << "Undang-Undang" << false;
-    QTest::newRow("blanks on both") << " Undang-Undang " << " undang-undang " << true;
-    QTest::newRow("all in lower case is a category") << "Undang-Undang" << "all" << false;
+    QTest::newRow("All") << "Undang-Undang"
+                         << "All" << true;
+    QTest::newRow("same") << "Undang-Undang"
+                          << "Undang-Undang" << true;
+    QTest::newRow("other case") << "Undang-Undang"
+                                << "UNDANG-UNDANG" << true;
+    QTest::newRow("other type") << "Undang-Undang"
+                                << "Peraturan Pemerintah" << false;
+    QTest::newRow("blanks stored, not selected") << " Undang-Undang "
+                                                 << "Undang-Undang" << false;
+    QTest::newRow("blanks on both") << " Undang-Undang "
+                                    << " undang-undang " << true;
+    QTest::newRow("all in lower case is a category") << "Undang-Undang"
+                                                     << "all" << false;
 }
 
 void TestHomeFilter::categoryMatch() {
@@ -177,10 +185,11 @@ void TestHomeFilter::preparedSearchGivesTheRecordsResults() {
     }
     LibrarySearch search;
     search.setLaws(laws);
-    const QStringList typed = {"l", "la", "lay", "laya", "layan", "layana", "layanan",
-                               "layanan ", "layanan a", "layanan ar", "layanan a", "layanan",
-                               "lay", "", "d", "de", "des", "desa", "DESA", "Desa 1", "x",
-                               "arsip", "ar", "a", "", "pasal 7", "pasal 70"};
+    const QStringList typed = {
+        "l",        "la",        "lay",        "laya",      "layan",   "layana",  "layanan",
+        "layanan ", "layanan a", "layanan ar", "layanan a", "layanan", "lay",     "",
+        "d",        "de",        "des",        "desa",      "DESA",    "Desa 1",  "x",
+        "arsip",    "ar",        "a",          "",          "pasal 7", "pasal 70"};
     for (const QString& category : {QStringLiteral("All"), QStringLiteral("perda")}) {
         for (const QString& q : typed) {
             std::vector<int> expected;
@@ -223,12 +232,14 @@ void TestHomeFilter::modelRowsFollowTheSearch() {
     QStringList mirror;
     for (int r = 0; r < model.rowCount(); ++r)
         mirror << model.data(model.index(r), HomeLawListModel::LawIdRole).toString();
-    connect(&model, &QAbstractItemModel::rowsRemoved, this,
-            [&](const QModelIndex&, int first, int last) { mirror.remove(first, last - first + 1); });
+    connect(
+        &model, &QAbstractItemModel::rowsRemoved, this,
+        [&](const QModelIndex&, int first, int last) { mirror.remove(first, last - first + 1); });
     connect(&model, &QAbstractItemModel::rowsInserted, this,
             [&](const QModelIndex&, int first, int last) {
                 for (int r = first; r <= last; ++r)
-                    mirror.insert(r, model.data(model.index(r), HomeLawListModel::LawIdRole).toString());
+                    mirror.insert(
+                        r, model.data(model.index(r), HomeLawListModel::LawIdRole).toString());
             });
 
     std::mt19937 random(7);

@@ -20,14 +20,29 @@ void TestProfileAvatar::initialAndColour_data() {
     QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("initial");
     QTest::addColumn<QString>("sameColourAs");
-    QTest::newRow("plain") << "budi" << "B" << "budi";
-    QTest::newRow("letter case gives the same colour") << "BuDi" << "B" << "budi";
-    QTest::newRow("blanks around") << "  budi\u00A0" << "B" << "budi";
-    QTest::newRow("empty") << "" << "T" << "t";
-    QTest::newRow("blank") << " \t " << "T" << "t";
-    QTest::newRow("digit") << "7up" << "7" << "7up";
-    QTest::newRow("non-ASCII") << "élodie" << "É" << "Élodie";
-    QTest::newRow("outside the basic plane stays whole") << "\U0001D49Cbc" << "\U0001D49C"
+    QTest::newRow("plain") << "budi"
+                           << "B"
+                           << "budi";
+    QTest::newRow("letter case gives the same colour") << "BuDi"
+                                                       << "B"
+                                                       << "budi";
+    QTest::newRow("blanks around") << "  budi\u00A0"
+                                   << "B"
+                                   << "budi";
+    QTest::newRow("empty") << ""
+                           << "T"
+                           << "t";
+    QTest::newRow("blank") << " \t "
+                           << "T"
+                           << "t";
+    QTest::newRow("digit") << "7up"
+                           << "7"
+                           << "7up";
+    QTest::newRow("non-ASCII") << "élodie"
+                               << "É"
+                               << "Élodie";
+    QTest::newRow("outside the basic plane stays whole") << "\U0001D49Cbc"
+                                                         << "\U0001D49C"
                                                          << "\U0001D49Cbc";
 }
 
@@ -72,14 +87,14 @@ void TestProfileAvatar::picture_data() {
                                  << QByteArray() << true;
     QTest::newRow("not an image data URI") << QStringLiteral("data:text/plain;base64,QUJD")
                                            << int(Kind::None) << QByteArray() << false;
-    QTest::newRow("data URI without base64") << QStringLiteral("data:image/png,raw")
-                                             << int(Kind::None) << QByteArray() << false;
+    QTest::newRow("data URI without base64")
+        << QStringLiteral("data:image/png,raw") << int(Kind::None) << QByteArray() << false;
     QTest::newRow("web address") << QStringLiteral("https://cdn.example.com/a.jpg")
                                  << int(Kind::Web) << QByteArray() << false;
     QTest::newRow("generator address") << QStringLiteral("https://ui-avatars.com/api/?name=B")
                                        << int(Kind::None) << QByteArray() << false;
-    QTest::newRow("http without ://") << QStringLiteral("httpfoto.jpg") << int(Kind::Web)
-                                      << QByteArray() << false;
+    QTest::newRow("http without ://")
+        << QStringLiteral("httpfoto.jpg") << int(Kind::Web) << QByteArray() << false;
     QTest::newRow("other scheme") << QStringLiteral("ftp://example.com/a.jpg") << int(Kind::None)
                                   << QByteArray() << false;
     QTest::newRow("empty") << QString() << int(Kind::None) << QByteArray() << false;

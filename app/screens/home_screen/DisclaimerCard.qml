@@ -86,7 +86,9 @@ Rectangle {
                 wrapMode: Text.WrapAnywhere
                 Layout.fillWidth: true
                 MouseArea {
-                    anchors.fill: parent
+                    objectName: "portalLinkArea"
+                    width: link.contentWidth
+                    height: parent.height
                     cursorShape: Qt.PointingHandCursor
                     onClicked: card.portalClicked()
                 }

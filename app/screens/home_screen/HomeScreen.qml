@@ -216,7 +216,7 @@ Page {
                     model: home.isGridView ? null : home.filteredLaws
                     ScrollBar.vertical: ScrollBar {}
                     delegate: LawListRow {
-                        width: lawList.width - 32
+                        width: lawList.width - 44
                         x: 16
                         onClicked: home.openLaw(index)
                     }
@@ -226,9 +226,12 @@ Page {
                     id: lawGrid
                     objectName: "homeLawGrid"
                     visible: home.isGridView && home.filteredLaws.count > 0
-                    anchors.fill: parent
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 4
+                    // Two cards of at most 400 wide, centred on a wide window.
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.horizontalCenterOffset: 6
+                    width: Math.min(parent.width - 32, 2 * 400 + 12) + 12
                     clip: true
                     topMargin: 8
                     bottomMargin: 16
@@ -290,12 +293,17 @@ Page {
                 Button {
                     objectName: "emptyStateButton"
                     readonly property bool restoring: home.emptyState.kind === "folderRestricted"
-                    highlighted: true
-                    Material.accent: AppTheme.primary
+                    implicitHeight: 44
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 8
                     leftPadding: 20
                     rightPadding: 24
+                    background: Rectangle {
+                        radius: height / 2
+                        color: parent.down ? Qt.darker(AppTheme.primary, 1.15)
+                                           : parent.hovered ? Qt.lighter(AppTheme.primary, 1.08)
+                                                            : AppTheme.primary
+                    }
                     contentItem: RowLayout {
                         spacing: 8
                         MaterialIcon {

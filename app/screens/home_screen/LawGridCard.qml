@@ -14,8 +14,9 @@ ItemDelegate {
     required property string jenisPeraturan
 
     objectName: "homeLawCard:" + index
-    padding: 16
+    padding: 20
     hoverEnabled: true
+    clip: true
 
     background: Rectangle {
         radius: 16
@@ -24,6 +25,17 @@ ItemDelegate {
                                         : AppTheme.surface
         border.color: AppTheme.outlineVariant
         border.width: 1
+        // A large, faint emblem in the free corner of the card.
+        MaterialIcon {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 16
+            anchors.bottomMargin: 12
+            name: "gavel"
+            size: Math.min(parent.width, parent.height) * 0.32
+            color: AppTheme.primary
+            opacity: AppTheme.dark ? 0.10 : 0.06
+        }
     }
 
     contentItem: ColumnLayout {
@@ -39,7 +51,7 @@ ItemDelegate {
                 anchors.centerIn: parent
                 text: card.jenisPeraturan
                 textFormat: Text.PlainText
-                font.pixelSize: 11
+                font.pixelSize: 12
                 font.weight: Font.DemiBold
                 color: AppTheme.onPrimaryContainer
             }
@@ -47,7 +59,8 @@ ItemDelegate {
         Label {
             text: card.subTitle
             textFormat: Text.PlainText
-            font.pixelSize: 16
+            font.pixelSize: Math.max(16, Math.min(22, card.width / 24))
+            lineHeight: 1.15
             font.weight: Font.Bold
             color: AppTheme.onSurface
             maximumLineCount: 3
@@ -59,7 +72,8 @@ ItemDelegate {
         Label {
             text: card.title
             textFormat: Text.PlainText
-            font.pixelSize: 13
+            font.pixelSize: 14
+            lineHeight: 1.2
             color: AppTheme.onSurfaceVariant
             maximumLineCount: 2
             elide: Text.ElideRight

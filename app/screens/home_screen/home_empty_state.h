@@ -14,7 +14,7 @@ struct HomeEmptyState {
         FolderRestricted, // the last load failed
     };
     Kind kind = Kind::None;
-    QString icon;       // icon font ligature
+    QString icon; // icon font ligature
     QString heading;
     QString text;
     QString buttonText;

@@ -103,8 +103,8 @@ void LibrarySearch::setLaws(const QList<Law>& laws) {
     std::iota(rows.begin(), rows.end(), 0);
     QtConcurrent::blockingMap(rows, [this](int i) {
         const Law& law = laws_.at(i);
-        prepared_[std::size_t(i)] = Prepared{home_filter::searchText(law),
-                                             law.jenisPeraturan.toLower()};
+        prepared_[std::size_t(i)] =
+            Prepared{home_filter::searchText(law), law.jenisPeraturan.toLower()};
     });
     chain_.clear();
 }

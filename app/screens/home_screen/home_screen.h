@@ -1,5 +1,6 @@
 #pragma once
 
+#include "providers/request_notice_dialogs.h"
 #include "screens/home_screen/home_empty_state.h"
 #include "screens/home_screen/home_law_list_model.h"
 
@@ -21,7 +22,6 @@ class AuthProvider;
 class DatabaseProvider;
 class Messenger;
 class QQuickWindow;
-class RequestNoticeDialogs;
 namespace service {
 class ServiceClient;
 }

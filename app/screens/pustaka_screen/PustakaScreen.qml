@@ -122,11 +122,15 @@ Page {
                 bottomMargin: 16
                 model: catalogue.catalogueEntries
                 ScrollBar.vertical: ScrollBar {}
-                onContentYChanged: catalogue.onScroll(contentY - originY + topMargin,
-                                                      Math.max(0, contentHeight + topMargin
-                                                                  + bottomMargin - height))
+                // Only the list on screen scrolls (it is not there while the placeholders show).
+                onContentYChanged: {
+                    if (visible)
+                        catalogue.onScroll(contentY - originY + topMargin,
+                                           Math.max(0, contentHeight + topMargin + bottomMargin
+                                                       - height))
+                }
                 delegate: CatalogueRow {
-                    width: list.width - 32
+                    width: list.width - 44
                     x: 16
                     onDownloadClicked: catalogue.downloadRegulation(index)
                 }

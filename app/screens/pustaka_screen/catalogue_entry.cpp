@@ -57,9 +57,12 @@ QString CatalogueEntry::downloadCountText() const {
 namespace catalogue {
 
 QStringList defaultCategories() {
-    return {QStringLiteral("All"), QStringLiteral("Undang-Undang"),
-            QStringLiteral("Peraturan Pemerintah"), QStringLiteral("Peraturan Presiden"),
-            QStringLiteral("Peraturan Menteri"), QStringLiteral("Peraturan Daerah")};
+    return {QStringLiteral("All"),
+            QStringLiteral("Undang-Undang"),
+            QStringLiteral("Peraturan Pemerintah"),
+            QStringLiteral("Peraturan Presiden"),
+            QStringLiteral("Peraturan Menteri"),
+            QStringLiteral("Peraturan Daerah")};
 }
 
 service::Query pageQuery(int page, const QString& searchQuery, const QString& selectedJenis) {

@@ -72,10 +72,7 @@ QVariant CatalogueListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> CatalogueListModel::roleNames() const {
-    return {{EntryIdRole, "entryId"},
-            {TitleRole, "title"},
-            {SubTitleRole, "subTitle"},
-            {DownloadCountTextRole, "downloadCountText"},
-            {DownloadedRole, "downloaded"},
-            {UpdateAvailableRole, "updateAvailable"}};
+    return {{EntryIdRole, "entryId"},       {TitleRole, "title"},
+            {SubTitleRole, "subTitle"},     {DownloadCountTextRole, "downloadCountText"},
+            {DownloadedRole, "downloaded"}, {UpdateAvailableRole, "updateAvailable"}};
 }

@@ -151,6 +151,9 @@ QCoro::Task<void> PustakaScreenState::fetchCategories() {
 }
 
 void PustakaScreenState::onScroll(qreal offset, qreal maxScrollExtent) {
+    // The list is listened to from the start of the screen on (not while it is being built).
+    if (!started_)
+        return;
     if (offset >= maxScrollExtent - 200 && !isLoading_ && !isLoadingMore_ && hasMore_)
         async::startDetached(loadNextPage());
 }
@@ -180,7 +183,9 @@ QCoro::Task<void> PustakaScreenState::startDownloadProcess(CatalogueEntry entry)
     DatabaseProvider* store = deps_.store;
     service::ServiceClient* client = deps_.client;
     const QPointer<Messenger> messenger(deps_.messenger);
-    const auto showing = [&self, &messenger] { return self && messenger; };
+    const auto showing = [&self, &messenger] {
+        return self && messenger;
+    };
 
     if (showing())
         messenger->showBusy(downloadingText());

@@ -97,7 +97,9 @@ public:
 
     // The texts of the screen.
     static QString downloadingText() { return QStringLiteral("Mengunduh regulasi..."); }
-    static QString downloadedText() { return QStringLiteral("Berhasil diunduh untuk dibaca offline!"); }
+    static QString downloadedText() {
+        return QStringLiteral("Berhasil diunduh untuk dibaca offline!");
+    }
     static QString sessionEndedText() {
         return QStringLiteral("Sesi Anda telah berakhir karena login di perangkat lain.");
     }
