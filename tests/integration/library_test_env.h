@@ -122,11 +122,30 @@ struct Env {
         QCoro::waitFor(db->waitUntilIdle());
     }
 
+    // The holders go only once idle: activity entries logged without waiting (the screens') have
+    // reached the service and no log upload or store work runs (in the application they live for
+    // the whole run).
     ~Env() {
+        service.clearScripts();
+        for (int i = 0; i < 50; ++i) {
+            spin(20);
+            QCoro::waitFor(auth->syncPendingLogs());
+            if (!QCoro::waitFor(logsPending()))
+                break;
+        }
         QCoro::waitFor(db->waitUntilIdle());
         QCoro::waitFor(auth->logoutLocally());
-        // Log uploads and checks under way end before the holders go.
-        spin(50);
+        spin(20);
+    }
+
+    // Whether entries wait in the log queue; a store that cannot be read (a test may spoil it)
+    // holds none that could be sent.
+    QCoro::Task<bool> logsPending() {
+        try {
+            co_return (co_await store.read(QStringLiteral("pending_logs"))).has_value();
+        } catch (const SecureStoreError&) {
+            co_return false;
+        }
     }
 
     void signIn() {
