@@ -18,9 +18,11 @@
 #include <boost/json.hpp>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class SecureStore;
 class RequestNoticeDialogs;
@@ -167,6 +169,9 @@ private:
 
     QCoro::Task<void> runLogUploads();
     QCoro::Task<void> uploadPendingLogsOnce();
+    // Waits until the next log round has finished. (Awaiting the signal logUploadFinished itself
+    // is not safe: QCoro 0.8 delivers a signal emitted twice in a row to a waiter that is gone.)
+    struct LogRoundAwaiter;
 
     service::ServiceClient& client() const { return *client_; }
     service::CallOptions bearerOptions() const;
@@ -196,4 +201,6 @@ private:
     quint64 logRoundsFinished_ = 0;
     bool logUploadRunning_ = false;
     bool logFollowUpWanted_ = false;
+    // Coroutines waiting for the end of a log round; each is resumed once, from the event loop.
+    std::vector<std::coroutine_handle<>> logRoundWaiters_;
 };

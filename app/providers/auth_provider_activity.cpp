@@ -9,7 +9,6 @@
 #include "utils/debug_log.h"
 #include "utils/json_text.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QPointer>
 
@@ -117,6 +116,13 @@ QCoro::Task<void> AuthProvider::logActivity(QString action, boost::json::object 
     co_await syncPendingLogs();
 }
 
+struct AuthProvider::LogRoundAwaiter {
+    AuthProvider* provider;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { provider->logRoundWaiters_.push_back(h); }
+    void await_resume() const noexcept {}
+};
+
 QCoro::Task<void> AuthProvider::syncPendingLogs() {
     // The round that serves this call: the next one to start.
     const quint64 target = logRoundsStarted_ + 1;
@@ -127,7 +133,7 @@ QCoro::Task<void> AuthProvider::syncPendingLogs() {
             runLogUploads(),
             QStringLiteral("Failed to sync logs (offline or backend unreachable): "));
     while (logRoundsFinished_ < target)
-        co_await qCoro(this, &AuthProvider::logUploadFinished);
+        co_await LogRoundAwaiter{this};
 }
 
 QCoro::Task<void> AuthProvider::runLogUploads() {
@@ -149,6 +155,9 @@ QCoro::Task<void> AuthProvider::runLogUploads() {
         again = logFollowUpWanted_;
         logUploadRunning_ = again;
         emit logUploadFinished();
+        for (std::coroutine_handle<> h : std::exchange(logRoundWaiters_, {}))
+            QMetaObject::invokeMethod(
+                this, [h] { h.resume(); }, Qt::QueuedConnection);
     } while (again);
 }
 

@@ -304,6 +304,14 @@ QString DatabaseProvider::getDefaultStorageDir() {
     return folder;
 }
 
+QString DatabaseProvider::defaultStorageFolder() const {
+    try {
+        return directories::externalStorageDir() + QLatin1String("/regulations");
+    } catch (const std::exception&) {
+    }
+    return documentsDir_ + QLatin1String("/regulations");
+}
+
 QCoro::Task<QString> DatabaseProvider::getStorageDir() {
     // A save or delete that comes before the initialisation has read the chosen folder would
     // otherwise go to the default folder.

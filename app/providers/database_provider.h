@@ -78,6 +78,9 @@ public:
     std::optional<QString> getLocalUpdatedAt(const QString& regulationId) const;
     // Whether a regulation with that id is listed.
     Q_INVOKABLE bool isDownloaded(const QString& regulationId) const;
+    // The path of the default storage folder (the shared external storage's "regulations" where
+    // the platform has one, else "<documents>/regulations"), without creating it.
+    QString defaultStorageFolder() const;
 
     // Completes once no initialisation, load, save, delete or folder change of this store is
     // running.

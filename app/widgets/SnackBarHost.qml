@@ -28,6 +28,16 @@ Item {
             anchors.fill: parent
             anchors.leftMargin: 16
             anchors.rightMargin: 8
+            spacing: 12
+            BusyIndicator {
+                objectName: "snackBarSpinner"
+                visible: Messenger.busy
+                running: visible
+                Material.accent: "white"
+                Layout.preferredWidth: 20
+                Layout.preferredHeight: 20
+                padding: 0
+            }
             Label {
                 objectName: "snackBarText"
                 text: Messenger.text

@@ -34,6 +34,14 @@ void Messenger::showText(const QString& text, const QColor& color, int durationM
     show(std::move(m));
 }
 
+void Messenger::showBusy(const QString& text, int durationMs) {
+    Message m;
+    m.text = text;
+    m.durationMs = durationMs;
+    m.busy = true;
+    show(std::move(m));
+}
+
 void Messenger::showNext() {
     timer_.stop();
     if (queue_.empty()) {

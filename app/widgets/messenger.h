@@ -22,6 +22,8 @@ class Messenger : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY currentChanged)
     Q_PROPERTY(QColor color READ color NOTIFY currentChanged)
     Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY currentChanged)
+    // The current message shows a small spinner before its text (work under way).
+    Q_PROPERTY(bool busy READ busy NOTIFY currentChanged)
     Q_PROPERTY(int serial READ serial NOTIFY currentChanged)
 public:
     static Messenger* instance();
@@ -33,6 +35,7 @@ public:
         int durationMs = 4000;
         QString actionLabel;
         std::function<void()> action;
+        bool busy = false; // a small spinner before the text
     };
 
     static QColor successColor() { return QColor(0xFF4CAF50); } // green
@@ -43,6 +46,8 @@ public:
                               int durationMs = 4000);
     Q_INVOKABLE void showSuccess(const QString& text) { showText(text, successColor()); }
     Q_INVOKABLE void showFailure(const QString& text) { showText(text, failureColor()); }
+    // A message with a small spinner before its text, for work under way.
+    Q_INVOKABLE void showBusy(const QString& text, int durationMs = 4000);
     // Closes the current message; the next waiting one shows.
     Q_INVOKABLE void hideCurrent();
     // Closes the current message and drops every waiting one.
@@ -53,6 +58,7 @@ public:
     QString text() const { return current_ ? current_->text : QString(); }
     QColor color() const { return current_ ? current_->color : QColor(); }
     QString actionLabel() const { return current_ ? current_->actionLabel : QString(); }
+    bool busy() const { return current_ && current_->busy; }
     int serial() const { return serial_; }
     int pendingCount() const { return int(queue_.size()); }
 

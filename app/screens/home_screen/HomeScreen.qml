@@ -1,0 +1,336 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kavorind
+
+// The home screen: the offline library of downloaded regulations.
+Page {
+    id: page
+    objectName: "homeScreen"
+
+    // Where the drawer, the account dialog and the notice list attach (the drawer is opened by
+    // the app bar's menu button once it is set).
+    property Drawer drawer: null
+    function showNotifications() {}
+    function showAccountDialog() {}
+
+    readonly property alias screenState: home
+    readonly property var user: AuthProvider.user
+
+    HomeScreenState {
+        id: home
+        objectName: "homeState"
+        noticeDialogs: noticeHost.dialogs
+    }
+
+    // The first frame of the window starts the request-notice checks.
+    readonly property var hostWindow: Window.window
+    onHostWindowChanged: home.watchFirstFrame(hostWindow)
+    Component.onCompleted: home.watchFirstFrame(hostWindow)
+
+    header: GradientAppBar {
+        ToolButton {
+            objectName: "homeMenuButton"
+            visible: page.drawer !== null
+            contentItem: MaterialIcon { name: "menu"; color: "white" }
+            onClicked: page.drawer.open()
+        }
+
+        Loader {
+            active: home.isSearching
+            visible: active
+            Layout.fillWidth: true
+            Layout.rightMargin: 8
+            sourceComponent: AppBarSearchField {
+                objectName: "homeSearchField"
+                hint: "Cari peraturan..."
+                onTextChanged: home.searchQuery = text
+            }
+        }
+
+        RowLayout {
+            visible: !home.isSearching
+            spacing: 10
+            Layout.fillWidth: true
+            Rectangle {
+                implicitWidth: 34
+                implicitHeight: 34
+                radius: 10
+                color: Qt.rgba(1, 1, 1, 0.16)
+                border.color: Qt.rgba(1, 1, 1, 0.25)
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "gavel"
+                    size: 20
+                    color: "white"
+                }
+            }
+            Label {
+                text: "KAVOrind"
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: 22
+                font.weight: Font.Black
+                font.letterSpacing: 0.6
+                Layout.fillWidth: true
+            }
+        }
+
+        ToolButton {
+            objectName: "homeSearchToggle"
+            contentItem: MaterialIcon { name: home.isSearching ? "close" : "search"; color: "white" }
+            onClicked: home.toggleSearch()
+        }
+        ToolButton {
+            objectName: "homeBell"
+            readonly property bool ringing: AuthProvider.requestNotifications.length > 0
+            contentItem: MaterialIcon {
+                name: parent.ringing ? "notifications_active" : "notifications_none"
+                color: parent.ringing ? "#7C4DFF" : "white"
+            }
+            onClicked: page.showNotifications()
+        }
+        AbstractButton {
+            objectName: "homeAvatar"
+            implicitWidth: 36
+            implicitHeight: 36
+            Layout.leftMargin: 4
+            onClicked: {
+                if (!AuthProvider.signedIn)
+                    Navigator.pushNamed("/auth")
+                else
+                    page.showAccountDialog()
+            }
+            contentItem: Item {
+                Rectangle {
+                    visible: !AuthProvider.signedIn
+                    anchors.fill: parent
+                    radius: width / 2
+                    color: "#7C4DFF"
+                    MaterialIcon { anchors.centerIn: parent; name: "person"; size: 22; color: "white" }
+                }
+                ProfileAvatar {
+                    visible: AuthProvider.signedIn
+                    anchors.centerIn: parent
+                    radius: 18
+                    profilePhoto: page.user.profilePhoto
+                    username: page.user.username !== undefined && page.user.username !== null
+                              ? String(page.user.username) : ""
+                }
+            }
+        }
+    }
+
+    footer: AdBannerWidget {}
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        DisclaimerCard {
+            objectName: "disclaimerCard"
+            portalUrl: home.portalUrl
+            onPortalClicked: home.openPortal()
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 16
+        }
+
+        // The library: view buttons, chips and the list or the grid.
+        ColumnLayout {
+            visible: home.hasLaws
+            spacing: 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            RowLayout {
+                spacing: 4
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                Layout.rightMargin: 16
+                Layout.topMargin: 8
+                Layout.bottomMargin: 4
+                ToolButton {
+                    objectName: "listViewButton"
+                    contentItem: MaterialIcon {
+                        name: "view_list"
+                        color: home.isGridView ? AppTheme.onSurfaceVariant : AppTheme.primary
+                    }
+                    onClicked: home.isGridView = false
+                }
+                ToolButton {
+                    objectName: "gridViewButton"
+                    contentItem: MaterialIcon {
+                        name: "grid_view"
+                        color: home.isGridView ? AppTheme.primary : AppTheme.onSurfaceVariant
+                    }
+                    onClicked: home.isGridView = true
+                }
+                ListView {
+                    id: chips
+                    objectName: "homeChips"
+                    orientation: ListView.Horizontal
+                    spacing: 8
+                    clip: true
+                    implicitHeight: 40
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: home.chipLabels
+                    delegate: CategoryChip {
+                        required property string modelData
+                        objectName: "homeChip:" + modelData
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        text: modelData
+                        selected: modelData === home.selectedCategory
+                        onClicked: home.selectCategory(modelData)
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                Label {
+                    objectName: "noMatchText"
+                    visible: home.filteredLaws.count === 0
+                    anchors.centerIn: parent
+                    text: "Tidak ada peraturan cocok."
+                    textFormat: Text.PlainText
+                    font.pixelSize: 15
+                    color: AppTheme.onSurfaceVariant
+                }
+
+                ListView {
+                    id: lawList
+                    objectName: "homeLawList"
+                    visible: !home.isGridView && home.filteredLaws.count > 0
+                    anchors.fill: parent
+                    clip: true
+                    spacing: 10
+                    topMargin: 8
+                    bottomMargin: 16
+                    model: home.isGridView ? null : home.filteredLaws
+                    ScrollBar.vertical: ScrollBar {}
+                    delegate: LawListRow {
+                        width: lawList.width - 44
+                        x: 16
+                        onClicked: home.openLaw(index)
+                    }
+                }
+
+                GridView {
+                    id: lawGrid
+                    objectName: "homeLawGrid"
+                    visible: home.isGridView && home.filteredLaws.count > 0
+                    // Two cards of at most 400 wide, centred on a wide window.
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.horizontalCenterOffset: 6
+                    width: Math.min(parent.width - 32, 2 * 400 + 12) + 12
+                    clip: true
+                    topMargin: 8
+                    bottomMargin: 16
+                    // Two columns 12 apart, each card 1.1 times as wide as high.
+                    cellWidth: width / 2
+                    cellHeight: (cellWidth - 12) / 1.1 + 12
+                    model: home.isGridView ? home.filteredLaws : null
+                    ScrollBar.vertical: ScrollBar {}
+                    delegate: LawGridCard {
+                        width: lawGrid.cellWidth - 12
+                        height: lawGrid.cellHeight - 12
+                        onClicked: home.openLaw(index)
+                    }
+                }
+            }
+        }
+
+        // Nothing stored: why, and the way on.
+        Item {
+            visible: !home.hasLaws
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ColumnLayout {
+                objectName: "emptyState"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 520)
+                spacing: 12
+
+                MaterialIcon {
+                    objectName: "emptyStateIcon"
+                    name: home.emptyState.icon
+                    size: 72
+                    color: home.emptyState.kind === "folderRestricted" ? "#E53935" : "#9E9E9E"
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Label {
+                    objectName: "emptyStateHeading"
+                    text: home.emptyState.heading
+                    textFormat: Text.PlainText
+                    font.pixelSize: 20
+                    font.weight: Font.Bold
+                    color: AppTheme.onSurface
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Label {
+                    objectName: "emptyStateText"
+                    text: home.emptyState.text
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    lineHeight: 1.25
+                    color: AppTheme.onSurfaceVariant
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "emptyStateButton"
+                    readonly property bool restoring: home.emptyState.kind === "folderRestricted"
+                    implicitHeight: 44
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 8
+                    leftPadding: 20
+                    rightPadding: 24
+                    background: Rectangle {
+                        radius: height / 2
+                        color: parent.down ? Qt.darker(AppTheme.primary, 1.15)
+                                           : parent.hovered ? Qt.lighter(AppTheme.primary, 1.08)
+                                                            : AppTheme.primary
+                    }
+                    contentItem: RowLayout {
+                        spacing: 8
+                        MaterialIcon {
+                            name: home.emptyState.buttonIcon
+                            size: 20
+                            color: AppTheme.onPrimary
+                        }
+                        Label {
+                            text: home.emptyState.buttonText
+                            textFormat: Text.PlainText
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                            color: AppTheme.onPrimary
+                        }
+                    }
+                    onClicked: {
+                        if (restoring)
+                            home.useDefaultStorage()
+                        else
+                            Navigator.pushNamed("/pustaka")
+                    }
+                }
+            }
+        }
+    }
+
+    RequestNoticeDialogHost {
+        id: noticeHost
+    }
+}

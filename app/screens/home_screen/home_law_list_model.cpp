@@ -1,0 +1,94 @@
+#include "screens/home_screen/home_law_list_model.h"
+
+#include <algorithm>
+
+HomeLawListModel::HomeLawListModel(QObject* parent)
+    : QAbstractListModel(parent) {}
+
+void HomeLawListModel::setLaws(const QList<Law>& laws, const QString& searchQuery,
+                               const QString& selectedCategory) {
+    const int before = count();
+    beginResetModel();
+    search_.setLaws(laws);
+    rows_ = search_.filter(searchQuery, selectedCategory);
+    endResetModel();
+    if (before != count())
+        emit countChanged();
+}
+
+void HomeLawListModel::setFilter(const QString& searchQuery, const QString& selectedCategory) {
+    const std::vector<int> next = search_.filter(searchQuery, selectedCategory);
+    if (next == rows_)
+        return;
+    const int before = count();
+    applyRows(next);
+    if (before != count())
+        emit countChanged();
+}
+
+void HomeLawListModel::applyRows(const std::vector<int>& next) {
+    // Both lists are increasing positions in the library. First the rows that go, from the last
+    // run to the first, so the rows before a run keep their numbers.
+    std::vector<bool> keep(rows_.size(), false);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        keep[i] = std::binary_search(next.begin(), next.end(), rows_[i]);
+    for (int end = int(rows_.size()) - 1; end >= 0;) {
+        if (keep[std::size_t(end)]) {
+            --end;
+            continue;
+        }
+        int first = end;
+        while (first > 0 && !keep[std::size_t(first - 1)])
+            --first;
+        beginRemoveRows(QModelIndex(), first, end);
+        rows_.erase(rows_.begin() + first, rows_.begin() + end + 1);
+        endRemoveRows();
+        end = first - 1;
+    }
+    // What stays is now a subsequence of next: the rows that come are inserted run by run, each
+    // run ending before the next row that stayed.
+    for (std::size_t j = 0; j < next.size();) {
+        const bool stayedHere = j < rows_.size();
+        if (stayedHere && rows_[j] == next[j]) {
+            ++j;
+            continue;
+        }
+        std::size_t last = j;
+        while (last + 1 < next.size() && !(stayedHere && next[last + 1] == rows_[j]))
+            ++last;
+        beginInsertRows(QModelIndex(), int(j), int(last));
+        rows_.insert(rows_.begin() + std::ptrdiff_t(j), next.begin() + std::ptrdiff_t(j),
+                     next.begin() + std::ptrdiff_t(last) + 1);
+        endInsertRows();
+        j = last + 1;
+    }
+}
+
+int HomeLawListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant HomeLawListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const Law& law = lawAt(index.row());
+    switch (role) {
+    case LawIdRole:
+        return law.id;
+    case TitleRole:
+        return law.title;
+    case SubTitleRole:
+        return law.subTitle;
+    case JenisPeraturanRole:
+        return law.jenisPeraturan;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> HomeLawListModel::roleNames() const {
+    return {{LawIdRole, "lawId"},
+            {TitleRole, "title"},
+            {SubTitleRole, "subTitle"},
+            {JenisPeraturanRole, "jenisPeraturan"}};
+}

@@ -1,0 +1,202 @@
+#include "screens/home_screen/home_screen.h"
+
+#include "app_state.h"
+#include "build_config.h"
+#include "platform/url_opener.h"
+#include "providers/auth_provider.h"
+#include "providers/database_provider.h"
+#include "providers/request_notice_dialogs.h"
+#include "screens/home_screen/open_regulation.h"
+#include "service/category_list.h"
+#include "service/service_client.h"
+#include "utils/async.h"
+#include "utils/debug_log.h"
+#include "widgets/messenger.h"
+
+#include <QQuickWindow>
+
+namespace {
+
+HomeScreenState::Dependencies applicationDependencies() {
+    return {AppState::get<DatabaseProvider>(), AppState::get<AuthProvider>(),
+            &service::ServiceClient::instance(), Messenger::instance()};
+}
+
+} // namespace
+
+HomeScreenState::HomeScreenState(QObject* parent)
+    : HomeScreenState(applicationDependencies(), HomeTiming(), parent) {}
+
+HomeScreenState::HomeScreenState(Dependencies dependencies, HomeTiming timing, QObject* parent)
+    : QObject(parent)
+    , deps_(dependencies)
+    , timing_(timing)
+    , filtered_(new HomeLawListModel(this)) {
+    if (deps_.store) {
+        connect(deps_.store, &DatabaseProvider::changed, this, &HomeScreenState::storeChanged);
+        shownLaws_ = deps_.store->laws();
+        filtered_->setLaws(shownLaws_, searchQuery_, selectedCategory_);
+    }
+}
+
+HomeScreenState::~HomeScreenState() = default;
+
+void HomeScreenState::start() {
+    if (started_)
+        return;
+    started_ = true;
+    async::startDetached(fetchCmsCategories());
+}
+
+void HomeScreenState::watchFirstFrame(QQuickWindow* window) {
+    if (!window || firstFrameSeen_)
+        return;
+    // frameSwapped comes from the render thread: queued, it runs here on the UI thread.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this, connection] {
+            disconnect(*connection);
+            firstFrameEnded();
+        },
+        Qt::QueuedConnection);
+    window->update();
+}
+
+void HomeScreenState::firstFrameEnded() {
+    if (firstFrameSeen_)
+        return;
+    firstFrameSeen_ = true;
+    if (deps_.auth)
+        async::startDetached(deps_.auth->checkRequestNotifications(noticeDialogs_),
+                             QStringLiteral("Failed to check request notifications: "));
+    notificationTimer_ = std::make_unique<QTimer>();
+    notificationTimer_->setInterval(int(timing_.noticeInterval.count()));
+    connect(notificationTimer_.get(), &QTimer::timeout, this, &HomeScreenState::noticeTick);
+    notificationTimer_->start();
+    emit changed();
+}
+
+void HomeScreenState::noticeTick() {
+    // A tick does not wait for the check of an earlier tick.
+    if (deps_.auth && deps_.auth->token())
+        async::startDetached(deps_.auth->checkRequestNotifications(noticeDialogs_),
+                             QStringLiteral("Failed to check request notifications: "));
+}
+
+void HomeScreenState::setNoticeDialogs(RequestNoticeDialogs* dialogs) {
+    if (noticeDialogs_ == dialogs)
+        return;
+    noticeDialogs_ = dialogs;
+    emit noticeDialogsChanged();
+}
+
+QStringList HomeScreenState::chipLabels() const {
+    return home_filter::chipLabels(cmsCategories_, shownLaws_);
+}
+
+bool HomeScreenState::hasLaws() const {
+    return !shownLaws_.isEmpty();
+}
+
+HomeEmptyState HomeScreenState::emptyState() const {
+    if (!deps_.store)
+        return HomeEmptyState::forStore(hasLaws(), std::nullopt, std::nullopt, QString());
+    return HomeEmptyState::forStore(hasLaws(), deps_.store->errorMessage(),
+                                    deps_.store->customStoragePath(),
+                                    deps_.store->defaultStorageFolder());
+}
+
+QString HomeScreenState::portalUrl() const {
+    return build_config::officialPortalUrl();
+}
+
+void HomeScreenState::setSearchQuery(const QString& text) {
+    if (searchQuery_ == text)
+        return;
+    searchQuery_ = text;
+    filtered_->setFilter(searchQuery_, selectedCategory_);
+    emit changed();
+}
+
+void HomeScreenState::toggleSearch() {
+    if (isSearching_) {
+        searchQuery_.clear();
+        filtered_->setFilter(searchQuery_, selectedCategory_);
+    }
+    isSearching_ = !isSearching_;
+    emit changed();
+}
+
+void HomeScreenState::selectCategory(const QString& label) {
+    selectedCategory_ = label;
+    filtered_->setFilter(searchQuery_, selectedCategory_);
+    emit changed();
+}
+
+void HomeScreenState::setGridView(bool grid) {
+    if (isGridView_ == grid)
+        return;
+    isGridView_ = grid;
+    emit changed();
+}
+
+void HomeScreenState::openLaw(int row) {
+    if (row < 0 || row >= filtered_->count())
+        return;
+    openRegulationInViewer(filtered_->lawAt(row));
+}
+
+void HomeScreenState::openPortal() {
+    url_opener::launchOrLog(portalUrl());
+}
+
+void HomeScreenState::useDefaultStorage() {
+    async::startDetached(restoreDefaultStorage());
+}
+
+bool HomeScreenState::lawMatchesFilter(const Law& law) const {
+    return home_filter::lawMatchesFilter(law, searchQuery_, selectedCategory_);
+}
+
+void HomeScreenState::storeChanged() {
+    // Only a load replaces the store's list; other notifications keep the prepared texts.
+    const QList<Law>& laws = deps_.store->laws();
+    if (!laws.isSharedWith(shownLaws_) || laws.size() != shownLaws_.size()) {
+        shownLaws_ = laws;
+        filtered_->setLaws(shownLaws_, searchQuery_, selectedCategory_);
+    }
+    emit changed();
+}
+
+QCoro::Task<void> HomeScreenState::fetchCmsCategories() {
+    const QPointer<HomeScreenState> self(this);
+    service::ServiceClient* client = deps_.client;
+    const service::Response r = co_await client->get(QStringLiteral("/regulations/categories"));
+    if (!self)
+        co_return;
+    try {
+        if (!r.answered())
+            throw service::CategoryListError(r.error.toStdString());
+        if (r.status != 200)
+            co_return;
+        if (const std::optional<QStringList> names = service::readCategoryList(r.body)) {
+            cmsCategories_ = *names;
+            emit changed();
+        }
+    } catch (const std::exception& e) {
+        debug_log::line(QStringLiteral("Failed to fetch CMS categories for home: ") +
+                        QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> HomeScreenState::restoreDefaultStorage() {
+    const QPointer<HomeScreenState> self(this);
+    DatabaseProvider* store = deps_.store;
+    const QPointer<Messenger> messenger(deps_.messenger);
+    if (!store)
+        co_return;
+    const bool restored = co_await store->setCustomStoragePath(std::nullopt);
+    if (restored && self && messenger)
+        messenger->showText(defaultStorageRestoredText());
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "screens/pustaka_screen/catalogue_entry.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QPointer>
+#include <QQmlEngine>
+
+class DatabaseProvider;
+
+// The catalogue entries that the list shows, with their stored-copy marks read from the local
+// store at every look (so a finished download or a reload shows at once: the model tells its
+// views whenever the store notifies).
+class CatalogueListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the catalogue screen")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        EntryIdRole = Qt::UserRole + 1,
+        TitleRole,
+        SubTitleRole,
+        DownloadCountTextRole,
+        DownloadedRole,
+        UpdateAvailableRole,
+    };
+
+    explicit CatalogueListModel(DatabaseProvider* store, QObject* parent = nullptr);
+
+    const QList<CatalogueEntry>& entries() const { return entries_; }
+    int count() const { return int(entries_.size()); }
+    void replace(QList<CatalogueEntry> entries);
+    void append(const QList<CatalogueEntry>& entries);
+    void clear() { replace({}); }
+
+    // Whether the entry is stored on this machine, and whether its stored copy is out of date.
+    bool isDownloaded(const CatalogueEntry& entry) const;
+    bool isUpdateAvailable(const CatalogueEntry& entry) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    void storeChanged();
+
+    QPointer<DatabaseProvider> store_;
+    QList<CatalogueEntry> entries_;
+};

@@ -1,0 +1,248 @@
+#include "screens/pustaka_screen/pustaka_screen.h"
+
+#include "app_state.h"
+#include "providers/auth_provider.h"
+#include "providers/database_provider.h"
+#include "service/api_envelope.h"
+#include "service/category_list.h"
+#include "service/service_client.h"
+#include "utils/async.h"
+#include "utils/debug_log.h"
+#include "utils/json_text.h"
+#include "widgets/messenger.h"
+
+#include <boost/json.hpp>
+
+namespace {
+
+PustakaScreenState::Dependencies applicationDependencies() {
+    return {AppState::get<DatabaseProvider>(), AppState::get<AuthProvider>(),
+            &service::ServiceClient::instance(), Messenger::instance()};
+}
+
+// A failure of a download step, with the text the user sees after "Download gagal: ".
+class DownloadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+boost::json::object downloadDetails(const CatalogueEntry& entry) {
+    boost::json::object details;
+    details["regulationId"] = json_text::toJson(entry.id());
+    details["title"] = json_text::toJson(entry.title());
+    return details;
+}
+
+void logActivity(AuthProvider* auth, const QString& action, boost::json::object details) {
+    if (auth)
+        async::startDetached(auth->logActivity(action, std::move(details)),
+                             QStringLiteral("Failed to log activity: "));
+}
+
+} // namespace
+
+PustakaScreenState::PustakaScreenState(QObject* parent)
+    : PustakaScreenState(applicationDependencies(), parent) {}
+
+PustakaScreenState::PustakaScreenState(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(dependencies)
+    , entries_(new CatalogueListModel(dependencies.store, this)) {}
+
+PustakaScreenState::~PustakaScreenState() = default;
+
+void PustakaScreenState::start() {
+    if (started_)
+        return;
+    started_ = true;
+    async::startDetached(fetchCategories());
+    async::startDetached(fetchRegulations());
+}
+
+void PustakaScreenState::setSearchQuery(const QString& text) {
+    searchQuery_ = text;
+    emit changed();
+    async::startDetached(fetchRegulations());
+}
+
+void PustakaScreenState::toggleSearch() {
+    if (isSearching_) {
+        searchQuery_.clear();
+        async::startDetached(fetchRegulations());
+        isSearching_ = false;
+    } else {
+        isSearching_ = true;
+    }
+    emit changed();
+}
+
+void PustakaScreenState::selectJenis(const QString& label) {
+    selectedJenis_ = label;
+    emit changed();
+    async::startDetached(fetchRegulations());
+}
+
+QCoro::Task<void> PustakaScreenState::fetchRegulations(bool isLoadMore) {
+    const QPointer<PustakaScreenState> self(this);
+    service::ServiceClient* client = deps_.client;
+    const quint64 request = ++latestPageRequest_;
+    if (!isLoadMore) {
+        isLoading_ = true;
+        currentPage_ = 1;
+        hasMore_ = true;
+        entries_->clear();
+        emit changed();
+    }
+    const int page = currentPage_;
+    service::CallOptions options;
+    options.query = catalogue::pageQuery(page, searchQuery_, selectedJenis_);
+    const service::Response r = co_await client->get(QStringLiteral("/regulations"), options);
+    // An answer to a request that a newer one has replaced (or of a closed screen) is dropped;
+    // the newer request ends the loading.
+    if (!self || request != self->latestPageRequest_)
+        co_return;
+
+    bool applied = false;
+    try {
+        if (!r.answered())
+            throw CatalogueError(r.error.toStdString());
+        if (r.status == 200) {
+            if (const std::optional<catalogue::Page> answer = catalogue::readPage(r.body)) {
+                if (isLoadMore)
+                    entries_->append(answer->entries);
+                else
+                    entries_->replace(answer->entries);
+                if (!answer->hasMore)
+                    hasMore_ = false;
+                applied = true;
+            }
+        }
+    } catch (const std::exception& e) {
+        debug_log::line(QStringLiteral("Failed fetching regulations: ") +
+                        QString::fromUtf8(e.what()));
+    }
+    // A next page that did not come is asked for again at the next scroll to the end.
+    if (isLoadMore && !applied && currentPage_ > 1)
+        --currentPage_;
+    isLoading_ = false;
+    isLoadingMore_ = false;
+    emit changed();
+}
+
+QCoro::Task<void> PustakaScreenState::fetchCategories() {
+    const QPointer<PustakaScreenState> self(this);
+    service::ServiceClient* client = deps_.client;
+    const service::Response r = co_await client->get(QStringLiteral("/regulations/categories"));
+    if (!self)
+        co_return;
+    try {
+        if (!r.answered())
+            throw service::CategoryListError(r.error.toStdString());
+        if (r.status != 200)
+            co_return;
+        if (const std::optional<QStringList> names = service::readCategoryList(r.body)) {
+            categories_ = QStringList{QStringLiteral("All")} + *names;
+            emit changed();
+        }
+    } catch (const std::exception& e) {
+        debug_log::line(QStringLiteral("Failed to fetch categories from CMS: ") +
+                        QString::fromUtf8(e.what()));
+    }
+}
+
+void PustakaScreenState::onScroll(qreal offset, qreal maxScrollExtent) {
+    // The list is listened to from the start of the screen on (not while it is being built).
+    if (!started_)
+        return;
+    if (offset >= maxScrollExtent - 200 && !isLoading_ && !isLoadingMore_ && hasMore_)
+        async::startDetached(loadNextPage());
+}
+
+QCoro::Task<void> PustakaScreenState::loadNextPage() {
+    isLoadingMore_ = true;
+    emit changed();
+    ++currentPage_;
+    co_await fetchRegulations(true);
+}
+
+void PustakaScreenState::downloadRegulation(int row) {
+    if (row < 0 || row >= entries_->count())
+        return;
+    downloadRegulation(entries_->entries().at(row));
+}
+
+void PustakaScreenState::downloadRegulation(const CatalogueEntry& entry) {
+    async::startDetached(startDownloadProcess(entry));
+}
+
+QCoro::Task<void> PustakaScreenState::startDownloadProcess(CatalogueEntry entry) {
+    // Everything awaited belongs to the application (or the test), not to this screen: after each
+    // wait only the messages check that the screen is still open.
+    const QPointer<PustakaScreenState> self(this);
+    AuthProvider* auth = deps_.auth;
+    DatabaseProvider* store = deps_.store;
+    service::ServiceClient* client = deps_.client;
+    const QPointer<Messenger> messenger(deps_.messenger);
+    const auto showing = [&self, &messenger] {
+        return self && messenger;
+    };
+
+    if (showing())
+        messenger->showBusy(downloadingText());
+    try {
+        logActivity(auth, QStringLiteral("DOWNLOAD_START"), downloadDetails(entry));
+
+        const std::optional<QString> segment = service::pathSegment(entry.id());
+        if (!segment)
+            throw DownloadError("ID peraturan tidak valid");
+        service::CallOptions options;
+        if (auth && auth->token())
+            options.bearer = *auth->token();
+        const service::Response r =
+            co_await client->get(QStringLiteral("/regulations/") + *segment, options);
+
+        if (auth && auth->checkResponse(r)) {
+            if (showing())
+                messenger->showText(sessionEndedText());
+            co_return;
+        }
+        if (!r.answered())
+            throw DownloadError(r.error.toStdString());
+        const ApiEnvelope answer = ApiEnvelope::read(r.body);
+        if (!answer.isReadable())
+            throw DownloadError(answer.error().toStdString());
+
+        if (r.status == 200 && answer.succeeded()) {
+            // Only a regulation object is stored; anything else is a failed download, never a
+            // success (the store also refuses an object that is not a regulation).
+            const boost::json::value* data = answer.find("data");
+            if (!data || !data->is_object())
+                throw DownloadError("data peraturan dari server tidak valid");
+            const QString jsonText = json_text::serialize(*data);
+            co_await store->saveRegulation(jsonText, entry.id());
+            logActivity(auth, QStringLiteral("DOWNLOAD_SUCCESS"), downloadDetails(entry));
+            if (showing()) {
+                messenger->clear();
+                messenger->showSuccess(downloadedText());
+            }
+        } else {
+            const QString message = answer.messageOr(downloadFailedText());
+            boost::json::object details = downloadDetails(entry);
+            details["error"] = json_text::toJson(message);
+            logActivity(auth, QStringLiteral("DOWNLOAD_ERROR"), std::move(details));
+            if (showing()) {
+                messenger->clear();
+                messenger->showFailure(message);
+            }
+        }
+    } catch (const std::exception& e) {
+        const QString error = QString::fromUtf8(e.what());
+        boost::json::object details = downloadDetails(entry);
+        details["error"] = json_text::toJson(error);
+        logActivity(auth, QStringLiteral("DOWNLOAD_ERROR"), std::move(details));
+        if (showing()) {
+            messenger->clear();
+            messenger->showFailure(QStringLiteral("Download gagal: ") + error);
+        }
+    }
+}

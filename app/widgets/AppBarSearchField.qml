@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kavorind
+
+// The rounded search field that takes the place of an app bar's title: 40 high, a search icon,
+// the hint, and the keyboard focus as soon as it appears.
+TextField {
+    id: field
+    property string hint
+
+    implicitHeight: 40
+    leftPadding: 44
+    rightPadding: 16
+    topPadding: 0
+    bottomPadding: 0
+    verticalAlignment: TextInput.AlignVCenter
+    placeholderText: hint
+    placeholderTextColor: "#757575"
+    color: "#212121"
+    selectionColor: "#7E57C2"
+    selectedTextColor: "white"
+    font.pixelSize: 15
+    Material.accent: "#5E35B1"
+    selectByMouse: true
+    background: Rectangle {
+        radius: height / 2
+        color: "white"
+        border.width: field.activeFocus ? 2 : 0
+        border.color: "#B39DDB"
+        MaterialIcon {
+            name: "search"
+            size: 22
+            color: "#5E35B1"
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+    Component.onCompleted: forceActiveFocus()
+}

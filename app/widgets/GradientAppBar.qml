@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kavorind
+
+// The app bar of the library screens: white foreground on the diagonal gradient from deep indigo
+// violet (top left) to indigo (bottom right); an optional back button, then the bar's content.
+ToolBar {
+    id: bar
+    property bool showBack: false
+    default property alias content: row.data
+
+    implicitHeight: 60
+    Material.elevation: 4
+    Material.foreground: "white"
+    background: Item {
+        DiagonalGradient {
+            anchors.fill: parent
+            startColor: "#311B92"
+            endColor: "#1A237E"
+        }
+        // A soft shadow under the bar.
+        Rectangle {
+            anchors.top: parent.bottom
+            width: parent.width
+            height: 4
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#33000000" }
+                GradientStop { position: 1; color: "#00000000" }
+            }
+        }
+    }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: bar.showBack ? 4 : 16
+        anchors.rightMargin: 12
+        spacing: 4
+
+        ToolButton {
+            visible: bar.showBack
+            objectName: "appBarBack"
+            contentItem: MaterialIcon { name: "arrow_back"; color: "white" }
+            onClicked: Navigator.pop()
+        }
+    }
+}

@@ -1,0 +1,316 @@
+// Pictures of the home library and the catalogue as a user sees them, in the light and the dark
+// theme: an empty library, a library of several regulations as a list, as a grid and searched,
+// the catalogue while it loads and once loaded. Saved under $KAVORIND_SCREENSHOT_DIR.
+#include "app_state.h"
+#include "fake_service.h"
+#include "navigator.h"
+#include "providers/auth_provider.h"
+#include "providers/database_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/home_screen/home_screen.h"
+#include "screens/pustaka_screen/pustaka_screen.h"
+#include "service/service_client.h"
+#include "test_support.h"
+#include "utils/json_text.h"
+#include "utils/notification_helper.h"
+#include "widgets/messenger.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+namespace {
+
+struct Sample {
+    const char* id;
+    const char* jenis;
+    const char* tahun;
+    const char* title;
+    const char* subTitle;
+};
+
+// Regulations of the catalogue and the library beside the fixtures, as the service lists them.
+const Sample kSamples[] = {
+    {"uu-2022-027", "Undang-Undang", "2022",
+     "Undang-Undang Republik Indonesia Nomor 27 Tahun 2022 tentang Pelindungan Data Pribadi",
+     "TENTANG PELINDUNGAN DATA PRIBADI"},
+    {"pp-2021-035", "Peraturan Pemerintah", "2021",
+     "Peraturan Pemerintah Republik Indonesia Nomor 35 Tahun 2021 tentang Perjanjian Kerja Waktu "
+     "Tertentu, Alih Daya, Waktu Kerja dan Waktu Istirahat, dan Pemutusan Hubungan Kerja",
+     "TENTANG PERJANJIAN KERJA WAKTU TERTENTU, ALIH DAYA, WAKTU KERJA DAN WAKTU ISTIRAHAT, DAN "
+     "PEMUTUSAN HUBUNGAN KERJA"},
+    {"perpres-2023-082", "Peraturan Presiden", "2023",
+     "Peraturan Presiden Republik Indonesia Nomor 82 Tahun 2023 tentang Percepatan Transformasi "
+     "Digital dan Keterpaduan Layanan Digital Nasional",
+     "TENTANG PERCEPATAN TRANSFORMASI DIGITAL DAN KETERPADUAN LAYANAN DIGITAL NASIONAL"},
+    {"permen-2024-005", "Peraturan Menteri", "2024",
+     "Peraturan Menteri Komunikasi dan Informatika Nomor 5 Tahun 2024 tentang Tata Kelola "
+     "Sertifikat Elektronik",
+     "TENTANG TATA KELOLA SERTIFIKAT ELEKTRONIK"},
+    {"perda-dki-2023-003", "Peraturan Daerah", "2023",
+     "Peraturan Daerah Provinsi DKI Jakarta Nomor 3 Tahun 2023 tentang Penyelenggaraan "
+     "Perpustakaan Daerah",
+     "TENTANG PENYELENGGARAAN PERPUSTAKAAN DAERAH"},
+    {"uu-2020-011", "Undang-Undang", "2020",
+     "Undang-Undang Republik Indonesia Nomor 11 Tahun 2020 tentang Cipta Kerja",
+     "TENTANG CIPTA KERJA"},
+    {"pp-2019-071", "Peraturan Pemerintah", "2019",
+     "Peraturan Pemerintah Republik Indonesia Nomor 71 Tahun 2019 tentang Penyelenggaraan Sistem "
+     "dan Transaksi Elektronik",
+     "TENTANG PENYELENGGARAAN SISTEM DAN TRANSAKSI ELEKTRONIK"},
+};
+
+boost::json::object sampleRegulation(const Sample& s) {
+    boost::json::object o;
+    o["id"] = s.id;
+    o["title"] = s.title;
+    o["sub_title"] = s.subTitle;
+    o["jenis_peraturan"] = s.jenis;
+    o["tahun"] = s.tahun;
+    o["updated_at"] = std::string(s.tahun) + "-06-01T00:00:00.000Z";
+    boost::json::array flat;
+    flat.push_back(boost::json::object{{"id", std::string(s.id) + "-p1"},
+                                       {"type", "PASAL"},
+                                       {"number", "1"},
+                                       {"content", "Ketentuan umum."},
+                                       {"order", 1}});
+    o["nodes_flat"] = std::move(flat);
+    return o;
+}
+
+QQuickItem* findItem(QObject* root, const QString& name) {
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return qobject_cast<QQuickItem*>(root);
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+    for (QObject* child : root->children())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+class TestScreenshots : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void emptyLibrary();
+    void library_data();
+    void library();
+    void catalogue_data();
+    void catalogue();
+    void signedIn();
+
+private:
+    QQuickItem* topPage() const;
+    void setDark(bool dark);
+    void save(const QString& name);
+    void settle(int ms = 600);
+
+    std::unique_ptr<test_support::TempHome> home_;
+    std::unique_ptr<fake_service::FakeService> service_;
+    QQmlApplicationEngine* engine_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+    QString outDir_;
+};
+
+void TestScreenshots::initTestCase() {
+    outDir_ = qEnvironmentVariable("KAVORIND_SCREENSHOT_DIR");
+    if (outDir_.isEmpty())
+        outDir_ = QDir::currentPath() + QStringLiteral("/screenshots");
+    QVERIFY(QDir().mkpath(outDir_));
+    home_ = std::make_unique<test_support::TempHome>();
+    service_ = std::make_unique<fake_service::FakeService>(
+        fake_service::ServiceOptions{{QStringLiteral(KAVORIND_SERVICE_FIXTURES_DIR),
+                                      test_support::fixturePath(QStringLiteral("regulations"))},
+                                     0});
+    for (const Sample& s : kSamples)
+        service_->addRegulation(sampleRegulation(s));
+    qputenv("KAVORIND_API_BASE_URL", service_->baseUrl().toUtf8());
+
+    engine_ = new QQmlApplicationEngine(this);
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
+    QCOMPARE(engine_->rootObjects().size(), 1);
+    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    QVERIFY(window_);
+    window_->resize(1280, 720);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QCoro::waitFor(AppState::get<DatabaseProvider>()->waitUntilIdle());
+    QCoro::waitFor(AppState::get<SettingsProvider>()->waitUntilLoaded());
+}
+
+void TestScreenshots::cleanupTestCase() {
+    QCoro::waitFor(AppState::get<DatabaseProvider>()->waitUntilIdle());
+    delete engine_;
+    engine_ = nullptr;
+}
+
+QQuickItem* TestScreenshots::topPage() const {
+    QObject* stack = findItem(window_->contentItem(), QStringLiteral("navigatorStack"));
+    return stack ? qvariant_cast<QQuickItem*>(stack->property("currentItem")) : nullptr;
+}
+
+void TestScreenshots::setDark(bool dark) {
+    QCoro::waitFor(AppState::get<SettingsProvider>()->setThemeMode(dark ? ThemePreference::dark
+                                                                        : ThemePreference::light));
+}
+
+void TestScreenshots::settle(int ms) {
+    QObject* stack = findItem(window_->contentItem(), QStringLiteral("navigatorStack"));
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    QTest::qWait(ms);
+}
+
+void TestScreenshots::save(const QString& name) {
+    // No pointer over the window: nothing shows as hovered.
+    QTest::mouseMove(window_, QPoint(400, 30));
+    QTest::qWait(100);
+    const QImage image = window_->grabWindow();
+    QVERIFY(!image.isNull());
+    // A picture of one colour only means nothing was drawn.
+    const QRgb first = image.pixel(0, 0);
+    bool varied = false;
+    for (int y = 0; y < image.height() && !varied; y += 7)
+        for (int x = 0; x < image.width() && !varied; x += 7)
+            varied = image.pixel(x, y) != first;
+    QVERIFY2(varied, qPrintable(name));
+    QVERIFY(image.save(outDir_ + QLatin1Char('/') + name));
+}
+
+void TestScreenshots::emptyLibrary() {
+    setDark(false);
+    settle();
+    save(QStringLiteral("home-empty-light.png"));
+    // The regulations of the library, stored as downloads store them.
+    DatabaseProvider* db = AppState::get<DatabaseProvider>();
+    for (const QString& file : {QStringLiteral("uu_kearsipan_digital.json"),
+                                QStringLiteral("perpres_perubahan_arsip.json")}) {
+        boost::system::error_code ec;
+        const QByteArray text = test_support::readFixture(QStringLiteral("regulations/") + file);
+        boost::json::value v =
+            json_text::parse(std::string_view(text.constData(), text.size()), ec);
+        QVERIFY(!ec);
+        const QString id = json_text::toQString(v.at("id").as_string());
+        QVERIFY(!test_support::failureOf(db->saveRegulation(QString::fromUtf8(text), id)));
+    }
+    for (const Sample& s : kSamples) {
+        if (QByteArray(s.id) == "uu-2020-011")
+            continue;
+        boost::json::object stored = sampleRegulation(s);
+        // One stored copy older than the service's.
+        if (QByteArray(s.id) == "permen-2024-005")
+            stored["updated_at"] = "2021-01-15T00:00:00.000Z";
+        QVERIFY(!test_support::failureOf(
+            db->saveRegulation(json_text::serialize(stored), QString::fromLatin1(s.id))));
+    }
+    // Downloads by other users, so the catalogue shows its counts.
+    service::ServiceClient client(service_->baseUrl());
+    int n = 0;
+    for (const Sample& s : kSamples) {
+        for (int i = 0; i < 1 + (n * 7) % 5; ++i)
+            QCoro::waitFor(client.get(QStringLiteral("/regulations/") + QLatin1String(s.id)));
+        ++n;
+    }
+}
+
+void TestScreenshots::library_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestScreenshots::library() {
+    QFETCH(bool, dark);
+    const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    setDark(dark);
+    auto* nav = NotificationHelper::navigatorKey();
+    while (nav->depth() > 1)
+        nav->pop();
+    QQuickItem* page = topPage();
+    auto* home = page->findChild<HomeScreenState*>(QStringLiteral("homeState"));
+    QVERIFY(home);
+    QTRY_COMPARE(home->filteredLaws()->count(), 8);
+    home->setGridView(false);
+    QQuickItem* card = findItem(page, QStringLiteral("disclaimerCard"));
+    card->setProperty("expanded", false);
+    settle();
+    save(QStringLiteral("home-list-%1.png").arg(theme));
+
+    card->setProperty("expanded", true);
+    home->setGridView(true);
+    settle();
+    save(QStringLiteral("home-grid-%1.png").arg(theme));
+    card->setProperty("expanded", false);
+    home->setGridView(false);
+
+    home->toggleSearch();
+    settle(100);
+    QQuickItem* field = findItem(page, QStringLiteral("homeSearchField"));
+    QVERIFY(field);
+    field->setProperty("text", QStringLiteral("arsip"));
+    QCOMPARE(home->searchQuery(), QStringLiteral("arsip"));
+    home->selectCategory(QStringLiteral("Undang-Undang"));
+    settle();
+    save(QStringLiteral("home-search-%1.png").arg(theme));
+    home->toggleSearch();
+    home->selectCategory(QStringLiteral("All"));
+}
+
+void TestScreenshots::catalogue_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestScreenshots::catalogue() {
+    QFETCH(bool, dark);
+    const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    setDark(dark);
+    auto* nav = NotificationHelper::navigatorKey();
+    while (nav->depth() > 1)
+        nav->pop();
+    // The first page comes slowly: the placeholders show first.
+    service_->script("GET", QStringLiteral("/regulations"),
+                     fake_service::Reply::delayed(std::chrono::milliseconds(2500)).once());
+    QVERIFY(nav->pushNamed(QStringLiteral("/pustaka")));
+    settle(400);
+    QQuickItem* page = topPage();
+    auto* catalogue = page->findChild<PustakaScreenState*>(QStringLiteral("pustakaState"));
+    QVERIFY(catalogue);
+    QVERIFY(catalogue->isLoading());
+    save(QStringLiteral("pustaka-loading-%1.png").arg(theme));
+    QTRY_VERIFY_WITH_TIMEOUT(!catalogue->isLoading(), 8000);
+    // An update on the service for one stored regulation.
+    settle();
+    save(QStringLiteral("pustaka-%1.png").arg(theme));
+    nav->pop();
+}
+
+// A signed-in user without a photo: the initial on the name's colour in the app bar.
+void TestScreenshots::signedIn() {
+    setDark(false);
+    service_->createAccount(QStringLiteral("sari"), QStringLiteral("sari@example.com"),
+                            QStringLiteral("rahasia123"), QStringLiteral("Sari Wulandari"));
+    AuthProvider* auth = AppState::get<AuthProvider>();
+    const AccountResult r =
+        QCoro::waitFor(auth->login(QStringLiteral("sari"), QStringLiteral("rahasia123")));
+    QVERIFY2(r.success(), qPrintable(r.message()));
+    settle();
+    save(QStringLiteral("home-signed-in-light.png"));
+    QCoro::waitFor(auth->logoutLocally());
+}
+
+QTEST_MAIN(TestScreenshots)
+#include "screenshots_test.moc"
