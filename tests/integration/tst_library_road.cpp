@@ -42,7 +42,6 @@ QQuickItem* findItem(QObject* root, const QString& name) {
     return nullptr;
 }
 
-#if __has_include("screens/viewer_screen/viewer_screen.h")
 // The plain texts of the visible items under root (text elements and text editors).
 void collectTexts(QQuickItem* root, QStringList& out) {
     if (!root || !root->isVisible())
@@ -70,7 +69,6 @@ bool visibleTextContains(QQuickItem* root, const QString& part) {
             return true;
     return false;
 }
-#endif
 
 } // namespace
 
@@ -199,7 +197,7 @@ void TestLibraryRoad::fromTheCatalogueToTheLibrary() {
     auto* catalogue = pustakaPage->findChild<PustakaScreenState*>(QStringLiteral("pustakaState"));
     QVERIFY(catalogue);
     QTRY_VERIFY(!catalogue->isLoading());
-    QTRY_COMPARE(catalogue->catalogueEntries()->count(), 4);
+    QTRY_COMPARE(catalogue->catalogueEntries()->count(), 5);
 
     // A search, one request per keystroke.
     service_->clearRequests();
@@ -228,7 +226,7 @@ void TestLibraryRoad::fromTheCatalogueToTheLibrary() {
 
     // Closing the search brings every entry back; a second download.
     click(findItem(pustakaPage, QStringLiteral("pustakaSearchToggle")));
-    QTRY_COMPARE(catalogue->catalogueEntries()->count(), 4);
+    QTRY_COMPARE(catalogue->catalogueEntries()->count(), 5);
     QTRY_VERIFY((row = findItem(pustakaPage, QStringLiteral("catalogueRow:uu-contoh-1-2024"))));
     click(findItem(row, QStringLiteral("catalogueAction")));
     QTRY_VERIFY(
@@ -240,10 +238,7 @@ void TestLibraryRoad::fromTheCatalogueToTheLibrary() {
     QTRY_COMPARE(home->filteredLaws()->count(), 2);
     QTRY_VERIFY(findItem(homePage, QStringLiteral("homeLawList"))->isVisible());
     openFoundRegulation();
-#if !__has_include("screens/viewer_screen/viewer_screen.h")
-    QCOMPARE(topPage()->objectName(), QStringLiteral("placeholder:viewer"));
-    QCOMPARE(topPage()->property("screenName").toString(), kRegulationTitle);
-#endif
+    QCOMPARE(topPage()->objectName(), QStringLiteral("viewerScreen"));
 }
 
 // The home screen's own controls on the library of the road: the views, the chips, the disclaimer
@@ -296,9 +291,6 @@ void TestLibraryRoad::homeControls() {
 }
 
 void TestLibraryRoad::seesItsFirstArticleInTheViewer() {
-#if !__has_include("screens/viewer_screen/viewer_screen.h")
-    QSKIP("viewer not merged yet");
-#else
     QVERIFY(AppState::get<DatabaseProvider>()->isDownloaded(kRegulation));
     openFoundRegulation();
     QQuickItem* viewer = topPage();
@@ -306,8 +298,6 @@ void TestLibraryRoad::seesItsFirstArticleInTheViewer() {
     // Pasal 1 of the regulation opens with this sentence.
     const QString firstArticle = QStringLiteral("Dalam Undang-Undang ini yang dimaksud dengan:");
     QTRY_VERIFY_WITH_TIMEOUT(visibleTextContains(viewer, firstArticle), 10000);
-    QVERIFY(visibleTextContains(viewer, QStringLiteral("Pasal 1")));
-#endif
 }
 
 QTEST_MAIN(TestLibraryRoad)

@@ -91,15 +91,16 @@ void TestPustakaScreen::startAsksForCategoriesAndTheFirstPage() {
     QCOMPARE(pages.size(), 1);
     QCOMPARE(queryOf(pages[0]), QStringLiteral("page=1&limit=20"));
     QVERIFY(!pages[0].hasHeader("Authorization"));
-    QCOMPARE(idsOf(*s), (QStringList{"perpres-2025-012", "uu-contoh-1-2024", "uu-2023-014",
-                                     "pp-contoh-9-2020"}));
+    QCOMPARE(idsOf(*s), (QStringList{"perpres-2025-012", "perda-2024-007", "uu-contoh-1-2024",
+                                     "uu-2023-014", "pp-contoh-9-2020"}));
     QVERIFY(!s->hasMore());
     // "All", then the service's types in its order.
-    QTRY_COMPARE(s->categories().size(), 4);
+    QTRY_COMPARE(s->categories().size(), 5);
     QCOMPARE(s->categories().first(), QStringLiteral("All"));
     QStringList types = s->categories().mid(1);
     types.sort();
-    QCOMPARE(types, (QStringList{"Peraturan Pemerintah", "Peraturan Presiden", "Undang-Undang"}));
+    QCOMPARE(types, (QStringList{"Peraturan Daerah", "Peraturan Pemerintah", "Peraturan Presiden",
+                                 "Undang-Undang"}));
     QCOMPARE(env.service.requests("GET", QStringLiteral("/regulations/categories")).size(), 1);
 }
 
@@ -366,7 +367,7 @@ void TestPustakaScreen::searchToggleAndChips() {
     s->selectJenis(QStringLiteral("All"));
     QTRY_VERIFY(settled(*s));
     QCOMPARE(count(), 5);
-    QCOMPARE(s->catalogueEntries()->count(), 4);
+    QCOMPARE(s->catalogueEntries()->count(), 5);
 }
 
 void TestPustakaScreen::storedAndOutOfDateMarks() {
@@ -411,8 +412,8 @@ void TestPustakaScreen::downloadStoresAndLogs() {
     auto s = screenOn(env);
     s->start();
     QTRY_VERIFY(settled(*s));
-    QCOMPARE(idsOf(*s).indexOf(QStringLiteral("uu-2023-014")), 2);
-    s->downloadRegulation(2);
+    QCOMPARE(idsOf(*s).indexOf(QStringLiteral("uu-2023-014")), 3);
+    s->downloadRegulation(3);
     QTRY_VERIFY(env.db->isDownloaded(QStringLiteral("uu-2023-014")));
     QTRY_COMPARE(messages.texts(),
                  (QStringList{"Mengunduh regulasi...", "Berhasil diunduh untuk dibaca offline!"}));
