@@ -47,6 +47,14 @@ QQuickItem* firstOfClass(QQuickItem* root, const QString& prefix) {
     return nullptr;
 }
 
+// The first item below root with the object name.
+QQuickItem* named(QQuickItem* root, const QString& objectName) {
+    for (QQuickItem* item : itemsBelow(root))
+        if (item->objectName() == objectName)
+            return item;
+    return nullptr;
+}
+
 const Law& largeRegulation() {
     static const Law law = Law::fromJson(fixture_gen::largeRegulation());
     return law;
@@ -66,7 +74,11 @@ private slots:
     void scrollsToAFarRow();
     void opensAtItsRow_data();
     void opensAtItsRow();
-    void fixedSectionsTakeNoRoomYet();
+    void fixedSectionsAreDrawn_data();
+    void fixedSectionsAreDrawn();
+    void disclaimerOpensAndCloses();
+    void focusBannerLeadsBack_data();
+    void focusBannerLeadsBack();
     void linkTapOpensTheNamedRegulation();
     void textAndFormulaAreDrawn();
 
@@ -218,13 +230,96 @@ void TestViewerScreen::opensAtItsRow() {
         qAbs(topOnScreen(builtRow(index))) < 1.0 || rowList()->property("atYEnd").toBool(), 5000);
 }
 
-void TestViewerScreen::fixedSectionsTakeNoRoomYet() {
+void TestViewerScreen::fixedSectionsAreDrawn_data() {
+    QTest::addColumn<QString>("rowKey");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("title") << u"top_title"_s << u"fixedTitle"_s
+                           << u"UNDANG-UNDANG REPUBLIK INDONESIA NOMOR 14 TAHUN 2023"_s;
+    QTest::newRow("metadata") << u"metadata"_s << u"fixedMetadata"_s
+                              << u"DENGAN RAHMAT TUHAN YANG MAHA ESA\n\nPRESIDEN REPUBLIK "
+                                 u"INDONESIA,"_s;
+    QTest::newRow("promulgation") << u"closing_section"_s << u"closingPromulgation"_s
+                                  << u"Agar setiap orang mengetahuinya, memerintahkan "
+                                     u"pengundangan Undang-Undang ini dengan penempatannya "
+                                     u"dalam LEMBARAN NEGARA REPUBLIK INDONESIA."_s;
+    QTest::newRow("gazette") << u"closing_section"_s << u"closingGazette"_s
+                             << u"LEMBARAN NEGARA REPUBLIK INDONESIA TAHUN 2023 NOMOR 118"_s;
+    QTest::newRow("explanation title")
+        << u"explanation_header"_s << u"fixedExplanationTitle"_s
+        << u"PENJELASAN\n\nATAS\n\nUNDANG-UNDANG REPUBLIK INDONESIA\nNOMOR 14 TAHUN "
+           u"2023\n\nTENTANG\n\nTENTANG KEARSIPAN DIGITAL"_s;
+    QTest::newRow("footer") << u"explanation_footer"_s << u"fixedSupplementFooter"_s
+                            << u"TAMBAHAN LEMBARAN NEGARA REPUBLIK INDONESIA NOMOR 6902"_s;
+}
+
+void TestViewerScreen::fixedSectionsAreDrawn() {
+    QFETCH(QString, rowKey);
+    QFETCH(QString, objectName);
+    QFETCH(QString, text);
     ViewerScreenState* state = ViewerScreen::open(loadFixture(u"uu_kearsipan_digital"_s));
     waitForPage();
-    QQuickItem* title = builtRow(0);
-    QVERIFY(title);
-    // The first row carries the page frame's 48 of room above.
-    QCOMPARE(title->height(), 48.0);
+    const int index = state->rows()->indexOfKey(rowKey);
+    QVERIFY(index >= 0);
+    state->scrollToIndex(index);
+    QTRY_VERIFY_WITH_TIMEOUT(builtRow(index) != nullptr, 5000);
+    QQuickItem* item = named(builtRow(index), objectName);
+    QVERIFY(item);
+    QCOMPARE(item->property("text").toString(), text);
+    QVERIFY(item->isVisible() && item->height() > 0 && item->width() > 0);
+}
+
+void TestViewerScreen::disclaimerOpensAndCloses() {
+    ViewerScreenState* state = ViewerScreen::open(loadFixture(u"uu_kearsipan_digital"_s));
+    QVERIFY(state);
+    waitForPage();
+    QTRY_VERIFY(builtRow(1));
+    QQuickItem* head = named(builtRow(1), u"disclaimerHead"_s);
+    QQuickItem* link = named(builtRow(1), u"disclaimerLink"_s);
+    QVERIFY(head && link);
+    QVERIFY(!link->isVisible());
+    const double collapsed = builtRow(1)->height();
+    QTest::mouseClick(window_, Qt::LeftButton, {}, head->mapToScene(QPointF(20, 10)).toPoint());
+    QTRY_VERIFY(link->isVisible());
+    QCOMPARE(link->property("text").toString(), u"Sumber Dokumen Resmi: https://jdihn.go.id/"_s);
+    QTRY_VERIFY(builtRow(1)->height() > collapsed);
+    QTest::mouseClick(window_, Qt::LeftButton, {}, head->mapToScene(QPointF(20, 10)).toPoint());
+    QTRY_VERIFY(!link->isVisible());
+}
+
+void TestViewerScreen::focusBannerLeadsBack_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a chapter") << u"uu14-2023-bab-1"_s << u"I KETENTUAN UMUM"_s;
+    QTest::newRow("explanation") << u"explanation_header"_s
+                                 << u"PENJELASAN UU 14/2023 tentang Kearsipan Digital"_s;
+    QTest::newRow("no such node") << u"nowhere"_s << QString();
+}
+
+void TestViewerScreen::focusBannerLeadsBack() {
+    QFETCH(QString, focus);
+    QFETCH(QString, line);
+    ViewerScreenState* state = ViewerScreen::open(loadFixture(u"uu_kearsipan_digital"_s), focus);
+    QVERIFY(state);
+    waitForPage();
+    QTRY_VERIFY(builtRow(0));
+    QCOMPARE(state->rows()->rows().first().type, ViewerRowType::focusHeader);
+    QQuickItem* banner = named(builtRow(0), u"focusBanner"_s);
+    QVERIFY(banner);
+    if (line.isEmpty()) {
+        // A focus that matched nothing: the banner draws nothing (the frame's 48 above and below).
+        QVERIFY(!banner->isVisible());
+        QCOMPARE(builtRow(0)->height(), 96.0);
+        return;
+    }
+    QVERIFY(banner->isVisible());
+    QCOMPARE(named(banner, u"focusBannerLine"_s)->property("text").toString(), line);
+    QQuickItem* button = named(banner, u"focusBannerShowAll"_s);
+    QVERIFY(button);
+    QTest::mouseClick(
+        window_, Qt::LeftButton, {},
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTRY_COMPARE(state->mode(), u"document"_s);
     QCOMPARE(state->rows()->rows().first().type, ViewerRowType::title);
 }
 
