@@ -10,6 +10,7 @@
 #include "utils/notification_helper.h"
 #include "widgets/messenger.h"
 
+#include <QColor>
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -79,6 +80,7 @@ private slots:
     void disclaimerOpensAndCloses();
     void focusBannerLeadsBack_data();
     void focusBannerLeadsBack();
+    void outlineDrawerFiltersAndJumps();
     void linkTapOpensTheNamedRegulation();
     void textAndFormulaAreDrawn();
 
@@ -90,6 +92,13 @@ private:
     double topOnScreen(QQuickItem* row) const;
     void waitForPage();
     void popAll();
+    // Clicks the middle of an item.
+    void click(QQuickItem* item);
+    QObject* drawer() const;
+    // The list shows its first row at the top (below its padding).
+    bool atTop() const;
+    // Opens the outline drawer with the app bar's menu button.
+    void openDrawer();
 
     std::unique_ptr<test_support::TempHome> home_;
     QQmlApplicationEngine* engine_ = nullptr;
@@ -321,6 +330,116 @@ void TestViewerScreen::focusBannerLeadsBack() {
         button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
     QTRY_COMPARE(state->mode(), u"document"_s);
     QCOMPARE(state->rows()->rows().first().type, ViewerRowType::title);
+}
+
+void TestViewerScreen::click(QQuickItem* item) {
+    QVERIFY(item);
+    QTest::mouseClick(window_, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+bool TestViewerScreen::atTop() const {
+    QQuickItem* first = builtRow(0);
+    return first && qAbs(topOnScreen(first) - rowList()->property("topMargin").toDouble()) < 1.0;
+}
+
+QObject* TestViewerScreen::drawer() const {
+    return window_->findChild<QObject*>(u"outlineDrawer"_s);
+}
+
+void TestViewerScreen::openDrawer() {
+    QVERIFY(drawer());
+    // Closed, with its exit transition over.
+    QTRY_VERIFY_WITH_TIMEOUT(!drawer()->property("visible").toBool(), 3000);
+    click(named(window_->contentItem(), u"viewerOutlineButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("position").toDouble(), 1.0, 3000);
+}
+
+void TestViewerScreen::outlineDrawerFiltersAndJumps() {
+    const Law law = loadFixture(u"uu_kearsipan_digital"_s);
+    ViewerScreenState* state = ViewerScreen::open(law);
+    QVERIFY(state);
+    waitForPage();
+    QCOMPARE(named(window_->contentItem(), u"viewerTitle"_s)->property("text").toString(),
+             law.shortTitle);
+    // The drawer lies in the window's overlay, beside the content.
+    QQuickItem* root = window_->contentItem()->parentItem() ? window_->contentItem()->parentItem()
+                                                            : window_->contentItem();
+
+    // Filter: the path to the matching article opens, the other chapters go.
+    openDrawer();
+    if (QTest::currentTestFailed())
+        return;
+    click(named(root, u"outlineFilterField"_s));
+    for (char c : QByteArrayLiteral("5A"))
+        if (c)
+            QTest::keyClick(window_, c);
+    QTRY_COMPARE(state->outline()->query(), u"5A"_s);
+    QTRY_VERIFY(named(root, u"outlineEntry:uu14-2023-pasal-5a"_s));
+    QTRY_COMPARE(state->outline()->rows().nodeIds(),
+                 (QStringList{u"uu14-2023-bab-3"_s, u"uu14-2023-bab-3-bagian-2"_s,
+                              u"uu14-2023-bab-3-bagian-2-paragraf-1"_s, u"uu14-2023-pasal-5a"_s}));
+
+    // An entry: node focus on it, the banner at the top; the drawer closes, the filter stays.
+    QQuickItem* entry = named(root, u"outlineEntry:uu14-2023-pasal-5a"_s);
+    QTest::mouseClick(
+        window_, Qt::LeftButton, {},
+        entry->mapToScene(QPointF(entry->width() - 40, entry->height() / 2)).toPoint());
+    QTRY_COMPARE(state->mode(), u"node"_s);
+    QCOMPARE(state->focusNodeIdText(), u"uu14-2023-pasal-5a"_s);
+    QCOMPARE(state->rows()->rows().first().type, ViewerRowType::focusHeader);
+    QTRY_VERIFY(builtRow(0) && atTop());
+    QVERIFY(state->rows()->indexOfKey(u"uu14-2023-pasal-5a"_s) > 0);
+    QVERIFY(state->rows()->indexOfKey(u"uu14-2023-pasal-1"_s) < 0);
+
+    // Opened again: the same filter, the focused entry marked.
+    openDrawer();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(state->outline()->query(), u"5A"_s);
+    entry = named(root, u"outlineEntry:uu14-2023-pasal-5a"_s);
+    QVERIFY(entry);
+    QVERIFY(entry->property("labelBold").toBool());
+    QCOMPARE(entry->property("labelColor").value<QColor>(), QColor(u"#448AFF"_s));
+
+    // "PENUTUP" is not listed while the filter matches nothing of the closing section; the clear
+    // button lists it again.
+    QVERIFY(!named(root, u"outlineClosing"_s)->isVisible());
+    click(named(root, u"outlineClearButton"_s));
+    QTRY_COMPARE(state->outline()->query(), QString());
+    QTRY_VERIFY(named(root, u"outlineClosing"_s)->isVisible());
+    // Laid out below each other again, at the end of the list.
+    QTRY_VERIFY(named(root, u"outlineExplanation"_s)->y() > named(root, u"outlineClosing"_s)->y());
+    QMetaObject::invokeMethod(named(root, u"outlineList"_s), "positionViewAtEnd");
+    QTest::qWait(100);
+
+    // "PENUTUP": the whole document with the closing section at the top (or the end).
+    click(named(root, u"outlineClosing"_s));
+    QTRY_COMPARE(state->mode(), u"document"_s);
+    const int closing = state->rows()->indexOfKey(u"closing_section"_s);
+    QVERIFY(closing > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(builtRow(closing) && (qAbs(topOnScreen(builtRow(closing))) < 1.0 ||
+                                                   rowList()->property("atYEnd").toBool()),
+                             5000);
+
+    // "PENJELASAN": the explanation focus from its banner.
+    openDrawer();
+    if (QTest::currentTestFailed())
+        return;
+    click(named(root, u"outlineExplanation"_s));
+    QTRY_COMPARE(state->mode(), u"explanation"_s);
+    QCOMPARE(state->rows()->rows().at(1).key, u"explanation_header"_s);
+    QTRY_VERIFY(builtRow(0) && atTop());
+
+    // "Awal Dokumen (Tampilkan Semua)": the whole document from its title.
+    openDrawer();
+    if (QTest::currentTestFailed())
+        return;
+    click(named(root, u"outlineShowAll"_s));
+    QTRY_COMPARE(state->mode(), u"document"_s);
+    QCOMPARE(state->rows()->rows().first().type, ViewerRowType::title);
+    QTRY_VERIFY_WITH_TIMEOUT(builtRow(0) && atTop(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("position").toDouble(), 0.0, 3000);
 }
 
 void TestViewerScreen::linkTapOpensTheNamedRegulation() {
