@@ -169,7 +169,8 @@ Column {
                     delegate: Item {
                         required property var modelData
                         width: closing.width / 2
-                        height: pairBlock.height
+                        // A skipped element keeps its half empty.
+                        height: pairBlock.visible ? pairBlock.height : 0
                         Signatory {
                             id: pairBlock
                             width: parent.width

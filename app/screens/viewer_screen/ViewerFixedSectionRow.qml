@@ -97,15 +97,19 @@ Item {
         id: menetapkanRow
         Row {
             bottomPadding: 32
+            // The label's box is 100 wide, or as wide as the bold label in a large font (it
+            // stays on one line).
             ViewerReadingText {
+                id: menetapkanLabel
                 page: fixedRow.page
-                width: 100
+                width: Math.max(100, implicitWidth + 4)
+                wrapMode: Text.NoWrap
                 font.bold: true
                 text: fixedRow.texts.label
             }
             RegulationText {
                 objectName: "fixedMenetapkan"
-                width: fixedRow.width - 100
+                width: fixedRow.width - menetapkanLabel.width
                 screenState: fixedRow.page.screenState
                 html: fixedRow.texts.html
                 bold: true
