@@ -10,6 +10,7 @@
 #include "utils/notification_helper.h"
 #include "widgets/messenger.h"
 
+#include <QColor>
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -47,6 +48,14 @@ QQuickItem* firstOfClass(QQuickItem* root, const QString& prefix) {
     return nullptr;
 }
 
+// The first item below root with the object name.
+QQuickItem* named(QQuickItem* root, const QString& objectName) {
+    for (QQuickItem* item : itemsBelow(root))
+        if (item->objectName() == objectName)
+            return item;
+    return nullptr;
+}
+
 const Law& largeRegulation() {
     static const Law law = Law::fromJson(fixture_gen::largeRegulation());
     return law;
@@ -66,7 +75,12 @@ private slots:
     void scrollsToAFarRow();
     void opensAtItsRow_data();
     void opensAtItsRow();
-    void fixedSectionsTakeNoRoomYet();
+    void fixedSectionsAreDrawn_data();
+    void fixedSectionsAreDrawn();
+    void disclaimerOpensAndCloses();
+    void focusBannerLeadsBack_data();
+    void focusBannerLeadsBack();
+    void outlineDrawerFiltersAndJumps();
     void linkTapOpensTheNamedRegulation();
     void textAndFormulaAreDrawn();
 
@@ -78,6 +92,13 @@ private:
     double topOnScreen(QQuickItem* row) const;
     void waitForPage();
     void popAll();
+    // Clicks the middle of an item.
+    void click(QQuickItem* item);
+    QObject* drawer() const;
+    // The list shows its first row at the top (below its padding).
+    bool atTop() const;
+    // Opens the outline drawer with the app bar's menu button.
+    void openDrawer();
 
     std::unique_ptr<test_support::TempHome> home_;
     QQmlApplicationEngine* engine_ = nullptr;
@@ -218,14 +239,207 @@ void TestViewerScreen::opensAtItsRow() {
         qAbs(topOnScreen(builtRow(index))) < 1.0 || rowList()->property("atYEnd").toBool(), 5000);
 }
 
-void TestViewerScreen::fixedSectionsTakeNoRoomYet() {
+void TestViewerScreen::fixedSectionsAreDrawn_data() {
+    QTest::addColumn<QString>("rowKey");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("title") << u"top_title"_s << u"fixedTitle"_s
+                           << u"UNDANG-UNDANG REPUBLIK INDONESIA NOMOR 14 TAHUN 2023"_s;
+    QTest::newRow("metadata") << u"metadata"_s << u"fixedMetadata"_s
+                              << u"DENGAN RAHMAT TUHAN YANG MAHA ESA\n\nPRESIDEN REPUBLIK "
+                                 u"INDONESIA,"_s;
+    QTest::newRow("promulgation") << u"closing_section"_s << u"closingPromulgation"_s
+                                  << u"Agar setiap orang mengetahuinya, memerintahkan "
+                                     u"pengundangan Undang-Undang ini dengan penempatannya "
+                                     u"dalam LEMBARAN NEGARA REPUBLIK INDONESIA."_s;
+    QTest::newRow("gazette") << u"closing_section"_s << u"closingGazette"_s
+                             << u"LEMBARAN NEGARA REPUBLIK INDONESIA TAHUN 2023 NOMOR 118"_s;
+    QTest::newRow("explanation title")
+        << u"explanation_header"_s << u"fixedExplanationTitle"_s
+        << u"PENJELASAN\n\nATAS\n\nUNDANG-UNDANG REPUBLIK INDONESIA\nNOMOR 14 TAHUN "
+           u"2023\n\nTENTANG\n\nTENTANG KEARSIPAN DIGITAL"_s;
+    QTest::newRow("footer") << u"explanation_footer"_s << u"fixedSupplementFooter"_s
+                            << u"TAMBAHAN LEMBARAN NEGARA REPUBLIK INDONESIA NOMOR 6902"_s;
+}
+
+void TestViewerScreen::fixedSectionsAreDrawn() {
+    QFETCH(QString, rowKey);
+    QFETCH(QString, objectName);
+    QFETCH(QString, text);
     ViewerScreenState* state = ViewerScreen::open(loadFixture(u"uu_kearsipan_digital"_s));
     waitForPage();
-    QQuickItem* title = builtRow(0);
-    QVERIFY(title);
-    // The first row carries the page frame's 48 of room above.
-    QCOMPARE(title->height(), 48.0);
+    const int index = state->rows()->indexOfKey(rowKey);
+    QVERIFY(index >= 0);
+    state->scrollToIndex(index);
+    QTRY_VERIFY_WITH_TIMEOUT(builtRow(index) != nullptr, 5000);
+    QQuickItem* item = named(builtRow(index), objectName);
+    QVERIFY(item);
+    QCOMPARE(item->property("text").toString(), text);
+    QVERIFY(item->isVisible() && item->height() > 0 && item->width() > 0);
+}
+
+void TestViewerScreen::disclaimerOpensAndCloses() {
+    ViewerScreenState* state = ViewerScreen::open(loadFixture(u"uu_kearsipan_digital"_s));
+    QVERIFY(state);
+    waitForPage();
+    QTRY_VERIFY(builtRow(1));
+    QQuickItem* head = named(builtRow(1), u"disclaimerHead"_s);
+    QQuickItem* link = named(builtRow(1), u"disclaimerLink"_s);
+    QVERIFY(head && link);
+    QVERIFY(!link->isVisible());
+    const double collapsed = builtRow(1)->height();
+    QTest::mouseClick(window_, Qt::LeftButton, {}, head->mapToScene(QPointF(20, 10)).toPoint());
+    QTRY_VERIFY(link->isVisible());
+    QCOMPARE(link->property("text").toString(), u"Sumber Dokumen Resmi: https://jdihn.go.id/"_s);
+    QTRY_VERIFY(builtRow(1)->height() > collapsed);
+    QTest::mouseClick(window_, Qt::LeftButton, {}, head->mapToScene(QPointF(20, 10)).toPoint());
+    QTRY_VERIFY(!link->isVisible());
+}
+
+void TestViewerScreen::focusBannerLeadsBack_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a chapter") << u"uu14-2023-bab-1"_s << u"I KETENTUAN UMUM"_s;
+    QTest::newRow("explanation") << u"explanation_header"_s
+                                 << u"PENJELASAN UU 14/2023 tentang Kearsipan Digital"_s;
+    QTest::newRow("no such node") << u"nowhere"_s << QString();
+}
+
+void TestViewerScreen::focusBannerLeadsBack() {
+    QFETCH(QString, focus);
+    QFETCH(QString, line);
+    ViewerScreenState* state = ViewerScreen::open(loadFixture(u"uu_kearsipan_digital"_s), focus);
+    QVERIFY(state);
+    waitForPage();
+    QTRY_VERIFY(builtRow(0));
+    QCOMPARE(state->rows()->rows().first().type, ViewerRowType::focusHeader);
+    QQuickItem* banner = named(builtRow(0), u"focusBanner"_s);
+    QVERIFY(banner);
+    if (line.isEmpty()) {
+        // A focus that matched nothing: the banner draws nothing (the frame's 48 above and below).
+        QVERIFY(!banner->isVisible());
+        QCOMPARE(builtRow(0)->height(), 96.0);
+        return;
+    }
+    QVERIFY(banner->isVisible());
+    QCOMPARE(named(banner, u"focusBannerLine"_s)->property("text").toString(), line);
+    QQuickItem* button = named(banner, u"focusBannerShowAll"_s);
+    QVERIFY(button);
+    QTest::mouseClick(
+        window_, Qt::LeftButton, {},
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTRY_COMPARE(state->mode(), u"document"_s);
     QCOMPARE(state->rows()->rows().first().type, ViewerRowType::title);
+}
+
+void TestViewerScreen::click(QQuickItem* item) {
+    QVERIFY(item);
+    QTest::mouseClick(window_, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+bool TestViewerScreen::atTop() const {
+    QQuickItem* first = builtRow(0);
+    return first && qAbs(topOnScreen(first) - rowList()->property("topMargin").toDouble()) < 1.0;
+}
+
+QObject* TestViewerScreen::drawer() const {
+    return window_->findChild<QObject*>(u"outlineDrawer"_s);
+}
+
+void TestViewerScreen::openDrawer() {
+    QVERIFY(drawer());
+    // Closed, with its exit transition over.
+    QTRY_VERIFY_WITH_TIMEOUT(!drawer()->property("visible").toBool(), 3000);
+    click(named(window_->contentItem(), u"viewerOutlineButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("position").toDouble(), 1.0, 3000);
+}
+
+void TestViewerScreen::outlineDrawerFiltersAndJumps() {
+    const Law law = loadFixture(u"uu_kearsipan_digital"_s);
+    ViewerScreenState* state = ViewerScreen::open(law);
+    QVERIFY(state);
+    waitForPage();
+    QCOMPARE(named(window_->contentItem(), u"viewerTitle"_s)->property("text").toString(),
+             law.shortTitle);
+    // The drawer lies in the window's overlay, beside the content.
+    QQuickItem* root = window_->contentItem()->parentItem() ? window_->contentItem()->parentItem()
+                                                            : window_->contentItem();
+
+    // Filter: the path to the matching article opens, the other chapters go.
+    openDrawer();
+    if (QTest::currentTestFailed())
+        return;
+    click(named(root, u"outlineFilterField"_s));
+    for (char c : QByteArrayLiteral("5A"))
+        if (c)
+            QTest::keyClick(window_, c);
+    QTRY_COMPARE(state->outline()->query(), u"5A"_s);
+    QTRY_VERIFY(named(root, u"outlineEntry:uu14-2023-pasal-5a"_s));
+    QTRY_COMPARE(state->outline()->rows().nodeIds(),
+                 (QStringList{u"uu14-2023-bab-3"_s, u"uu14-2023-bab-3-bagian-2"_s,
+                              u"uu14-2023-bab-3-bagian-2-paragraf-1"_s, u"uu14-2023-pasal-5a"_s}));
+
+    // An entry: node focus on it, the banner at the top; the drawer closes, the filter stays.
+    QQuickItem* entry = named(root, u"outlineEntry:uu14-2023-pasal-5a"_s);
+    QTest::mouseClick(
+        window_, Qt::LeftButton, {},
+        entry->mapToScene(QPointF(entry->width() - 40, entry->height() / 2)).toPoint());
+    QTRY_COMPARE(state->mode(), u"node"_s);
+    QCOMPARE(state->focusNodeIdText(), u"uu14-2023-pasal-5a"_s);
+    QCOMPARE(state->rows()->rows().first().type, ViewerRowType::focusHeader);
+    QTRY_VERIFY(builtRow(0) && atTop());
+    QVERIFY(state->rows()->indexOfKey(u"uu14-2023-pasal-5a"_s) > 0);
+    QVERIFY(state->rows()->indexOfKey(u"uu14-2023-pasal-1"_s) < 0);
+
+    // Opened again: the same filter, the focused entry marked.
+    openDrawer();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(state->outline()->query(), u"5A"_s);
+    entry = named(root, u"outlineEntry:uu14-2023-pasal-5a"_s);
+    QVERIFY(entry);
+    QVERIFY(entry->property("labelBold").toBool());
+    QCOMPARE(entry->property("labelColor").value<QColor>(), QColor(u"#448AFF"_s));
+
+    // "PENUTUP" is not listed while the filter matches nothing of the closing section; the clear
+    // button lists it again.
+    QVERIFY(!named(root, u"outlineClosing"_s)->isVisible());
+    click(named(root, u"outlineClearButton"_s));
+    QTRY_COMPARE(state->outline()->query(), QString());
+    QTRY_VERIFY(named(root, u"outlineClosing"_s)->isVisible());
+    // Laid out below each other again, at the end of the list.
+    QTRY_VERIFY(named(root, u"outlineExplanation"_s)->y() > named(root, u"outlineClosing"_s)->y());
+    QMetaObject::invokeMethod(named(root, u"outlineList"_s), "positionViewAtEnd");
+    QTest::qWait(100);
+
+    // "PENUTUP": the whole document with the closing section at the top (or the end).
+    click(named(root, u"outlineClosing"_s));
+    QTRY_COMPARE(state->mode(), u"document"_s);
+    const int closing = state->rows()->indexOfKey(u"closing_section"_s);
+    QVERIFY(closing > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(builtRow(closing) && (qAbs(topOnScreen(builtRow(closing))) < 1.0 ||
+                                                   rowList()->property("atYEnd").toBool()),
+                             5000);
+
+    // "PENJELASAN": the explanation focus from its banner.
+    openDrawer();
+    if (QTest::currentTestFailed())
+        return;
+    click(named(root, u"outlineExplanation"_s));
+    QTRY_COMPARE(state->mode(), u"explanation"_s);
+    QCOMPARE(state->rows()->rows().at(1).key, u"explanation_header"_s);
+    QTRY_VERIFY(builtRow(0) && atTop());
+
+    // "Awal Dokumen (Tampilkan Semua)": the whole document from its title.
+    openDrawer();
+    if (QTest::currentTestFailed())
+        return;
+    click(named(root, u"outlineShowAll"_s));
+    QTRY_COMPARE(state->mode(), u"document"_s);
+    QCOMPARE(state->rows()->rows().first().type, ViewerRowType::title);
+    QTRY_VERIFY_WITH_TIMEOUT(builtRow(0) && atTop(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("position").toDouble(), 0.0, 3000);
 }
 
 void TestViewerScreen::linkTapOpensTheNamedRegulation() {

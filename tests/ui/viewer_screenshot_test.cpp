@@ -1,6 +1,7 @@
 // The viewer as a user sees it, saved as pictures for review: the fixture regulation with a
 // lettered list, superscripts (m², m³), a formula and an open explanation box, in the light and
-// in the dark theme, at the top of the articles and at the explanation part.
+// in the dark theme, at the top of the articles and at the explanation part; the closing section
+// with its signatures; the top of a document with the disclaimer open; the open outline drawer.
 #include "app_state.h"
 #include "models/law.h"
 #include "providers/settings_provider.h"
@@ -66,31 +67,61 @@ void TestViewerScreenshot::shots_data() {
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QString>("rowKey");
     QTest::addColumn<QString>("file");
+    // "drawer": the outline drawer open, every entry unfolded; "disclaimer": its card open.
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("fixture");
+    const QString perda = QStringLiteral("perda_retribusi_sampah");
     QTest::newRow("light, articles") << "light"
                                      << "perda-2024-007-bab-2"
-                                     << "viewer-light.png";
+                                     << "viewer-light.png" << QString() << perda;
     QTest::newRow("dark, articles") << "dark"
                                     << "perda-2024-007-bab-2"
-                                    << "viewer-dark.png";
+                                    << "viewer-dark.png" << QString() << perda;
     QTest::newRow("light, explanation") << "light"
                                         << "explanation_umum"
-                                        << "viewer-light-explanation.png";
+                                        << "viewer-light-explanation.png" << QString() << perda;
     QTest::newRow("dark, explanation") << "dark"
                                        << "explanation_umum"
-                                       << "viewer-dark-explanation.png";
+                                       << "viewer-dark-explanation.png" << QString() << perda;
+    // Three additional signatories, the middle one not an object.
+    QTest::newRow("light, closing")
+        << "light"
+        << "closing_section"
+        << "viewer-light-closing.png" << QString() << "perpres_perubahan_arsip";
+    QTest::newRow("dark, closing")
+        << "dark"
+        << "closing_section"
+        << "viewer-dark-closing.png" << QString() << "uu_kearsipan_digital";
+    QTest::newRow("light, disclaimer") << "light"
+                                       << "top_title"
+                                       << "viewer-light-disclaimer.png"
+                                       << "disclaimer"
+                                       << "uu_kearsipan_digital";
+    QTest::newRow("light, drawer") << "light"
+                                   << "top_title"
+                                   << "viewer-light-drawer.png"
+                                   << "drawer"
+                                   << "uu_kearsipan_digital";
+    QTest::newRow("dark, drawer") << "dark"
+                                  << "top_title"
+                                  << "viewer-dark-drawer.png"
+                                  << "drawer"
+                                  << "uu_kearsipan_digital";
 }
 
 void TestViewerScreenshot::shots() {
     QFETCH(QString, theme);
     QFETCH(QString, rowKey);
     QFETCH(QString, file);
+    QFETCH(QString, extra);
+    QFETCH(QString, fixture);
 
     AppState::get<SettingsProvider>()->changeThemeMode(theme);
     QTRY_COMPARE(ThemeState::create(nullptr, nullptr)->dark(), theme == u"dark");
 
-    const Law law = Law::fromJsonText(
-        test_support::readFixture(QStringLiteral("regulations/perda_retribusi_sampah.json"))
-            .toStdString());
+    const Law law = Law::fromJsonText(test_support::readFixture(QStringLiteral("regulations/") +
+                                                                fixture + QStringLiteral(".json"))
+                                          .toStdString());
     ViewerScreenState* state = ViewerScreen::open(law);
     QVERIFY(state);
     QPointer<ViewerScreenState> guard(state);
@@ -100,6 +131,27 @@ void TestViewerScreenshot::shots() {
     state->toggleExplanation(QStringLiteral("perda-2024-007-pasal-2-ayat-1"));
     QVERIFY(state->scrollToKey(rowKey));
     QTest::qWait(900);
+    if (extra == u"drawer") {
+        state->outline()->expandAll();
+        QObject* drawer = window_->findChild<QObject*>(QStringLiteral("outlineDrawer"));
+        QVERIFY(drawer);
+        QMetaObject::invokeMethod(drawer, "open");
+        QTRY_COMPARE(drawer->property("position").toDouble(), 1.0);
+        QTest::qWait(300);
+    } else if (extra == u"disclaimer") {
+        QQuickItem* head = nullptr;
+        QList<QQuickItem*> todo{window_->contentItem()};
+        while (!todo.isEmpty() && !head) {
+            QQuickItem* item = todo.takeLast();
+            if (item->objectName() == u"disclaimerHead")
+                head = item;
+            todo << item->childItems();
+        }
+        QVERIFY(head);
+        QTest::mouseClick(window_, Qt::LeftButton, {},
+                          head->mapToScene(QPointF(20, head->height() / 2)).toPoint());
+        QTest::qWait(300);
+    }
 
     const QImage shot = window_->grabWindow();
     QVERIFY(!shot.isNull());
@@ -108,6 +160,8 @@ void TestViewerScreenshot::shots() {
     qInfo("screenshot: %s", qPrintable(path));
 
     // Back to the first route for the next picture.
+    if (QObject* drawer = window_->findChild<QObject*>(QStringLiteral("outlineDrawer")))
+        QMetaObject::invokeMethod(drawer, "close");
     QMetaObject::invokeMethod(window_->findChild<QObject*>(QStringLiteral("navigatorStack")),
                               "popPage");
     QTRY_VERIFY(guard.isNull());

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Kavorind
 
 // The reading screen of one regulation: a virtualised list of rows over the state's row model,
@@ -21,8 +22,37 @@ Page {
     readonly property color errorColor: dark ? "#EF9A9A" : "#D32F2F"
     readonly property real windowWidth: Window.width > 0 ? Window.width : width
 
-    header: AppBar {
-        title: viewerPage.screenState.shortTitle
+    // The short title on the gradient bar, the back button at its start and, at its end, the
+    // menu button that opens the outline drawer.
+    header: GradientAppBar {
+        showBack: Navigator.depth > 1
+        Label {
+            objectName: "viewerTitle"
+            text: viewerPage.screenState.shortTitle
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: 16
+            color: "white"
+            Layout.fillWidth: true
+        }
+        ToolButton {
+            objectName: "viewerOutlineButton"
+            contentItem: MaterialIcon { name: "menu"; color: "white" }
+            onClicked: outlineDrawer.open()
+        }
+    }
+
+    // The outline: its entries switch the mode of the rows and scroll them.
+    OutlineDrawer {
+        id: outlineDrawer
+        outline: viewerPage.screenState.outline
+        focusNodeId: viewerPage.screenState.focusNodeId
+        // Only the page on top answers a drag from the edge.
+        interactive: viewerPage.StackView.status === StackView.Active
+        onEntryActivated: (nodeId) => viewerPage.screenState.focusNode(nodeId)
+        onShowAllRequested: viewerPage.screenState.goToDocumentStart()
+        onClosingRequested: viewerPage.screenState.goToClosingSection()
+        onExplanationRequested: viewerPage.screenState.showExplanation()
     }
 
     // The window's own background shows around the page frame (one fill less to draw).

@@ -33,6 +33,10 @@ std::optional<QString> nonEmpty(std::optional<QString> text) {
     return text;
 }
 
+QCoro::Task<void> logNothing(QString, boost::json::object) {
+    co_return;
+}
+
 double numberOf(const QObject* object, const char* name) {
     return object->property(name).toDouble();
 }
@@ -78,6 +82,9 @@ ViewerScreenDependencies ViewerScreenDependencies::application() {
             AppState::get<AuthProvider>()->logActivity(std::move(action), std::move(details)),
             QStringLiteral("Failed to log activity: "));
     };
+    deps.logSectionView = [](QString action, boost::json::object details) {
+        return AppState::get<AuthProvider>()->logActivity(std::move(action), std::move(details));
+    };
     return deps;
 }
 
@@ -94,6 +101,11 @@ ViewerScreenState::ViewerScreenState(ViewerScreen screen, ViewerScreenDependenci
         marks_ = ownMarks_.get();
     }
     model_ = new ViewerRowModel(this, this);
+    // The outline is built once, before the first frame.
+    outline_ = new OutlineState(law(),
+                                deps_.logSectionView ? deps_.logSectionView
+                                                     : OutlineState::ActivityLogger(logNothing),
+                                this);
 
     // The first look at the dependencies: the mode the screen was opened in, then its rows.
     if (const auto& focus = screen_.focusedNodeId(); focus && *focus != kClosingSectionId)
@@ -285,12 +297,24 @@ void ViewerScreenState::jumpStep(int generation, int index, int triesLeft, bool 
 }
 
 void ViewerScreenState::jumpToTop() {
-    ++scrollGeneration_;
+    const int generation = ++scrollGeneration_;
     if (animation_)
         animation_->stop();
     if (!rowList_)
         return;
-    QMetaObject::invokeMethod(rowList_.data(), "positionViewAtBeginning");
+    // Offset 0: the first row below the list's top padding. Rows put in by a mode switch settle
+    // their heights in the next frame, which moves the list's origin: go there once more then,
+    // unless another scroll came first.
+    auto toTop = [this] {
+        QQuickItem* list = rowList_.data();
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        list->setProperty("contentY", numberOf(list, "originY") - numberOf(list, "topMargin"));
+    };
+    toTop();
+    afterNextFrame([this, generation, toTop] {
+        if (generation == scrollGeneration_ && rowList_)
+            toTop();
+    });
 }
 
 // ---- row actions ----

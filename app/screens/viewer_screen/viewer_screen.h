@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/law.h"
+#include "screens/viewer_screen/outline_state.h"
 #include "screens/viewer_screen/rich_text_renderer.h"
 #include "screens/viewer_screen/viewer_row_model.h"
 #include "screens/viewer_screen/viewer_rows.h"
@@ -68,6 +69,8 @@ struct ViewerScreenDependencies {
         navigateToTargetRegulation;
     // The dialog of an amendment badge.
     std::function<void(LinkedAmendment amendment)> showAmendmentDialog;
+    // The outline's section views (VIEW_SECTION); empty logs nothing.
+    OutlineState::ActivityLogger logSectionView;
 
     // The application's holders: SettingsProvider, AuthProvider's activity log.
     static ViewerScreenDependencies application();
@@ -91,6 +94,8 @@ class ViewerScreenState : public QObject, public ViewerRowContext {
     Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY styleChanged)
     Q_PROPERTY(double fontSize READ fontSize NOTIFY styleChanged)
+    // The outline drawer's tree, filter and expansion, kept for the life of the screen.
+    Q_PROPERTY(OutlineState* outline READ outline CONSTANT)
 public:
     ViewerScreenState(ViewerScreen screen, ViewerScreenDependencies dependencies,
                       QObject* parent = nullptr);
@@ -105,6 +110,7 @@ public:
     QString focusNodeIdText() const { return focusNodeId_.value_or(QString()); }
     QString mode() const;
     ViewerRowModel* rows() const { return model_; }
+    OutlineState* outline() const { return outline_; }
 
     // The reading style: the family for the font setting and its size.
     QString fontFamily() const;
@@ -187,6 +193,7 @@ private:
     ViewerMarks* marks_ = nullptr;
     std::unique_ptr<ViewerMarks> ownMarks_;
     ViewerRowModel* model_ = nullptr;
+    OutlineState* outline_ = nullptr;
     std::optional<QString> focusNodeId_;
     QSet<QString> expandedExplanations_;
     bool firstFrameSeen_ = false;
