@@ -1,7 +1,10 @@
 #pragma once
 
 #include "models/law.h"
+#include "screens/viewer_screen/cross_reference.h"
+#include "screens/viewer_screen/provision_actions.h"
 #include "screens/viewer_screen/rich_text_renderer.h"
+#include "screens/viewer_screen/viewer_action_context.h"
 #include "screens/viewer_screen/viewer_row_model.h"
 #include "screens/viewer_screen/viewer_rows.h"
 
@@ -68,6 +71,9 @@ struct ViewerScreenDependencies {
         navigateToTargetRegulation;
     // The dialog of an amendment badge.
     std::function<void(LinkedAmendment amendment)> showAmendmentDialog;
+    // The provision actions and the cross-references (used for the two functions above when
+    // they are left empty).
+    ViewerActionsDependencies actions;
 
     // The application's holders: SettingsProvider, AuthProvider's activity log.
     static ViewerScreenDependencies application();
@@ -91,6 +97,9 @@ class ViewerScreenState : public QObject, public ViewerRowContext {
     Q_PROPERTY(QString mode READ mode NOTIFY modeChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY styleChanged)
     Q_PROPERTY(double fontSize READ fontSize NOTIFY styleChanged)
+    // The action icons of the provisions and the cross-references.
+    Q_PROPERTY(ProvisionActions* actions READ actions CONSTANT)
+    Q_PROPERTY(CrossReferences* references READ references CONSTANT)
 public:
     ViewerScreenState(ViewerScreen screen, ViewerScreenDependencies dependencies,
                       QObject* parent = nullptr);
@@ -105,6 +114,8 @@ public:
     QString focusNodeIdText() const { return focusNodeId_.value_or(QString()); }
     QString mode() const;
     ViewerRowModel* rows() const { return model_; }
+    ProvisionActions* actions() const { return actions_; }
+    CrossReferences* references() const { return references_; }
 
     // The reading style: the family for the font setting and its size.
     QString fontFamily() const;
@@ -187,6 +198,8 @@ private:
     ViewerMarks* marks_ = nullptr;
     std::unique_ptr<ViewerMarks> ownMarks_;
     ViewerRowModel* model_ = nullptr;
+    ProvisionActions* actions_ = nullptr;
+    CrossReferences* references_ = nullptr;
     std::optional<QString> focusNodeId_;
     QSet<QString> expandedExplanations_;
     bool firstFrameSeen_ = false;
