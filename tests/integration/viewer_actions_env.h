@@ -29,6 +29,7 @@ struct World {
     std::unique_ptr<FoldersProvider> folders;
     std::unique_ptr<AnnotationsProvider> annotations;
     Law law;
+    ViewerActionsDependencies deps;
     QStringList copied;
     QList<QPair<QString, QString>> shared;                // text, subject
     QList<QPair<QString, std::optional<QString>>> opened; // regulation id, focus node
@@ -48,7 +49,6 @@ struct World {
         law = Law::fromJson(regulation(QStringLiteral("uu-5-2024"),
                                        QStringLiteral("Undang-Undang Nomor 5 Tahun 2024")));
 
-        ViewerActionsDependencies deps;
         deps.annotations = annotations.get();
         deps.folders = folders.get();
         deps.database = env.db.get();
