@@ -54,6 +54,7 @@ private slots:
     void idGoesIntoOneSegment();
     void failedSaveOpensNothing();
     void answerAfterTheViewerClosedIsDropped();
+    void requestResultAfterTheViewerClosedIsDropped();
 };
 
 void TestCrossReferences::storedRegulationOpensAtOnce() {
@@ -313,6 +314,22 @@ void TestCrossReferences::answerAfterTheViewerClosedIsDropped() {
     QTest::qWait(400);
     QVERIFY(messages.texts().isEmpty());
     QVERIFY(w.opened.isEmpty());
+}
+
+void TestCrossReferences::requestResultAfterTheViewerClosedIsDropped() {
+    World w;
+    MessageRecord messages;
+    QSignalSpy offers(w.references.get(), &CrossReferences::offerOpened);
+    w.references->navigateToTargetRegulation(u"uu-missing"_s, std::nullopt);
+    QTRY_COMPARE(offers.size(), 1);
+    w.env.service.script("POST", u"/regulations/request"_s,
+                         Reply::delayed(std::chrono::milliseconds(200)));
+    lastOffer(offers)->accept();
+    w.references.reset();
+    // The request still reaches the service; its answer shows nothing.
+    QVERIFY(w.env.service.waitForRequests("POST", u"/regulations/request"_s, 1));
+    QTest::qWait(400);
+    QVERIFY(messages.texts().isEmpty());
 }
 
 QTEST_MAIN(TestCrossReferences)

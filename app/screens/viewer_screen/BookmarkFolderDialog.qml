@@ -125,8 +125,6 @@ Dialog {
                 Button {
                     objectName: "newFolderButton"
                     flat: true
-                    text: "Folder Baru"
-                    icon.source: ""
                     font.capitalization: Font.MixedCase
                     font.pixelSize: 12
                     leftPadding: 8

@@ -52,7 +52,6 @@ Dialog {
             placeholderText: "Misal: Hukum Perdata, Pidana..."
             text: dialog.folderState.name
             onTextChanged: dialog.folderState.name = text
-            Component.onCompleted: forceActiveFocus()
         }
         Label {
             text: "Folder Induk (Opsional):"
@@ -95,6 +94,8 @@ Dialog {
             onClicked: dialog.folderState.create()
         }
     }
+
+    onOpened: nameField.forceActiveFocus()
 
     Connections {
         target: dialog.folderState
