@@ -74,6 +74,7 @@ void TestViewerActions::quickBookmarkAndItsMessage() {
     QCOMPARE(w.settings->bookmarks().first().lawId, w.law.id);
     QCOMPARE(messages.texts(), QStringList{u"Ditambahkan ke bookmark"_s});
     QCOMPARE(Messenger::instance()->actionLabel(), u"Atur Folder"_s);
+    QCOMPARE(Messenger::instance()->actionColor(), QColor(0xFFFFD740)); // amber accent
     QVERIFY(dialogs.isEmpty());
 
     // "Atur Folder" removes the message and opens the folder dialog.
