@@ -149,6 +149,19 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     click(find(u"closeNoteButton"_s));
     QTRY_VERIFY(!find(u"noteField"_s));
 
+    // A reference to a regulation the service lacks: the waiting indicator, then the request
+    // offer; "Batal" closes it and sends nothing.
+    w.env.service.script("GET", u"/regulations/uu-missing"_s,
+                         fake_service::Reply::delayed(std::chrono::milliseconds(300)));
+    state->references()->navigateToTargetRegulation(u"uu-missing"_s, std::nullopt);
+    QTRY_COMPARE(textOf(u"referenceWaitingText"_s), u"Memeriksa pustaka online..."_s);
+    QTRY_COMPARE(textOf(u"referenceOfferTitle"_s), u"Peraturan Belum Tersedia"_s);
+    QTRY_VERIFY(!find(u"referenceWaitingText"_s));
+    QTest::qWait(300);
+    click(find(u"referenceOfferCancel"_s));
+    QTRY_VERIFY(!find(u"referenceOfferTitle"_s));
+    QCOMPARE(w.env.service.requests("POST", u"/regulations/request"_s).size(), 0);
+
     QCOMPARE(w.uploadedActions(),
              (QStringList{u"VIEW_REGULATION"_s, u"ADD_BOOKMARK"_s, u"ADD_ANNOTATION"_s}));
     page.reset();

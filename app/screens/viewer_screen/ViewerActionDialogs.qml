@@ -70,7 +70,10 @@ Item {
     Component {
         id: offerDialog
         ReferenceOfferDialog {
-            onClosed: destroy()
+            onClosed: {
+                destroy()
+                offer.dispose()
+            }
         }
     }
 

@@ -40,13 +40,13 @@ void ReferenceOffer::accept() {
     done_ = true;
     if (onAccept_)
         onAccept_();
-    deleteLater();
 }
 
 void ReferenceOffer::dismiss() {
-    if (done_)
-        return;
     done_ = true;
+}
+
+void ReferenceOffer::dispose() {
     deleteLater();
 }
 

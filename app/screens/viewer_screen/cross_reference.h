@@ -16,7 +16,8 @@
 // One offer of the cross-references: the download of a regulation that the service has ("Unduh
 // Peraturan") or the request for one that it lacks ("Peraturan Belum Tersedia"). The page shows it
 // as a dialog; "accept" starts the offered work without waiting, "dismiss" (the other button or a
-// tap outside) does nothing more. Either ends the offer.
+// tap outside) does nothing more. Either ends the offer; the offer belongs to the cross-references
+// until the view disposes of it.
 class ReferenceOffer : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,6 +37,8 @@ public:
 
     Q_INVOKABLE void accept();
     Q_INVOKABLE void dismiss();
+    // The view is done with the offer.
+    Q_INVOKABLE void dispose();
 
 private:
     QString kind_;
