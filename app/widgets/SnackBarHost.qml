@@ -50,7 +50,7 @@ Item {
                 visible: Messenger.actionLabel.length > 0
                 text: Messenger.actionLabel
                 flat: true
-                Material.foreground: "white"
+                Material.foreground: Messenger.actionColor.valid ? Messenger.actionColor : "white"
                 onClicked: Messenger.triggerAction()
             }
         }

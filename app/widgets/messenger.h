@@ -22,6 +22,7 @@ class Messenger : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY currentChanged)
     Q_PROPERTY(QColor color READ color NOTIFY currentChanged)
     Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY currentChanged)
+    Q_PROPERTY(QColor actionColor READ actionColor NOTIFY currentChanged)
     // The current message shows a small spinner before its text (work under way).
     Q_PROPERTY(bool busy READ busy NOTIFY currentChanged)
     Q_PROPERTY(int serial READ serial NOTIFY currentChanged)
@@ -35,6 +36,7 @@ public:
         int durationMs = 4000;
         QString actionLabel;
         std::function<void()> action;
+        QColor actionColor; // invalid: white
         bool busy = false; // a small spinner before the text
     };
 
@@ -58,6 +60,7 @@ public:
     QString text() const { return current_ ? current_->text : QString(); }
     QColor color() const { return current_ ? current_->color : QColor(); }
     QString actionLabel() const { return current_ ? current_->actionLabel : QString(); }
+    QColor actionColor() const { return current_ ? current_->actionColor : QColor(); }
     bool busy() const { return current_ && current_->busy; }
     int serial() const { return serial_; }
     int pendingCount() const { return int(queue_.size()); }

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavorind
 
 // The free-standing line under a heading: the four action icons and, when the node has an
 // explanation, 8 of space and the explanation toggle.
@@ -8,6 +9,8 @@ Row {
     property bool bookmarked: false
     property bool hasNote: false
     property bool hasExplanation: false
+    property ProvisionActions actions: null
+    property string nodeId
     signal toggled()
 
     spacing: 8
@@ -17,6 +20,8 @@ Row {
         fontSize: line.fontSize
         bookmarked: line.bookmarked
         hasNote: line.hasNote
+        actions: line.actions
+        nodeId: line.nodeId
     }
     Loader {
         active: line.hasExplanation

@@ -19,6 +19,8 @@ Loader {
             fontSize: inlineBox.page.fontSize
             bookmarked: inlineBox.row.bookmarked
             hasNote: inlineBox.row.hasNote
+            actions: inlineBox.page.screenState.actions
+            nodeId: inlineBox.row.nodeId
         }
     }
     Component {

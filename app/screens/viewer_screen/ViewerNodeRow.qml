@@ -115,6 +115,8 @@ Column {
                 bookmarked: nodeRow.row.bookmarked
                 hasNote: nodeRow.row.hasNote
                 hasExplanation: nodeRow.row.nodeExplanation !== ""
+                actions: nodeRow.page.screenState.actions
+                nodeId: nodeRow.row.nodeId
                 onToggled: nodeRow.page.screenState.toggleExplanation(nodeRow.row.nodeId)
             }
             Item { width: 1; height: 12 }
@@ -144,6 +146,8 @@ Column {
                 bookmarked: nodeRow.row.bookmarked
                 hasNote: nodeRow.row.hasNote
                 hasExplanation: nodeRow.row.nodeExplanation !== ""
+                actions: nodeRow.page.screenState.actions
+                nodeId: nodeRow.row.nodeId
                 onToggled: nodeRow.page.screenState.toggleExplanation(nodeRow.row.nodeId)
             }
             Item { width: 1; height: 6 }

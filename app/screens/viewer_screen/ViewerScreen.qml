@@ -81,6 +81,11 @@ Page {
         ScrollBar.vertical: ScrollBar {}
     }
 
+    ViewerActionDialogs {
+        anchors.fill: parent
+        screenState: viewerPage.screenState
+    }
+
     StackView.onRemoved: Messenger.clear()
 
     Connections {

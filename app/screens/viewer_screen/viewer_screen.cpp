@@ -4,6 +4,7 @@
 #include "navigator.h"
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
+#include "screens/viewer_screen/store_viewer_marks.h"
 #include "screens/viewer_screen/viewer_marks.h"
 #include "screens/viewer_screen/viewer_text_style.h"
 #include "utils/async.h"
@@ -77,6 +78,8 @@ ViewerScreenState* ViewerScreen::open(Law law, std::optional<QString> focusedNod
 ViewerScreenDependencies ViewerScreenDependencies::application() {
     ViewerScreenDependencies deps;
     deps.settings = AppState::get<SettingsProvider>();
+    deps.marks = StoreViewerMarks::application();
+    deps.actions = ViewerActionsDependencies::application();
     deps.logActivity = [](QString action, boost::json::object details) {
         async::startDetached(
             AppState::get<AuthProvider>()->logActivity(std::move(action), std::move(details)),
@@ -106,6 +109,23 @@ ViewerScreenState::ViewerScreenState(ViewerScreen screen, ViewerScreenDependenci
                                 deps_.logSectionView ? deps_.logSectionView
                                                      : OutlineState::ActivityLogger(logNothing),
                                 this);
+
+    auto context = std::make_shared<ViewerActionContext>();
+    context->law = law();
+    context->settings = deps_.settings;
+    context->annotations = deps_.actions.annotations;
+    context->folders = deps_.actions.folders;
+    context->logActivity = deps_.logActivity;
+    actions_ = new ProvisionActions(std::move(context), deps_.actions, this);
+    references_ = new CrossReferences(deps_.actions, this);
+    if (!deps_.navigateToTargetRegulation)
+        deps_.navigateToTargetRegulation = [this](QString id, std::optional<QString> nodeId) {
+            references_->navigateToTargetRegulation(id, std::move(nodeId));
+        };
+    if (!deps_.showAmendmentDialog)
+        deps_.showAmendmentDialog = [this](LinkedAmendment amendment) {
+            references_->showAmendmentDialog(amendment);
+        };
 
     // The first look at the dependencies: the mode the screen was opened in, then its rows.
     if (const auto& focus = screen_.focusedNodeId(); focus && *focus != kClosingSectionId)

@@ -2,7 +2,10 @@
 
 #include "models/law.h"
 #include "screens/viewer_screen/outline_state.h"
+#include "screens/viewer_screen/cross_reference.h"
+#include "screens/viewer_screen/provision_actions.h"
 #include "screens/viewer_screen/rich_text_renderer.h"
+#include "screens/viewer_screen/viewer_action_context.h"
 #include "screens/viewer_screen/viewer_row_model.h"
 #include "screens/viewer_screen/viewer_rows.h"
 
@@ -71,6 +74,9 @@ struct ViewerScreenDependencies {
     std::function<void(LinkedAmendment amendment)> showAmendmentDialog;
     // The outline's section views (VIEW_SECTION); empty logs nothing.
     OutlineState::ActivityLogger logSectionView;
+    // The provision actions and the cross-references (used for the two functions above when
+    // they are left empty).
+    ViewerActionsDependencies actions;
 
     // The application's holders: SettingsProvider, AuthProvider's activity log.
     static ViewerScreenDependencies application();
@@ -96,6 +102,9 @@ class ViewerScreenState : public QObject, public ViewerRowContext {
     Q_PROPERTY(double fontSize READ fontSize NOTIFY styleChanged)
     // The outline drawer's tree, filter and expansion, kept for the life of the screen.
     Q_PROPERTY(OutlineState* outline READ outline CONSTANT)
+    // The action icons of the provisions and the cross-references.
+    Q_PROPERTY(ProvisionActions* actions READ actions CONSTANT)
+    Q_PROPERTY(CrossReferences* references READ references CONSTANT)
 public:
     ViewerScreenState(ViewerScreen screen, ViewerScreenDependencies dependencies,
                       QObject* parent = nullptr);
@@ -111,6 +120,8 @@ public:
     QString mode() const;
     ViewerRowModel* rows() const { return model_; }
     OutlineState* outline() const { return outline_; }
+    ProvisionActions* actions() const { return actions_; }
+    CrossReferences* references() const { return references_; }
 
     // The reading style: the family for the font setting and its size.
     QString fontFamily() const;
@@ -194,6 +205,8 @@ private:
     std::unique_ptr<ViewerMarks> ownMarks_;
     ViewerRowModel* model_ = nullptr;
     OutlineState* outline_ = nullptr;
+    ProvisionActions* actions_ = nullptr;
+    CrossReferences* references_ = nullptr;
     std::optional<QString> focusNodeId_;
     QSet<QString> expandedExplanations_;
     bool firstFrameSeen_ = false;

@@ -1,0 +1,172 @@
+// The provision actions through the real viewer page in the application's window (offscreen):
+// a tap on a provision's bookmark icon bookmarks it, a second tap opens the folder dialog, and the
+// note icon's dialog writes a note; the icons follow the stores.
+#include "screens/viewer_screen/store_viewer_marks.h"
+#include "screens/viewer_screen/viewer_screen.h"
+#include "viewer_actions_env.h"
+
+#include <QFontDatabase>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace viewer_actions_test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<QQuickItem*> itemsBelow(QQuickItem* root) {
+    QList<QQuickItem*> out;
+    QList<QQuickItem*> todo{root};
+    while (!todo.isEmpty()) {
+        QQuickItem* item = todo.takeLast();
+        for (QQuickItem* child : item->childItems()) {
+            out << child;
+            todo << child;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TestViewerActionsPage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void bookmarkAndNoteThroughThePage();
+
+private:
+    // The visible item with that object name (dialogs included), else nullptr.
+    QQuickItem* find(const QString& name) const;
+    void click(QQuickItem* item);
+    // The "text" of the visible item with that object name; a null text when there is none.
+    QString textOf(const QString& name) const;
+
+    std::unique_ptr<test_support::TempHome> home_;
+    QQmlApplicationEngine* engine_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+};
+
+void TestViewerActionsPage::initTestCase() {
+    // The application's own holders upload nowhere (a closed port on this machine).
+    qputenv("KAVORIND_API_BASE_URL", "http://127.0.0.1:9/api");
+    home_ = std::make_unique<test_support::TempHome>();
+    QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
+    engine_ = new QQmlApplicationEngine(this);
+    engine_->addImportPath(u"qrc:/qt/qml"_s);
+    engine_->load(QUrl(u"qrc:/qt/qml/Kavorind/MyApp.qml"_s));
+    QCOMPARE(engine_->rootObjects().size(), 1);
+    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    QVERIFY(window_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+}
+
+void TestViewerActionsPage::cleanupTestCase() {
+    delete engine_;
+    engine_ = nullptr;
+}
+
+QQuickItem* TestViewerActionsPage::find(const QString& name) const {
+    for (QQuickItem* item : itemsBelow(window_->contentItem()))
+        if (item->objectName() == name && item->isVisible())
+            return item;
+    return nullptr;
+}
+
+QString TestViewerActionsPage::textOf(const QString& name) const {
+    QQuickItem* item = find(name);
+    return item ? item->property("text").toString() : QString();
+}
+
+void TestViewerActionsPage::click(QQuickItem* item) {
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window_, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
+    QTest::failOnWarning(QRegularExpression(u"screens/viewer_screen/"_s));
+    World w;
+    MessageRecord messages;
+    StoreViewerMarks marks(w.settings.get(), w.annotations.get());
+    ViewerScreenDependencies deps;
+    deps.settings = w.settings.get();
+    deps.marks = &marks;
+    AuthProvider* auth = w.env.auth.get();
+    deps.logActivity = [auth](QString action, boost::json::object details) {
+        async::startDetached(auth->logActivity(std::move(action), std::move(details)));
+    };
+    deps.actions = w.deps;
+    auto* state = new ViewerScreenState(ViewerScreen(w.law), deps);
+    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
+    QQmlComponent component(engine_, ViewerScreen::pageUrl());
+    std::unique_ptr<QObject> page(
+        component.createWithInitialProperties({{u"screenState"_s, QVariant::fromValue(state)}}));
+    QVERIFY2(page, qPrintable(component.errorString()));
+    auto* pageItem = qobject_cast<QQuickItem*>(page.get());
+    pageItem->setParentItem(window_->contentItem());
+    pageItem->setSize(window_->contentItem()->size());
+    pageItem->setZ(1000);
+
+    // The one article's row carries the icons.
+    QTRY_VERIFY(find(u"bookmarkAction"_s));
+    QQuickItem* bookmark = find(u"bookmarkAction"_s);
+    QCOMPARE(textOf(u"bookmarkAction"_s), u"bookmark_border"_s);
+    click(bookmark);
+    QTRY_COMPARE(w.settings->bookmarks().size(), 1);
+    QCOMPARE(messages.texts(), QStringList{u"Ditambahkan ke bookmark"_s});
+    QTRY_COMPARE(textOf(u"bookmarkAction"_s), u"bookmark"_s);
+
+    // Bookmarked: the tap opens the folder dialog; "Selesai" closes it.
+    click(find(u"bookmarkAction"_s));
+    QTRY_VERIFY(find(u"doneButton"_s));
+    QTRY_COMPARE(textOf(u"bookmarkDialogTitle"_s), u"Kelola Folder Bookmark"_s);
+    QTest::qWait(300); // the dialog's entrance
+    click(find(u"doneButton"_s));
+    QTRY_VERIFY(!find(u"doneButton"_s));
+
+    // The note icon: a note typed and saved; the icon shows it.
+    QQuickItem* noteIcon = find(u"noteAction"_s);
+    QCOMPARE(textOf(u"noteAction"_s), u"note_add"_s);
+    click(noteIcon);
+    QTRY_VERIFY(find(u"noteField"_s));
+    QTest::qWait(300);
+    click(find(u"noteField"_s));
+    QTest::sendKeyEvent(QTest::KeyAction::Click, window_, Qt::Key_unknown, u"Catatan dari layar"_s,
+                        Qt::NoModifier);
+    QTRY_COMPARE(textOf(u"noteField"_s), u"Catatan dari layar"_s);
+    click(find(u"saveNoteButton"_s));
+    QTRY_COMPARE(w.annotations->annotations().size(), 1);
+    QCOMPARE(w.annotations->annotations().first().note, u"Catatan dari layar"_s);
+    QTRY_COMPARE(textOf(u"notesHeading"_s), u"CATATAN TERSIMPAN (1):"_s);
+    QTRY_VERIFY(find(u"noteField"_s) && textOf(u"noteField"_s).isEmpty());
+    QTRY_COMPARE(textOf(u"noteAction"_s), u"edit_note"_s);
+    click(find(u"closeNoteButton"_s));
+    QTRY_VERIFY(!find(u"noteField"_s));
+
+    // A reference to a regulation the service lacks: the waiting indicator, then the request
+    // offer; "Batal" closes it and sends nothing.
+    w.env.service.script("GET", u"/regulations/uu-missing"_s,
+                         fake_service::Reply::delayed(std::chrono::milliseconds(300)));
+    state->references()->navigateToTargetRegulation(u"uu-missing"_s, std::nullopt);
+    QTRY_COMPARE(textOf(u"referenceWaitingText"_s), u"Memeriksa pustaka online..."_s);
+    QTRY_COMPARE(textOf(u"referenceOfferTitle"_s), u"Peraturan Belum Tersedia"_s);
+    QTRY_VERIFY(!find(u"referenceWaitingText"_s));
+    QTest::qWait(300);
+    click(find(u"referenceOfferCancel"_s));
+    QTRY_VERIFY(!find(u"referenceOfferTitle"_s));
+    QCOMPARE(w.env.service.requests("POST", u"/regulations/request"_s).size(), 0);
+
+    QCOMPARE(w.uploadedActions(),
+             (QStringList{u"VIEW_REGULATION"_s, u"ADD_BOOKMARK"_s, u"ADD_ANNOTATION"_s}));
+    page.reset();
+    w.idle();
+}
+
+QTEST_MAIN(TestViewerActionsPage)
+#include "tst_viewer_actions_page.moc"

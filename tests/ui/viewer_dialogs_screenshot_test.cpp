@@ -1,0 +1,167 @@
+// The viewer's bookmark-folder dialog and note dialog as a user sees them, saved as pictures for
+// review: a provision bookmarked at the root and in a folder of a small folder tree, and one with
+// two notes, one of them being edited; in the light and in the dark theme.
+#include "app_state.h"
+#include "models/law.h"
+#include "providers/annotations_provider.h"
+#include "providers/folders_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/viewer_screen/viewer_screen.h"
+#include "test_support.h"
+#include "theme_state.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+namespace {
+
+const QString kNode = QStringLiteral("perda-2024-007-pasal-2-ayat-1");
+
+} // namespace
+
+class TestViewerDialogsScreenshot : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void shots_data();
+    void shots();
+
+private:
+    QString outDir() const;
+    void save(const QString& file);
+
+    std::unique_ptr<test_support::TempHome> home_;
+    QQmlApplicationEngine* engine_ = nullptr;
+    QQuickWindow* window_ = nullptr;
+    Law law_;
+};
+
+void TestViewerDialogsScreenshot::initTestCase() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("screens/viewer_screen/")));
+    home_ = std::make_unique<test_support::TempHome>();
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+    engine_ = new QQmlApplicationEngine(this);
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
+    QCOMPARE(engine_->rootObjects().size(), 1);
+    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    QVERIFY(window_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    QDir().mkpath(outDir());
+
+    law_ = Law::fromJsonText(
+        test_support::readFixture(QStringLiteral("regulations/perda_retribusi_sampah.json"))
+            .toStdString());
+    const LawNode* node = nullptr;
+    for (const LawNode& n : law_.nodesFlat)
+        if (n.id == kNode)
+            node = &n;
+    QVERIFY(node);
+
+    // A small folder tree, two bookmarks of the node and two notes on it.
+    FoldersProvider* folders = AppState::get<FoldersProvider>();
+    QCoro::waitFor(folders->waitUntilLoaded());
+    const QString perdata =
+        QCoro::waitFor(folders->createFolder(QStringLiteral("Hukum Daerah"), std::nullopt)).id;
+    const QString retribusi =
+        QCoro::waitFor(folders->createFolder(QStringLiteral("Retribusi"), perdata)).id;
+    QCoro::waitFor(folders->createFolder(QStringLiteral("Persampahan"), retribusi));
+    QCoro::waitFor(folders->createFolder(QStringLiteral("Kajian Pribadi"), std::nullopt));
+    SettingsProvider* settings = AppState::get<SettingsProvider>();
+    QCoro::waitFor(settings->waitUntilLoaded());
+    QCoro::waitFor(settings->addBookmark(law_.id, law_.title, NodeFields(*node), std::nullopt));
+    QCoro::waitFor(settings->addBookmark(law_.id, law_.title, NodeFields(*node), retribusi));
+    AnnotationsProvider* annotations = AppState::get<AnnotationsProvider>();
+    QCoro::waitFor(annotations->waitUntilLoaded());
+    AnnotationsProvider::NewAnnotation first;
+    first.folderId = retribusi;
+    first.lawId = law_.id;
+    first.lawTitle = law_.title;
+    first.node = NodeFields(*node);
+    first.note = QStringLiteral("Tarif retribusi ditetapkan per bulan; bandingkan dengan "
+                                "peraturan bupati tentang tata cara pemungutan yang berlaku.");
+    QCoro::waitFor(annotations->addAnnotation(first));
+    AnnotationsProvider::NewAnnotation second = first;
+    second.folderId.reset();
+    second.link = QStringLiteral("https://jdih.example.go.id/rujukan");
+    second.note = QStringLiteral("Perlu dicek apakah sudah ada perubahan.");
+    QCoro::waitFor(annotations->addAnnotation(second));
+}
+
+void TestViewerDialogsScreenshot::cleanupTestCase() {
+    delete engine_;
+    engine_ = nullptr;
+}
+
+QString TestViewerDialogsScreenshot::outDir() const {
+    const QString dir = qEnvironmentVariable("KAVORIND_SCREENSHOT_DIR");
+    return dir.isEmpty() ? QDir::currentPath() + QStringLiteral("/screenshots") : dir;
+}
+
+void TestViewerDialogsScreenshot::save(const QString& file) {
+    const QImage shot = window_->grabWindow();
+    QVERIFY(!shot.isNull());
+    const QString path = QDir(outDir()).filePath(file);
+    QVERIFY(shot.save(path));
+    qInfo("screenshot: %s", qPrintable(path));
+}
+
+void TestViewerDialogsScreenshot::shots_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("light") << "light";
+    QTest::newRow("dark") << "dark";
+}
+
+void TestViewerDialogsScreenshot::shots() {
+    QFETCH(QString, theme);
+    AppState::get<SettingsProvider>()->changeThemeMode(theme);
+    QTRY_COMPARE(ThemeState::create(nullptr, nullptr)->dark(), theme == u"dark");
+
+    ViewerScreenState* state = ViewerScreen::open(law_);
+    QVERIFY(state);
+    QPointer<ViewerScreenState> guard(state);
+    QTest::qWait(600);
+    QVERIFY(state->scrollToKey(kNode));
+    QTest::qWait(700);
+
+    // The bookmark dialog, with the folder choice on a folder two levels down.
+    state->actions()->showBookmarkFolderDialog(kNode);
+    QObject* bookmarkDialog = nullptr;
+    QTRY_VERIFY(
+        (bookmarkDialog = window_->findChild<QObject*>(QStringLiteral("bookmarkFolderDialog"))));
+    auto* bookmarkState =
+        bookmarkDialog->property("dialogState").value<BookmarkFolderDialogState*>();
+    QVERIFY(bookmarkState);
+    bookmarkState->selectFolderAt(3);
+    QTest::qWait(500);
+    save(QStringLiteral("viewer-bookmark-dialog-%1.png").arg(theme));
+    QMetaObject::invokeMethod(bookmarkDialog, "close");
+    QTRY_VERIFY(!window_->findChild<QObject*>(QStringLiteral("bookmarkFolderDialog")));
+
+    // The note dialog, editing the first note.
+    state->actions()->showAnnotationDialog(kNode);
+    QObject* noteDialog = nullptr;
+    QTRY_VERIFY((noteDialog = window_->findChild<QObject*>(QStringLiteral("noteDialog"))));
+    auto* noteState = noteDialog->property("dialogState").value<NoteDialogState*>();
+    QVERIFY(noteState);
+    QTest::qWait(500);
+    save(QStringLiteral("viewer-note-dialog-%1.png").arg(theme));
+    noteState->edit(noteState->nodeNotes().first().id);
+    QTest::qWait(300);
+    save(QStringLiteral("viewer-note-dialog-editing-%1.png").arg(theme));
+    QMetaObject::invokeMethod(noteDialog, "close");
+    QTRY_VERIFY(!window_->findChild<QObject*>(QStringLiteral("noteDialog")));
+
+    QMetaObject::invokeMethod(window_->findChild<QObject*>(QStringLiteral("navigatorStack")),
+                              "popPage");
+    QTRY_VERIFY(guard.isNull());
+}
+
+QTEST_MAIN(TestViewerDialogsScreenshot)
+#include "viewer_dialogs_screenshot_test.moc"
