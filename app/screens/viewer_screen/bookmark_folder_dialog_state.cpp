@@ -56,6 +56,21 @@ QVariantList folderChoicesForQml(const QList<FolderChoiceItem>& items) {
 
 // ---- QuickFolderDialogState ----
 
+QuickFolderDialogState*
+QuickFolderDialogState::forChooser(FoldersProvider* folders, QObject* chooser,
+                                   std::function<void(QString)> selectFolder) {
+    const QPointer<QObject> guard(chooser);
+    auto* dialog = new QuickFolderDialogState(
+        folders,
+        [guard, selectFolder = std::move(selectFolder)](std::optional<QString> id) {
+            if (guard && id)
+                selectFolder(std::move(*id));
+        },
+        chooser);
+    QJSEngine::setObjectOwnership(dialog, QJSEngine::CppOwnership);
+    return dialog;
+}
+
 QuickFolderDialogState::QuickFolderDialogState(FoldersProvider* folders,
                                                std::function<void(std::optional<QString>)> onResult,
                                                QObject* parent)
@@ -204,16 +219,8 @@ void BookmarkFolderDialogState::selectFolder(std::optional<QString> folderId) {
 }
 
 QuickFolderDialogState* BookmarkFolderDialogState::newFolderDialog() {
-    const QPointer<BookmarkFolderDialogState> self(this);
-    auto* dialog = new QuickFolderDialogState(
-        context_->folders,
-        [self](std::optional<QString> id) {
-            if (self && id)
-                self->selectFolder(std::move(id));
-        },
-        this);
-    QJSEngine::setObjectOwnership(dialog, QJSEngine::CppOwnership);
-    return dialog;
+    return QuickFolderDialogState::forChooser(context_->folders, this,
+                                              [this](QString id) { selectFolder(std::move(id)); });
 }
 
 void BookmarkFolderDialogState::removeBookmark(const QString& bookmarkId) {

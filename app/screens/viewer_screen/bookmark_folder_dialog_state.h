@@ -57,6 +57,10 @@ public:
     QuickFolderDialogState(FoldersProvider* folders,
                            std::function<void(std::optional<QString>)> onResult,
                            QObject* parent = nullptr);
+    // The dialog of a folder chooser: owned by it (and left to C++ by QML); a folder made there
+    // is chosen through selectFolder while the chooser still stands.
+    static QuickFolderDialogState* forChooser(FoldersProvider* folders, QObject* chooser,
+                                              std::function<void(QString)> selectFolder);
 
     QString name() const { return name_; }
     void setName(const QString& name);

@@ -158,16 +158,8 @@ void NoteDialogState::selectFolder(std::optional<QString> folderId) {
 }
 
 QuickFolderDialogState* NoteDialogState::newFolderDialog() {
-    const QPointer<NoteDialogState> self(this);
-    auto* dialog = new QuickFolderDialogState(
-        context_->folders,
-        [self](std::optional<QString> id) {
-            if (self && id)
-                self->selectFolder(std::move(id));
-        },
-        this);
-    QJSEngine::setObjectOwnership(dialog, QJSEngine::CppOwnership);
-    return dialog;
+    return QuickFolderDialogState::forChooser(context_->folders, this,
+                                              [this](QString id) { selectFolder(std::move(id)); });
 }
 
 void NoteDialogState::submit() {
