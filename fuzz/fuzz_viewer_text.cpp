@@ -9,6 +9,9 @@
 #include <QGuiApplication>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdint>
@@ -34,20 +37,23 @@ void checkPieces(const rich_text::Pieces& pieces, int depth) {
     }
 }
 
-// Every line of text, at any depth of blocks, lies inside the paragraph. Known open: nested
-// blocks in very narrow paragraphs can still overflow, so this check runs only when
-// KAVORIND_FUZZ_BLOCK_WIDTHS=1 (the layout work that closes it turns it back on for good).
-void checkBlocks(QTextDocument& doc, double width) {
-    static const bool enabled = qEnvironmentVariableIntValue("KAVORIND_FUZZ_BLOCK_WIDTHS") == 1;
-    if (!enabled)
-        return;
+// Every line of text, at any depth of blocks, lies inside the paragraph, and so does what it
+// draws.
+void checkLines(QTextDocument& doc, double width) {
+    // Qt lets a line's last glyph pass the edge by less than a pixel when its ink stays inside
+    // (the glyph's right bearing) or by its fixed-point rounding.
+    constexpr double slack = 1.0;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (block.length() <= 1)
-            continue; // an empty block beside a table holds nothing and takes no room
         const QRectF r = doc.documentLayout()->blockBoundingRect(block);
-        check(r.left() >= -0.01 && r.right() <= width + 0.5);
+        QTextLayout* layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const double left = r.x() + line.x();
+            check(left >= -0.01);
+            check(left + std::max(line.width(), line.naturalTextWidth()) <= width + slack);
+        }
     }
-    check(doc.size().width() <= width + 0.5);
+    check(doc.size().width() <= width + slack);
 }
 
 QGuiApplication* application = nullptr;
@@ -92,11 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rich_text::DocumentBuild build;
     build.build(doc, pieces, options);
     doc.setTextWidth(options.width);
-    checkBlocks(doc, options.width);
+    checkLines(doc, options.width);
     for (const rich_text::Overlay& o : build.overlays(doc)) {
         check(std::isfinite(o.rect.x()) && std::isfinite(o.rect.y()));
         check(std::isfinite(o.rect.width()) && o.rect.width() >= 0);
         check(std::isfinite(o.rect.height()) && o.rect.height() >= 0);
+        check(o.rect.left() >= -0.5 && o.rect.right() <= options.width + 0.5);
     }
     return 0;
 }

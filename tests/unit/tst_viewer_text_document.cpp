@@ -8,10 +8,10 @@
 #include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextLayout>
-#include <QTextTable>
+
 #include <QtTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using rich_text::Overlay;
@@ -42,12 +42,29 @@ std::unique_ptr<Built> draw(const QString& html, const rich_text::LayoutOptions&
     return b;
 }
 
-// Every child frame (tables included) at any depth, with its rectangle in the document.
-void collectFrames(QTextDocument& doc, QTextFrame* frame, QList<QRectF>& out) {
-    for (QTextFrame* child : frame->childFrames()) {
-        out << doc.documentLayout()->frameBoundingRect(child);
-        collectFrames(doc, child, out);
+// Every line of text lies inside the paragraph, and so does what it draws.
+void checkLinesInside(QTextDocument& doc, double width) {
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QRectF r = doc.documentLayout()->blockBoundingRect(block);
+        QTextLayout* layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const double left = r.x() + line.x();
+            const double right = left + std::max(line.width(), line.naturalTextWidth());
+            QVERIFY2(left >= -0.01 && right <= width + 0.01,
+                     qPrintable(u"line %1..%2 in %3: \"%4\""_s.arg(left).arg(right).arg(width).arg(
+                         block.text().mid(line.textStart(), line.textLength()))));
+        }
     }
+    QVERIFY(doc.size().width() <= width + 0.01);
+}
+
+// The x of a document position.
+double xAt(QTextDocument& doc, int position) {
+    const QTextBlock block = doc.findBlock(position);
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    return doc.documentLayout()->blockBoundingRect(block).x() +
+           line.cursorToX(position - block.position());
 }
 
 // The line that holds a document position, and its top and bottom in the document.
@@ -73,6 +90,8 @@ private slots:
     void blocksNeverWiderThanTheirParagraph();
     void blockWidthFromTheWindow();
     void markerColumn();
+    void nestedMarkersShareTheFirstLine();
+    void wideMarkerPushesItsText();
     void formulaPlaceholder();
     void unparsableFormulaInRed();
     void scriptsKeepTheLineHeight();
@@ -91,64 +110,123 @@ private slots:
 void TestViewerTextDocument::blocksNeverWiderThanTheirParagraph_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<double>("width");
+    QTest::addColumn<double>("fontSize");
     QTest::newRow("list in a narrow paragraph")
-        << u"<ol><li>satu dua tiga empat lima enam tujuh</li></ol>"_s << 300.0;
+        << u"<ol><li>satu dua tiga empat lima enam tujuh</li></ol>"_s << 300.0 << 14.0;
     QTest::newRow("padded division")
-        << u"<div style='margin-left: 4em'>teks teks teks</div>"_s << 240.0;
+        << u"<div style='margin-left: 4em'>teks teks teks</div>"_s << 240.0 << 14.0;
     QTest::newRow("list inside a division")
-        << u"<div style='margin-left: 2em'>a<ol><ol><li>b c d e f g</li></ol></ol></div>"_s
-        << 200.0;
+        << u"<div style='margin-left: 2em'>a<ol><ol><li>b c d e f g</li></ol></ol></div>"_s << 200.0
+        << 14.0;
     QTest::newRow("padding wider than the paragraph")
-        << u"<div style='margin-left: 40em'>teks</div>"_s << 120.0;
+        << u"<div style='margin-left: 40em'>teks</div>"_s << 120.0 << 14.0;
     QTest::newRow("marker columns give way in a narrow paragraph")
         << u"<div class='li-paragraph'><p>1. <ol><li>a<ol><li>b</li></ol></li></ol></p></div>"_s
-        << 90.0;
-    QTest::newRow("tab in a narrow list") << u"<ol><li>a\tb\tc</li></ol>"_s << 90.0;
+        << 90.0 << 14.0;
+    QTest::newRow("tab in a narrow list") << u"<ol><li>a\tb\tc</li></ol>"_s << 90.0 << 14.0;
+    QTest::newRow("long word in a nested list")
+        << u"<ol><li>a<ol><li>b<ol><li>Penyelenggaraanketenagalistrikansebagaimana "
+           u"dimaksud</li></ol></li></ol></li></ol>"_s
+        << 160.0 << 16.0;
+    QTest::newRow("long word split between runs")
+        << u"<div style='margin-left: 2em'><p>1. Ketenaga<b>listrikan</b><i>nasional</i>"
+           u"Indonesia</p></div>"_s
+        << 120.0 << 16.0;
+    QTest::newRow("formula glued to the text in a narrow block")
+        << u"<ol><li>nilai`UM_(t+1)=UM_(t)+(Max(PE_(t),Inflasi_(t))xxUM_(t))`x</li></ol>"_s << 110.0
+        << 16.0;
+    QTest::newRow("blanks before a formula")
+        << u"<div style='margin-left: 1em'>                              `x^2`</div>"_s << 90.0
+        << 16.0;
+    QTest::newRow("blank after a line break before a wide formula")
+        << u"nilai<br> `UM_(t+1) = UM_(t) + (Max(PE_(t), Inflasi_(t)) xx UM_(t))`"_s << 90.0
+        << 16.0;
+    QTest::newRow("right-to-left letters after a marker")
+        << u"<ol><li>\u068Cxoo \u0627\u0644\u0639\u0631\u0628\u064A\u0629 teks</li></ol>"_s << 600.0
+        << 16.0;
+    QTest::newRow("wide marker in large letters")
+        << u"<p>(12) menjamin keautentikan dan keutuhan</p>"_s << 200.0 << 30.0;
 }
 
 void TestViewerTextDocument::blocksNeverWiderThanTheirParagraph() {
-    // The window is wide (blocks would be 760 - paddings), the paragraph is not.
+    // The window is wide (blocks would be 760 - paddings), the paragraph is not. Action boxes
+    // follow the text as on every provision row.
     QFETCH(QString, html);
     QFETCH(double, width);
-    auto b = draw(html, options(width));
-    QVERIFY(!b->doc->rootFrame()->childFrames().isEmpty());
-    // Every line of text, at any depth of blocks, lies inside the paragraph.
-    for (QTextBlock block = b->doc->begin(); block.isValid(); block = block.next()) {
-        if (block.length() <= 1)
-            continue; // an empty block beside a table holds nothing and takes no room
-        const QRectF r = b->doc->documentLayout()->blockBoundingRect(block);
-        QVERIFY2(r.left() >= -0.01 && r.right() <= width + 0.01,
-                 qPrintable(u"block %1..%2 in %3"_s.arg(r.left()).arg(r.right()).arg(width)));
-    }
-    // So do the blocks themselves.
-    QList<QRectF> frames;
-    collectFrames(*b->doc, b->doc->rootFrame(), frames);
-    for (const QRectF& r : frames)
-        QVERIFY(r.left() >= -0.01);
-    QVERIFY(b->doc->size().width() <= width + 0.01);
+    QFETCH(double, fontSize);
+    rich_text::LayoutOptions o = options(width);
+    o.style.pixelSize = fontSize;
+    o.trailing = {{0, 60, 14, 6}, {1, 20, 14, 5}};
+    auto b = draw(html, o);
+    checkLinesInside(*b->doc, width);
+    for (const Overlay& overlay : b->overlays)
+        QVERIFY2(
+            overlay.rect.left() >= -0.01 && overlay.rect.right() <= width + 0.01,
+            qPrintable(u"overlay %1..%2"_s.arg(overlay.rect.left()).arg(overlay.rect.right())));
 }
 
 void TestViewerTextDocument::blockWidthFromTheWindow() {
-    // Window 1000, paddings 52 and 0: the block is 708 wide, padding included.
+    // Window 1000, paddings 52 and 0: the block is 708 wide, padding included; the item's
+    // marker stands at its padding, the text after the 28-pixel marker column.
     rich_text::LayoutOptions o = options(760, 1000);
     o.parentLeftPadding = 52;
     auto b = draw(u"<ol><li>x</li></ol>"_s, o);
-    QTextTable* table = qobject_cast<QTextTable*>(b->doc->rootFrame()->childFrames().value(0));
-    QVERIFY(table);
-    QCOMPARE(table->format().leftMargin(), 16.0);
-    QCOMPARE(table->format().width().rawValue() + table->format().leftMargin(), 708.0);
+    const QTextBlock block = b->doc->begin();
+    QCOMPARE(block.text(), u"1.\tx"_s);
+    QCOMPARE(block.blockFormat().leftMargin(), 16.0 + 28.0);
+    QCOMPARE(block.blockFormat().rightMargin(), 760.0 - 708.0);
+    QCOMPARE(xAt(*b->doc, 0), 16.0);
+    QCOMPARE(xAt(*b->doc, 3), 44.0);
 }
 
 void TestViewerTextDocument::markerColumn() {
-    auto b = draw(u"<p>1. menjamin keautentikan</p>"_s, options(500));
-    QTextTable* table = qobject_cast<QTextTable*>(b->doc->rootFrame()->childFrames().value(0));
-    QVERIFY(table);
-    QCOMPARE(table->columns(), 2);
-    QCOMPARE(table->format().columnWidthConstraints().value(0).rawValue(), 32.0);
-    QCOMPARE(table->cellAt(0, 0).firstCursorPosition().block().text(), u"1."_s);
-    QCOMPARE(table->cellAt(0, 1).firstCursorPosition().block().text(), u"menjamin keautentikan"_s);
-    QCOMPARE(table->cellAt(0, 1).firstCursorPosition().blockFormat().alignment(), Qt::AlignJustify);
-    QVERIFY(table->cellAt(0, 0).firstCursorPosition().charFormat().font().bold());
+    // A hanging first line: the bold marker in its 32-pixel column, the justified text after it,
+    // every further line at the column's edge.
+    auto b = draw(u"<p>1. menjamin keautentikan dan keutuhan data elektronik yang dikirim "
+                  u"melalui sistem elektronik milik penyelenggara</p>"_s,
+                  options(300));
+    const QTextBlock block = b->doc->begin();
+    QVERIFY(block.text().startsWith(u"1.\tmenjamin"_s));
+    QCOMPARE(block.blockFormat().alignment(), Qt::AlignJustify);
+    QCOMPARE(xAt(*b->doc, 0), 0.0);
+    QCOMPARE(xAt(*b->doc, 3), 32.0);
+    QVERIFY(block.layout()->lineCount() > 1);
+    for (int i = 1; i < block.layout()->lineCount(); ++i)
+        QCOMPARE(block.layout()->lineAt(i).x(), 32.0);
+    QTextCursor c(block);
+    c.setPosition(1);
+    QVERIFY(c.charFormat().font().bold());
+    c.setPosition(5);
+    QVERIFY(!c.charFormat().font().bold());
+}
+
+void TestViewerTextDocument::nestedMarkersShareTheFirstLine() {
+    // A paragraph whose text starts with another paragraph: both markers on the first line, each
+    // in its own column.
+    auto b = draw(u"<p>1. <p>a. isi pertama</p></p><p>2. isi kedua</p>"_s, options(600));
+    const QString text = b->doc->toPlainText();
+    QVERIFY(text.startsWith(u"1.\ta.\tisi pertama"_s));
+    QCOMPARE(xAt(*b->doc, 0), 0.0);
+    QCOMPARE(xAt(*b->doc, 3), 32.0);
+    QCOMPARE(xAt(*b->doc, 6), 64.0);
+    const int second = text.indexOf(u"isi kedua"_s);
+    QCOMPARE(text.mid(second - 3, 3), u"2.\t"_s);
+    QCOMPARE(xAt(*b->doc, second - 3), 0.0);
+    QCOMPARE(xAt(*b->doc, second), 32.0);
+}
+
+void TestViewerTextDocument::wideMarkerPushesItsText() {
+    // In large letters "(12)" is wider than its column: the text of the first line starts a
+    // blank after it, the further lines at the column's edge.
+    rich_text::LayoutOptions o = options(400);
+    o.style.pixelSize = 30;
+    auto b = draw(u"<p>(12) menjamin keautentikan dan keutuhan data</p>"_s, o);
+    const QTextBlock block = b->doc->begin();
+    QVERIFY(block.text().startsWith(u"(12)\tmenjamin"_s));
+    const double markerEnd = xAt(*b->doc, 4);
+    QVERIFY(xAt(*b->doc, 5) > markerEnd + 1);
+    QVERIFY(xAt(*b->doc, 5) > 32);
+    QCOMPARE(block.layout()->lineAt(1).x(), 32.0);
 }
 
 void TestViewerTextDocument::formulaPlaceholder() {
@@ -305,7 +383,7 @@ void TestViewerTextDocument::rebuildReplacesTheContent() {
                 options(400));
     build.build(doc, rich_text::parseHtmlToTextSpans(u"baru"_s), options(400));
     QCOMPARE(doc.toPlainText(), u"baru"_s);
-    QVERIFY(doc.rootFrame()->childFrames().isEmpty());
+    QCOMPARE(doc.blockCount(), 1);
     QVERIFY(build.overlays(doc).empty());
     QVERIFY(!doc.isUndoAvailable());
 }
@@ -317,7 +395,7 @@ void TestViewerTextDocument::deeplyNestedBlocksStayInside() {
     html += u"dalam"_s;
     auto b = draw(html, options(300));
     QVERIFY(b->doc->toPlainText().contains(u"dalam"_s));
-    QVERIFY(b->doc->size().width() <= 300.01);
+    checkLinesInside(*b->doc, 300);
 }
 
 QTEST_MAIN(TestViewerTextDocument)

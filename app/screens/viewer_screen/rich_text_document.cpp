@@ -8,10 +8,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextLayout>
 #include <QTextOption>
-#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
@@ -82,6 +80,12 @@ QFont fontFor(const TextStyle& style, RunStyle flags, double pixelSize) {
     return font;
 }
 
+// The document is one flow of paragraphs; a block is drawn as the paragraphs of its content with
+// its left and right edges as paragraph margins, never as a frame or a table (Qt widens those to
+// their longest word, past their paragraph). A marker column is a hanging first line: the first
+// line starts at the marker and a tab stop puts the content at the column's edge; blocks that
+// start on the same line (a list item whose first content is another list) share that line, one
+// tab stop each.
 class Builder {
 public:
     Builder(QTextDocument& doc, const LayoutOptions& options, DocumentBuild& out)
@@ -95,26 +99,43 @@ public:
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
         cursor.removeSelectedText();
-        cursor.setBlockFormat(blockFormat(o_.alignment));
+        cursor.setBlockFormat(collapsedFormat(0));
         cursor.setCharFormat(charFormat({}, {}));
-        emitPieces(cursor, pieces, o_.width, o_.alignment);
+        const Area root{0, std::max(1.0, o_.width), o_.alignment};
+        emitPieces(cursor, pieces, root);
         for (const InlineBox& box : o_.trailing) {
+            beginContent(cursor, root);
             Overlay overlay;
             overlay.kind = Overlay::Kind::Box;
             overlay.boxId = box.id;
             overlay.rect = QRectF(box.gapBefore, 0, box.width, box.height);
             insertMiddlePlaceholder(cursor, overlay, box.gapBefore + box.width, box.height);
         }
-        collapseEmptyBlocks();
+        finish(cursor);
         cursor.endEditBlock();
     }
 
 private:
-    QTextBlockFormat blockFormat(Qt::Alignment alignment) const {
+    // Where a block's content goes: its left and right edges in document coordinates.
+    struct Area {
+        double left = 0;
+        double right = 0;
+        Qt::Alignment alignment = Qt::AlignJustify;
+        double width() const { return std::max(1.0, right - left); }
+    };
+
+    // The paragraph the cursor stands in.
+    enum class Para {
+        Empty,   // nothing in it yet
+        Markers, // only the markers of blocks that start here
+        Content, // text; its format is set
+        Closed,  // its block has ended: what follows starts a new paragraph
+    };
+
+    QTextBlockFormat collapsedFormat(double topMargin) const {
         QTextBlockFormat format;
-        format.setAlignment(alignment);
-        format.setLineHeight(o_.style.lineHeight * baseFont_.pixelSize(),
-                             QTextBlockFormat::MinimumHeight);
+        format.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        format.setTopMargin(topMargin);
         return format;
     }
 
@@ -132,6 +153,101 @@ private:
             }
         }
         return format;
+    }
+
+    // A new paragraph when the current one holds text or belongs to a block that has ended.
+    void openParagraph(QTextCursor& cursor) {
+        if (para_ != Para::Content && para_ != Para::Closed)
+            return;
+        cursor.insertBlock(collapsedFormat(0), charFormat({}, {}));
+        para_ = Para::Empty;
+        lineStarts_ = true;
+        tabs_.clear();
+    }
+
+    // Before anything that draws in the area: the paragraph gets the area's margins, the tab to
+    // the area's left edge after the markers, and the space owed above it.
+    void beginContent(QTextCursor& cursor, const Area& area) {
+        if (para_ == Para::Content)
+            return;
+        if (para_ == Para::Closed)
+            openParagraph(cursor);
+        if (para_ == Para::Empty)
+            lineStart_ = area.left;
+        else
+            tabTo(cursor, area.left);
+        setParagraphFormat(cursor, area);
+    }
+
+    // A paragraph that ends holding only markers (an item without text) takes its block's
+    // margins all the same.
+    void endMarkers(QTextCursor& cursor, const Area& area) {
+        if (para_ == Para::Markers)
+            setParagraphFormat(cursor, area);
+    }
+
+    void setParagraphFormat(QTextCursor& cursor, const Area& area) {
+        QTextBlockFormat format;
+        // Left to right whatever the first letter is: the margins, the hanging first line and
+        // the marker columns stand on the left (right-to-left words still read right to left
+        // within the line).
+        format.setLayoutDirection(Qt::LeftToRight);
+        format.setAlignment(area.alignment);
+        format.setLineHeight(o_.style.lineHeight * baseFont_.pixelSize(),
+                             QTextBlockFormat::MinimumHeight);
+        format.setLeftMargin(area.left);
+        format.setRightMargin(std::max(0.0, o_.width - area.right));
+        format.setTextIndent(lineStart_ - area.left);
+        format.setTopMargin(owed_);
+        if (!tabs_.isEmpty())
+            format.setTabPositions(tabs_);
+        cursor.setBlockFormat(format);
+        owed_ = 0;
+        para_ = Para::Content;
+    }
+
+    // A tab from the end of the markers so far to x (document coordinates), or, when the markers
+    // already reach past x, to a blank's width after them.
+    void tabTo(QTextCursor& cursor, double x) {
+        const double stop =
+            std::max(x, markersEnd_ + QFontMetricsF(baseFont_).horizontalAdvance(u' '));
+        tabs_.append(QTextOption::Tab(stop - lineStart_, QTextOption::LeftTab));
+        cursor.insertText(QStringLiteral("\t"), charFormat({}, {}));
+        markersEnd_ = stop;
+    }
+
+    // Blanks at the start of a line are left out, as in flowing text: they would push the line
+    // in (past the edge when a wide box follows), or stand alone on a line before a block.
+    QString withoutLeadingBlanks(const QString& text) const {
+        bool start = lineStarts_;
+        QString out;
+        out.reserve(text.size());
+        for (QChar c : text) {
+            if (start && c == u' ')
+                continue;
+            out += c;
+            start = c == QChar::LineSeparator;
+        }
+        return out;
+    }
+
+    void insertText(QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
+        if (text.isEmpty())
+            return;
+        cursor.insertText(text, format);
+        lineStarts_ = text.back() == QChar::LineSeparator;
+    }
+
+    double markerAdvance(const Pieces& marker) {
+        double width = 0;
+        for (const Piece& p : marker) {
+            if (p.kind == Piece::Kind::Run)
+                width += QFontMetricsF(p.styled ? charFormat(p.style, {}).font() : baseFont_)
+                             .horizontalAdvance(drawableText(p.text));
+            else
+                width += QFontMetricsF(baseFont_).horizontalAdvance(p.text);
+        }
+        return width;
     }
 
     // A transparent object of the given size centred on the line; overlay.rect holds the
@@ -160,6 +276,7 @@ private:
         format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
         overlay.position = cursor.position();
         cursor.insertImage(format);
+        lineStarts_ = false;
         out_.placeholders_.push_back({std::move(overlay), reserved, rise});
     }
 
@@ -197,7 +314,7 @@ private:
                 ++end;
             const QString part = text.mid(start, end - start);
             if (space) {
-                cursor.insertText(part, blank);
+                insertText(cursor, withoutLeadingBlanks(part), blank);
             } else {
                 Overlay word = overlay;
                 word.text = part;
@@ -228,7 +345,7 @@ private:
         if (!metrics.ok) {
             QTextCharFormat format = charFormat(flags, {});
             format.setForeground(o_.errorColor);
-            cursor.insertText(drawableText(piece.text), format);
+            insertText(cursor, withoutLeadingBlanks(drawableText(piece.text)), format);
             return;
         }
         Overlay overlay;
@@ -246,108 +363,100 @@ private:
         insertMiddlePlaceholder(cursor, std::move(overlay), width, height);
     }
 
-    void emitPieces(QTextCursor& cursor, const Pieces& pieces, double available,
-                    Qt::Alignment alignment) {
+    void emitPieces(QTextCursor& cursor, const Pieces& pieces, const Area& area) {
         for (const Piece& piece : pieces) {
+            if (piece.kind == Piece::Kind::Block) {
+                emitBlock(cursor, piece, area);
+                continue;
+            }
+            QString text;
+            if (piece.kind == Piece::Kind::Run) {
+                text = withoutLeadingBlanks(drawableText(piece.text));
+                if (text.isEmpty())
+                    continue;
+            }
+            beginContent(cursor, area);
             switch (piece.kind) {
             case Piece::Kind::Run:
-                cursor.insertText(drawableText(piece.text),
-                                  piece.styled ? charFormat(piece.style, piece.linkTarget)
-                                               : charFormat({}, {}));
+                insertText(cursor, text,
+                           piece.styled ? charFormat(piece.style, piece.linkTarget)
+                                        : charFormat({}, {}));
                 break;
             case Piece::Kind::Superscript:
             case Piece::Kind::Subscript:
-                emitScript(cursor, piece, available);
+                emitScript(cursor, piece, area.width());
                 break;
             case Piece::Kind::Formula:
-                emitFormula(cursor, piece, available);
+                emitFormula(cursor, piece, area.width());
                 break;
             case Piece::Kind::Block:
-                emitBlock(cursor, piece, available);
-                cursor.setBlockFormat(blockFormat(alignment));
-                cursor.setCharFormat(charFormat({}, {}));
                 break;
             }
         }
     }
 
-    void emitBlock(QTextCursor& cursor, const Piece& block, double available) {
+    void emitBlock(QTextCursor& cursor, const Piece& block, const Area& parent) {
         // The block's width from the window and the row's paddings, never wider than the
         // paragraph it stands in; its padding leaves the content some room.
+        const double available = parent.width();
         const double width = std::max(
             1.0, std::min(blockWidth(o_.windowWidth, o_.parentLeftPadding, o_.parentRightPadding),
                           available));
-        // The content always keeps room for a few letters (a narrower frame or cell would grow
-        // past its paragraph to hold them): the padding gives way first, then the marker column
-        // (its marker then leads the text).
+        // The content keeps room for a few letters: the padding gives way first, then the
+        // marker column (its marker then leads the text).
         const double size = baseFont_.pixelSize();
-        const bool markerColumn = block.markerWidth > 0 && width >= block.markerWidth + 2 * size;
+        const double advance = block.markerWidth > 0 ? markerAdvance(block.marker) : 0;
+        const bool markerColumn = block.markerWidth > 0 && width >= block.markerWidth + 2 * size &&
+                                  advance <= width - 2 * size;
         const double column = markerColumn ? block.markerWidth : 0;
         const double room = std::min(width, column + std::max(40.0, 3.0 * size));
         const double padding = std::clamp(block.leftPadding, 0.0, std::max(0.0, width - room));
-        const double inner = std::max(1.0, width - padding);
         const Qt::Alignment contentAlign =
             block.align == Piece::Align::Left ? Qt::AlignLeft : Qt::AlignJustify;
+        const Area content{parent.left + padding + column, parent.left + width, contentAlign};
 
+        openParagraph(cursor);
+        owed_ += block.topMargin;
         if (markerColumn) {
-            QTextTableFormat format;
-            format.setBorder(0);
-            format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-            format.setCellPadding(0);
-            format.setCellSpacing(0);
-            format.setMargin(0);
-            format.setLeftMargin(padding);
-            format.setTopMargin(block.topMargin);
-            format.setBottomMargin(block.bottomMargin);
-            format.setAlignment(Qt::AlignLeft);
-            format.setWidth(QTextLength(QTextLength::FixedLength, inner));
-            const double markerWidth = std::min(block.markerWidth, inner);
-            format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, markerWidth),
-                                              QTextLength(QTextLength::VariableLength, 0)});
-            QTextTable* table = cursor.insertTable(1, 2, format);
-            QTextCursor markerCursor = table->cellAt(0, 0).firstCursorPosition();
-            markerCursor.setBlockFormat(blockFormat(Qt::AlignLeft));
-            emitPieces(markerCursor, block.marker, markerWidth, Qt::AlignLeft);
-            QTextCursor contentCursor = table->cellAt(0, 1).firstCursorPosition();
-            contentCursor.setBlockFormat(blockFormat(contentAlign));
-            emitPieces(contentCursor, block.content, std::max(1.0, inner - markerWidth),
-                       contentAlign);
-            cursor = table->lastCursorPosition();
-        } else {
-            QTextFrameFormat format;
-            format.setBorder(0);
-            format.setPadding(0);
-            format.setMargin(0);
-            format.setLeftMargin(padding);
-            format.setTopMargin(block.topMargin);
-            format.setBottomMargin(block.bottomMargin);
-            format.setWidth(QTextLength(QTextLength::FixedLength, inner));
-            QTextFrame* frame = cursor.insertFrame(format);
-            QTextCursor contentCursor = frame->firstCursorPosition();
-            contentCursor.setBlockFormat(blockFormat(contentAlign));
-            if (!block.marker.empty()) {
-                emitPieces(contentCursor, block.marker, inner, contentAlign);
-                contentCursor.insertText(QStringLiteral(" "), charFormat({}, {}));
-            }
-            emitPieces(contentCursor, block.content, inner, contentAlign);
-            cursor = frame->lastCursorPosition();
+            const double markerX = parent.left + padding;
+            if (para_ == Para::Empty)
+                lineStart_ = markerX;
+            else
+                tabTo(cursor, markerX);
+            emitMarker(cursor, block.marker);
+            para_ = Para::Markers;
+            markersEnd_ = markerX + advance;
+        } else if (!block.marker.empty()) {
+            beginContent(cursor, content);
+            emitMarker(cursor, block.marker);
+            cursor.insertText(QStringLiteral(" "), charFormat({}, {}));
         }
-        cursor.movePosition(QTextCursor::NextCharacter);
+        emitPieces(cursor, block.content, content);
+        endMarkers(cursor, content);
+        if (para_ == Para::Content)
+            para_ = Para::Closed;
+        owed_ += block.bottomMargin;
     }
 
-    // A table or frame stands between blocks; the blocks it leaves empty (before the first one
-    // of a paragraph, after the last) take no height.
-    void collapseEmptyBlocks() {
-        for (QTextBlock block = doc_.begin(); block.isValid(); block = block.next()) {
-            if (block.length() > 1)
-                continue;
-            QTextCursor c(block);
-            QTextBlockFormat format = block.blockFormat();
-            format.setLineHeight(0, QTextBlockFormat::FixedHeight);
-            format.setTopMargin(0);
-            format.setBottomMargin(0);
-            c.setBlockFormat(format);
+    void emitMarker(QTextCursor& cursor, const Pieces& marker) {
+        for (const Piece& p : marker) {
+            if (p.kind == Piece::Kind::Run)
+                cursor.insertText(drawableText(p.text),
+                                  p.styled ? charFormat(p.style, {}) : charFormat({}, {}));
+            else
+                cursor.insertText(drawableText(p.text), charFormat(p.style, {}));
         }
+    }
+
+    // The space still owed goes below the last paragraph, as the top margin of an empty paragraph
+    // that takes no height (Qt leaves the last paragraph's bottom margin out of the document's
+    // height).
+    void finish(QTextCursor& cursor) {
+        if (para_ == Para::Empty)
+            cursor.setBlockFormat(collapsedFormat(owed_));
+        else if (owed_ > 0)
+            cursor.insertBlock(collapsedFormat(owed_), charFormat({}, {}));
+        owed_ = 0;
     }
 
     QTextDocument& doc_;
@@ -355,6 +464,12 @@ private:
     DocumentBuild& out_;
     QFont baseFont_;
     std::array<std::optional<QFont>, 8> fonts_;
+    Para para_ = Para::Empty;
+    double lineStart_ = 0;   // where the paragraph's first line starts
+    double markersEnd_ = 0;  // where the markers drawn on that line end
+    double owed_ = 0;        // vertical space owed above the next paragraph
+    bool lineStarts_ = true; // nothing drawn yet on the current line
+    QList<QTextOption::Tab> tabs_;
 };
 
 void DocumentBuild::build(QTextDocument& doc, const Pieces& pieces, const LayoutOptions& options) {

@@ -12,11 +12,12 @@
 class QTextDocument;
 
 // Drawing a piece tree (rich_text_renderer.h) as a QTextDocument, built through QTextCursor:
-// runs become formatted text, blocks become tables (with a marker column) or frames of a fixed
-// width, and every inline box (formula, superscript, subscript, and the boxes a row appends:
-// action icons, the explanation toggle, amendment badges) becomes a transparent placeholder of
-// its size. The caller lays its own items over the placeholders at the rectangles overlays()
-// reports, so formulas and icons are drawn by Qt Quick at the screen's resolution.
+// runs become formatted text, blocks become paragraphs whose margins are the block's edges (a
+// marker column is a hanging first line with a tab stop), and every inline box (formula,
+// superscript, subscript, and the boxes a row appends: action icons, the explanation toggle,
+// amendment badges) becomes a transparent placeholder of its size. The caller lays its own items
+// over the placeholders at the rectangles overlays() reports, so formulas and icons are drawn by Qt
+// Quick at the screen's resolution.
 namespace rich_text {
 
 // The row's reading style.
