@@ -138,6 +138,12 @@ void TestViewerTextDocument::blocksNeverWiderThanTheirParagraph_data() {
     QTest::newRow("blanks before a formula")
         << u"<div style='margin-left: 1em'>                              `x^2`</div>"_s << 90.0
         << 16.0;
+    // Qt's line breaking lets such words run past the edge; these letters show it.
+    const QString odd = QString(16, QChar(0xFFFD));
+    QTest::newRow("word of several styles wider than the line")
+        << u"mu%1mula<u>\uFFFDg\\\uFFFD\uFFFD\uFFFD\uFFFD</u>"_s.arg(odd) << 90.0 << 16.0;
+    QTest::newRow("raw formula text inside a long word")
+        << u"mu%1mula`\uFFFDg\\\uFFFD\uFFFD\uFFFD\uFFFD"_s.arg(odd) << 90.0 << 16.0;
     QTest::newRow("blank after a line break before a wide formula")
         << u"nilai<br> `UM_(t+1) = UM_(t) + (Max(PE_(t), Inflasi_(t)) xx UM_(t))`"_s << 90.0
         << 16.0;

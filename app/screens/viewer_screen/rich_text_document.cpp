@@ -345,7 +345,15 @@ private:
         if (!metrics.ok) {
             QTextCharFormat format = charFormat(flags, {});
             format.setForeground(o_.errorColor);
-            insertText(cursor, withoutLeadingBlanks(drawableText(piece.text)), format);
+            // The raw text may join the words around it: break opportunities on both sides,
+            // so that a long one still breaks (see breaksInOverwideWords).
+            QString text = withoutLeadingBlanks(drawableText(piece.text));
+            if (text.isEmpty())
+                return;
+            if (!lineStarts_)
+                text.prepend(QChar(0x200B));
+            text.append(QChar(0x200B));
+            insertText(cursor, text, format);
             return;
         }
         Overlay overlay;
@@ -363,8 +371,56 @@ private:
         insertMiddlePlaceholder(cursor, std::move(overlay), width, height);
     }
 
+    // Qt breaks a word wider than its line anywhere only within one run of text: a word made of
+    // several runs (styles) that does not fit runs past the edge. Such a word gets a zero-width
+    // break opportunity where its runs meet; words that fit are left whole.
+    std::vector<bool> breaksInOverwideWords(const Pieces& pieces, double width) {
+        std::vector<bool> breakBefore(pieces.size(), false);
+        double wordWidth = 0;
+        std::vector<std::size_t> joins; // runs that continue the current word
+        const auto endWord = [&] {
+            if (wordWidth > width)
+                for (std::size_t i : joins)
+                    breakBefore[i] = true;
+            wordWidth = 0;
+            joins.clear();
+        };
+        const auto isBreak = [](QChar c) {
+            return c == u' ' || c == QChar::LineSeparator;
+        };
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& piece = pieces[i];
+            if (piece.kind != Piece::Kind::Run) {
+                endWord();
+                continue;
+            }
+            const QString text = drawableText(piece.text);
+            if (text.isEmpty())
+                continue;
+            const QFontMetricsF metrics(piece.styled ? charFormat(piece.style, {}).font()
+                                                     : baseFont_);
+            qsizetype head = 0;
+            while (head < text.size() && !isBreak(text[head]))
+                ++head;
+            if (head > 0 && wordWidth > 0)
+                joins.push_back(i);
+            wordWidth += metrics.horizontalAdvance(text.left(head));
+            if (head == text.size())
+                continue;
+            endWord();
+            qsizetype tail = text.size();
+            while (tail > head && !isBreak(text[tail - 1]))
+                --tail;
+            wordWidth = metrics.horizontalAdvance(text.mid(tail));
+        }
+        endWord();
+        return breakBefore;
+    }
+
     void emitPieces(QTextCursor& cursor, const Pieces& pieces, const Area& area) {
-        for (const Piece& piece : pieces) {
+        const std::vector<bool> breakBefore = breaksInOverwideWords(pieces, area.width());
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& piece = pieces[i];
             if (piece.kind == Piece::Kind::Block) {
                 emitBlock(cursor, piece, area);
                 continue;
@@ -374,6 +430,8 @@ private:
                 text = withoutLeadingBlanks(drawableText(piece.text));
                 if (text.isEmpty())
                     continue;
+                if (breakBefore[i] && !lineStarts_)
+                    text.prepend(QChar(0x200B));
             }
             beginContent(cursor, area);
             switch (piece.kind) {
