@@ -400,7 +400,8 @@ void TestViewerTextDocument::deeplyNestedBlocksStayInside() {
         html += u"<div style='margin-left: 1em'>"_s;
     html += u"dalam"_s;
     auto b = draw(html, options(300));
-    QVERIFY(b->doc->toPlainText().contains(u"dalam"_s));
+    // The text stays (a word wider than the little room left breaks between its letters).
+    QVERIFY(b->doc->toPlainText().remove(QChar(0x200B)).contains(u"dalam"_s));
     checkLinesInside(*b->doc, 300);
 }
 

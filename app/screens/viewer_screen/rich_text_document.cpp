@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -346,8 +347,10 @@ private:
             QTextCharFormat format = charFormat(flags, {});
             format.setForeground(o_.errorColor);
             // The raw text may join the words around it: break opportunities on both sides,
-            // so that a long one still breaks (see breaksInOverwideWords).
-            QString text = withoutLeadingBlanks(drawableText(piece.text));
+            // and within its own words that are too wide (see overwideWords).
+            const Pieces raw{Piece::run(piece.text, flags)};
+            QString text = withoutLeadingBlanks(
+                withBreaks(drawableText(piece.text), overwideWords(raw, available)[0]));
             if (text.isEmpty())
                 return;
             if (!lineStarts_)
@@ -371,54 +374,96 @@ private:
         insertMiddlePlaceholder(cursor, std::move(overlay), width, height);
     }
 
-    // Qt breaks a word wider than its line anywhere only within one run of text: a word made of
-    // several runs (styles) that does not fit runs past the edge. Such a word gets a zero-width
-    // break opportunity where its runs meet; words that fit are left whole.
-    std::vector<bool> breaksInOverwideWords(const Pieces& pieces, double width) {
-        std::vector<bool> breakBefore(pieces.size(), false);
-        double wordWidth = 0;
-        std::vector<std::size_t> joins; // runs that continue the current word
-        const auto endWord = [&] {
-            if (wordWidth > width)
-                for (std::size_t i : joins)
-                    breakBefore[i] = true;
-            wordWidth = 0;
-            joins.clear();
+    // A stretch of a run's text (in drawableText's terms) that belongs to one word.
+    struct Stretch {
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
+
+    // Qt breaks a word wider than its line anywhere only within one item of text (one style,
+    // script and direction): a word that crosses such a boundary (runs of other styles, a letter
+    // of another script) runs past the edge. So the words wider than the line are found here,
+    // per run, and drawn with a zero-width break opportunity before every letter; words that fit
+    // are left whole.
+    std::vector<std::vector<Stretch>> overwideWords(const Pieces& pieces, double width) {
+        std::vector<std::vector<Stretch>> out(pieces.size());
+        struct Part {
+            std::size_t piece;
+            Stretch stretch;
         };
-        const auto isBreak = [](QChar c) {
-            return c == u' ' || c == QChar::LineSeparator;
+        std::vector<Part> word;
+        qsizetype letters = 0;
+        const double bound =
+            std::max(QFontMetricsF(baseFont_).maxWidth(), 2.0 * baseFont_.pixelSize());
+        const auto endWord = [&] {
+            // Only a word with enough letters can be too wide; measure only those.
+            if (!word.empty() && double(letters) * bound > width) {
+                double wordWidth = 0;
+                for (const Part& part : word) {
+                    const Piece& piece = pieces[part.piece];
+                    const QFontMetricsF metrics(piece.styled ? charFormat(piece.style, {}).font()
+                                                             : baseFont_);
+                    wordWidth += metrics.horizontalAdvance(
+                        drawableText(piece.text)
+                            .mid(part.stretch.start, part.stretch.end - part.stretch.start));
+                }
+                if (wordWidth > width)
+                    for (const Part& part : word)
+                        out[part.piece].push_back(part.stretch);
+            }
+            word.clear();
+            letters = 0;
         };
         for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const Piece& piece = pieces[i];
-            if (piece.kind != Piece::Kind::Run) {
+            if (pieces[i].kind != Piece::Kind::Run) {
                 endWord();
                 continue;
             }
-            const QString text = drawableText(piece.text);
-            if (text.isEmpty())
-                continue;
-            const QFontMetricsF metrics(piece.styled ? charFormat(piece.style, {}).font()
-                                                     : baseFont_);
-            qsizetype head = 0;
-            while (head < text.size() && !isBreak(text[head]))
-                ++head;
-            if (head > 0 && wordWidth > 0)
-                joins.push_back(i);
-            wordWidth += metrics.horizontalAdvance(text.left(head));
-            if (head == text.size())
-                continue;
-            endWord();
-            qsizetype tail = text.size();
-            while (tail > head && !isBreak(text[tail - 1]))
-                --tail;
-            wordWidth = metrics.horizontalAdvance(text.mid(tail));
+            const QString text = drawableText(pieces[i].text);
+            qsizetype pos = 0;
+            while (pos < text.size()) {
+                if (text[pos] == u' ' || text[pos] == QChar::LineSeparator) {
+                    endWord();
+                    ++pos;
+                    continue;
+                }
+                qsizetype end = pos;
+                while (end < text.size() && text[end] != u' ' && text[end] != QChar::LineSeparator)
+                    ++end;
+                word.push_back({i, {pos, end}});
+                letters += end - pos;
+                pos = end;
+            }
         }
         endWord();
-        return breakBefore;
+        return out;
+    }
+
+    // The text with a zero-width break opportunity before every letter of the stretches.
+    static QString withBreaks(const QString& text, const std::vector<Stretch>& stretches) {
+        if (stretches.empty())
+            return text;
+        QString out;
+        out.reserve(text.size() * 2);
+        qsizetype copied = 0;
+        for (const Stretch& s : stretches) {
+            out += QStringView(text).mid(copied, s.start - copied);
+            const QString part = text.mid(s.start, s.end - s.start);
+            QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, part);
+            qsizetype from = 0;
+            for (qsizetype to = letters.toNextBoundary(); to > 0; to = letters.toNextBoundary()) {
+                out += QChar(0x200B);
+                out += QStringView(part).mid(from, to - from);
+                from = to;
+            }
+            copied = s.end;
+        }
+        out += QStringView(text).mid(copied);
+        return out;
     }
 
     void emitPieces(QTextCursor& cursor, const Pieces& pieces, const Area& area) {
-        const std::vector<bool> breakBefore = breaksInOverwideWords(pieces, area.width());
+        const std::vector<std::vector<Stretch>> overwide = overwideWords(pieces, area.width());
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const Piece& piece = pieces[i];
             if (piece.kind == Piece::Kind::Block) {
@@ -427,11 +472,9 @@ private:
             }
             QString text;
             if (piece.kind == Piece::Kind::Run) {
-                text = withoutLeadingBlanks(drawableText(piece.text));
+                text = withoutLeadingBlanks(withBreaks(drawableText(piece.text), overwide[i]));
                 if (text.isEmpty())
                     continue;
-                if (breakBefore[i] && !lineStarts_)
-                    text.prepend(QChar(0x200B));
             }
             beginContent(cursor, area);
             switch (piece.kind) {
