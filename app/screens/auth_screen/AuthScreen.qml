@@ -87,7 +87,7 @@ Page {
                           ? "Daftar untuk mengunduh peraturan dan membacanya secara offline"
                           : "Masuk untuk mengakses perpustakaan Pustaka"
                     textFormat: Text.PlainText
-                    font.pixelSize: 12.5
+                    font.pointSize: 12.5 * 0.75 // 12.5 logical pixels (pixelSize takes whole numbers)
                     color: AppTheme.onSurfaceVariant
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter

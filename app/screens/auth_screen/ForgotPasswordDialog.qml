@@ -60,7 +60,7 @@ Dialog {
             text: "Masukkan alamat email akun Anda. Kami akan mereset password Anda dengan password sementara."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 12.5
+            font.pointSize: 12.5 * 0.75 // 12.5 logical pixels (pixelSize takes whole numbers)
             Layout.fillWidth: true
         }
         AuthTextField {

@@ -48,7 +48,7 @@ Dialog {
             text: "Password Anda berhasil direset. Silakan gunakan password sementara berikut untuk login dan segera ubah di menu profil Anda:"
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 12.5
+            font.pointSize: 12.5 * 0.75 // 12.5 logical pixels (pixelSize takes whole numbers)
             Layout.fillWidth: true
         }
         Rectangle {
