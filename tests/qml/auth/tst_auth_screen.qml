@@ -134,12 +134,11 @@ Item {
             compare(AuthBench.loginCount(), before + 2)
             verify(AuthBench.lastLoginForced())
         }
-    }
 
         function test_forgottenPasswordShowsTheTemporaryOne() {
             const screen = openScreen("/auth")
             mouseClick(findChild(screen, "forgotPasswordLink"))
-            const dialog = findChild(Overlay.overlay, "forgotPasswordDialog")
+            const dialog = findChild(screen, "forgotPasswordDialog")
             verify(dialog)
             tryVerify(() => dialog.opened)
             // Its own check: the e-mail form, no example.
@@ -148,15 +147,16 @@ Item {
             typeInto(dialog, "resetEmail", "budi@example.com")
             mouseClick(findChild(dialog, "resetSubmit"))
             tryVerify(() => {
-                const shown = findChild(Overlay.overlay, "tempPasswordDialog")
+                const shown = findChild(screen, "tempPasswordDialog")
                 return shown && shown.opened
             }, 5000)
-            const shown = findChild(Overlay.overlay, "tempPasswordDialog")
+            const shown = findChild(screen, "tempPasswordDialog")
             compare(findChild(shown, "tempPasswordText").text.length, 10)
             mouseClick(findChild(shown, "tempPasswordOk"))
-            tryVerify(() => !findChild(Overlay.overlay, "tempPasswordDialog"))
+            tryVerify(() => !findChild(screen, "tempPasswordDialog"))
             // The screen stays, in its mode.
             compare(stack.depth, 2)
             AuthBench.restorePassword()
         }
+    }
 }
