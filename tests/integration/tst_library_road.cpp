@@ -287,7 +287,7 @@ void TestLibraryRoad::homeControls() {
     // A guest's avatar leads to the sign-in screen.
     click(findItem(homePage, QStringLiteral("homeAvatar")));
     QTRY_COMPARE(nav->depth(), 2);
-    QCOMPARE(topPage()->objectName(), QStringLiteral("placeholder:/auth"));
+    QCOMPARE(topPage()->objectName(), QStringLiteral("authScreen"));
 }
 
 void TestLibraryRoad::seesItsFirstArticleInTheViewer() {
