@@ -68,8 +68,7 @@ private slots:
 void TestAccountScreens::activityLogListsTheServicesEntries() {
     Env env;
     auto auth = env.signedIn();
-    env.service.script("GET", "/logs/my-logs",
-                       Reply::json(200, jsonOf(R"({"success":true,"data":[
+    env.service.script("GET", "/logs/my-logs", Reply::json(200, jsonOf(R"({"success":true,"data":[
         {"action":"VIEW_REGULATION","details":{"title":"UU 1","source":"bookmarks"},
          "deviceInfo":"windows 10","timestamp":"2024-03-05T01:07:00Z"},
         {"action":"login","timestamp":"kemarin"}]})")));
@@ -150,9 +149,13 @@ void TestAccountScreens::reportFormChecks_data() {
     QTest::addColumn<QString>("descriptionError");
     const QString noTitle = QStringLiteral("Judul tidak boleh kosong");
     const QString noDescription = QStringLiteral("Deskripsi tidak boleh kosong");
-    QTest::newRow("both empty") << "" << "" << noTitle << noDescription;
-    QTest::newRow("title of blanks") << "   " << "Isi" << noTitle << "";
-    QTest::newRow("description of line breaks") << "Judul" << "\n\n " << "" << noDescription;
+    QTest::newRow("both empty") << ""
+                                << "" << noTitle << noDescription;
+    QTest::newRow("title of blanks") << "   "
+                                     << "Isi" << noTitle << "";
+    QTest::newRow("description of line breaks") << "Judul"
+                                                << "\n\n "
+                                                << "" << noDescription;
 }
 
 void TestAccountScreens::reportFormChecks() {
@@ -277,9 +280,9 @@ void TestAccountScreens::historyWithStatuses() {
                              c.value("reply").toString()}
                      .join(QLatin1Char('|'));
     }
-    QCOMPARE(shown, QStringList({"SELESAI|Masukan|2024-03-05|A|Sudah diperbaiki",
-                                 "DIPROSES|Keluhan|2024-03-04T09:00:00Z|B|",
-                                 "PENDING|Masalah||C|"}));
+    QCOMPARE(shown,
+             QStringList({"SELESAI|Masukan|2024-03-05|A|Sudah diperbaiki",
+                          "DIPROSES|Keluhan|2024-03-04T09:00:00Z|B|", "PENDING|Masalah||C|"}));
     const auto sent = env.service.requests("GET", "/reports/my-reports");
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().header("Authorization"), "Bearer " + auth->token()->toUtf8());
@@ -382,9 +385,8 @@ void TestAccountScreens::requestIsSentTrimmed() {
     QVERIFY(messageShown().isEmpty());
     const boost::json::array held = env.service.regulationRequests();
     QCOMPARE(held.size(), std::size_t(1));
-    const boost::json::value body = env.service.requests("POST", "/regulations/request")
-                                        .first()
-                                        .json();
+    const boost::json::value body =
+        env.service.requests("POST", "/regulations/request").first().json();
     QCOMPARE(textAt(body, "title"), QStringLiteral("UU Nomor 1 Tahun 2024"));
     QCOMPARE(textAt(body, "details"), QString());
     // The fields stay filled (the dialog closes the screen); a second press sends again.
@@ -398,7 +400,8 @@ void TestAccountScreens::requestIsSentTrimmed() {
 void TestAccountScreens::requestIsSentOnceWhileSending() {
     Env env;
     auto auth = env.signedIn();
-    env.service.script("POST", "/regulations/request", Reply::delayed(std::chrono::milliseconds(200)));
+    env.service.script("POST", "/regulations/request",
+                       Reply::delayed(std::chrono::milliseconds(200)));
     RequestScreenState s({auth.get(), Messenger::instance()});
     QSignalSpy sent(&s, &RequestScreenState::sent);
     s.setTitle(QStringLiteral("PP 5"));

@@ -51,58 +51,78 @@ void TestActivityLogText::actions_data() {
         deepPurpleAccent(0xFF7C4DFF), redAccent(0xFFFF5252), grey(0xFF9E9E9E);
     const QString pasal = R"({"nodeType":"Pasal","nodeNumber":"5","contentSample":"Setiap orang"})";
 
-    QTest::newRow("register") << "REGISTER" << "{}" << "Pendaftaran Akun" << "person_add" << green
-                              << "Berhasil membuat akun baru.";
-    QTest::newRow("login") << "LOGIN" << "{}" << "Login Perangkat" << "login" << blue
-                           << "Berhasil masuk ke aplikasi.";
+    QTest::newRow("register") << "REGISTER"
+                              << "{}"
+                              << "Pendaftaran Akun"
+                              << "person_add" << green << "Berhasil membuat akun baru.";
+    QTest::newRow("login") << "LOGIN"
+                           << "{}"
+                           << "Login Perangkat"
+                           << "login" << blue << "Berhasil masuk ke aplikasi.";
     QTest::newRow("view, regulationTitle before title")
-        << "VIEW_REGULATION" << R"({"regulationTitle":"UU 1/2024","title":"lain"})"
-        << "Buka Dokumen" << "menu_book" << teal << "Membuka dokumen: UU 1/2024";
+        << "VIEW_REGULATION"
+        << R"({"regulationTitle":"UU 1/2024","title":"lain"})"
+        << "Buka Dokumen"
+        << "menu_book" << teal << "Membuka dokumen: UU 1/2024";
     QTest::newRow("view, title only, from bookmarks")
-        << "VIEW_REGULATION" << R"({"title":"PP 5","source":"bookmarks"})" << "Buka Dokumen"
+        << "VIEW_REGULATION"
+        << R"({"title":"PP 5","source":"bookmarks"})"
+        << "Buka Dokumen"
         << "menu_book" << teal << "Membuka dokumen: PP 5 (dari Bookmark)";
     QTest::newRow("view, from annotations, null title")
-        << "VIEW_REGULATION" << R"({"regulationTitle":null,"source":"annotations"})"
-        << "Buka Dokumen" << "menu_book" << teal << "Membuka dokumen: Peraturan";
+        << "VIEW_REGULATION"
+        << R"({"regulationTitle":null,"source":"annotations"})"
+        << "Buka Dokumen"
+        << "menu_book" << teal << "Membuka dokumen: Peraturan";
     QTest::newRow("section with title")
         << "VIEW_SECTION"
         << R"({"nodeType":"BAB","nodeNumber":"II","nodeTitle":"Asas","regulationTitle":"UU 1"})"
-        << "Buka Bagian" << "article" << deepPurple << "Membuka BAB II (Asas) di UU 1";
+        << "Buka Bagian"
+        << "article" << deepPurple << "Membuka BAB II (Asas) di UU 1";
     QTest::newRow("section, empty title, number a number")
-        << "VIEW_SECTION" << R"({"nodeType":"Pasal","nodeNumber":7,"nodeTitle":""})"
-        << "Buka Bagian" << "article" << deepPurple << "Membuka Pasal 7 di Peraturan";
+        << "VIEW_SECTION"
+        << R"({"nodeType":"Pasal","nodeNumber":7,"nodeTitle":""})"
+        << "Buka Bagian"
+        << "article" << deepPurple << "Membuka Pasal 7 di Peraturan";
     QTest::newRow("section, nothing known")
-        << "VIEW_SECTION" << "{}" << "Buka Bagian" << "article" << deepPurple
-        << "Membuka Bagian  di Peraturan";
-    QTest::newRow("copy with sample") << "COPY_NODE_CONTENT" << pasal << "Salin Isi"
-                                      << "content_copy" << teal
-                                      << "Menyalin teks Pasal 5: \"Setiap orang...\"";
-    QTest::newRow("copy without sample")
-        << "COPY_NODE_CONTENT" << R"({"nodeType":"Pasal","nodeNumber":"5"})" << "Salin Isi"
-        << "content_copy" << teal << "Menyalin teks Pasal 5";
-    QTest::newRow("share") << "SHARE_NODE_CONTENT" << pasal << "Bagikan Isi" << "share" << cyan
-                           << "Membagikan teks Pasal 5: \"Setiap orang...\"";
+        << "VIEW_SECTION"
+        << "{}"
+        << "Buka Bagian"
+        << "article" << deepPurple << "Membuka Bagian  di Peraturan";
+    QTest::newRow("copy with sample")
+        << "COPY_NODE_CONTENT" << pasal << "Salin Isi"
+        << "content_copy" << teal << "Menyalin teks Pasal 5: \"Setiap orang...\"";
+    QTest::newRow("copy without sample") << "COPY_NODE_CONTENT"
+                                         << R"({"nodeType":"Pasal","nodeNumber":"5"})"
+                                         << "Salin Isi"
+                                         << "content_copy" << teal << "Menyalin teks Pasal 5";
+    QTest::newRow("share") << "SHARE_NODE_CONTENT" << pasal << "Bagikan Isi"
+                           << "share" << cyan << "Membagikan teks Pasal 5: \"Setiap orang...\"";
     QTest::newRow("add bookmark") << "ADD_BOOKMARK" << pasal << "Simpan Bookmark"
                                   << "bookmark_add" << indigo
                                   << "Menyimpan Pasal 5 ke daftar bookmark.";
     QTest::newRow("remove bookmark")
-        << "REMOVE_BOOKMARK" << pasal << "Hapus Bookmark" << "bookmark_remove" << orange
-        << "Menghapus Pasal 5 dari daftar bookmark.";
-    QTest::newRow("add annotation") << "ADD_ANNOTATION" << pasal << "Tambah Anotasi"
-                                    << "note_add" << purple
-                                    << "Membuat catatan untuk Pasal 5: \"Setiap orang\"";
+        << "REMOVE_BOOKMARK" << pasal << "Hapus Bookmark"
+        << "bookmark_remove" << orange << "Menghapus Pasal 5 dari daftar bookmark.";
+    QTest::newRow("add annotation")
+        << "ADD_ANNOTATION" << pasal << "Tambah Anotasi"
+        << "note_add" << purple << "Membuat catatan untuk Pasal 5: \"Setiap orang\"";
     QTest::newRow("update annotation, no sample")
-        << "UPDATE_ANNOTATION" << R"j({"nodeType":"Ayat","nodeNumber":"(2)"})j"
-        << "Perbarui Anotasi" << "edit_note" << deepPurpleAccent
-        << "Memperbarui catatan untuk Ayat (2)";
-    QTest::newRow("delete annotation") << "DELETE_ANNOTATION" << pasal << "Hapus Anotasi"
-                                       << "delete_sweep" << redAccent
-                                       << "Menghapus catatan untuk Pasal 5";
-    QTest::newRow("download start") << "DOWNLOAD_START" << R"({"regulationId":"uu-1"})"
-                                    << "DOWNLOAD_START" << "info_outline" << grey
-                                    << "Aktivitas sistem.";
-    QTest::newRow("lower case falls through")
-        << "login" << "{}" << "login" << "info_outline" << grey << "Aktivitas sistem.";
+        << "UPDATE_ANNOTATION"
+        << R"j({"nodeType":"Ayat","nodeNumber":"(2)"})j"
+        << "Perbarui Anotasi"
+        << "edit_note" << deepPurpleAccent << "Memperbarui catatan untuk Ayat (2)";
+    QTest::newRow("delete annotation")
+        << "DELETE_ANNOTATION" << pasal << "Hapus Anotasi"
+        << "delete_sweep" << redAccent << "Menghapus catatan untuk Pasal 5";
+    QTest::newRow("download start") << "DOWNLOAD_START"
+                                    << R"({"regulationId":"uu-1"})"
+                                    << "DOWNLOAD_START"
+                                    << "info_outline" << grey << "Aktivitas sistem.";
+    QTest::newRow("lower case falls through") << "login"
+                                              << "{}"
+                                              << "login"
+                                              << "info_outline" << grey << "Aktivitas sistem.";
 }
 
 void TestActivityLogText::actions() {
@@ -121,13 +141,20 @@ void TestActivityLogText::actions() {
 void TestActivityLogText::formatDateString_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("UTC to local, leading zeros") << "2024-03-05T01:07:09.000Z" << "5 Mar 2024, 08:07";
-    QTest::newRow("next local day") << "2024-12-31T20:30:00Z" << "1 Jan 2025, 03:30";
-    QTest::newRow("offset") << "2024-08-17T10:00:00+09:00" << "17 Agu 2024, 08:00";
-    QTest::newRow("local time stays") << "2024-05-09T23:59:00" << "9 Mei 2024, 23:59";
-    QTest::newRow("Okt, Des") << "2023-10-10T00:00:00+07:00" << "10 Okt 2023, 00:00";
-    QTest::newRow("not a date") << "kemarin" << "kemarin";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("UTC to local, leading zeros") << "2024-03-05T01:07:09.000Z"
+                                                 << "5 Mar 2024, 08:07";
+    QTest::newRow("next local day") << "2024-12-31T20:30:00Z"
+                                    << "1 Jan 2025, 03:30";
+    QTest::newRow("offset") << "2024-08-17T10:00:00+09:00"
+                            << "17 Agu 2024, 08:00";
+    QTest::newRow("local time stays") << "2024-05-09T23:59:00"
+                                      << "9 Mei 2024, 23:59";
+    QTest::newRow("Okt, Des") << "2023-10-10T00:00:00+07:00"
+                              << "10 Okt 2023, 00:00";
+    QTest::newRow("not a date") << "kemarin"
+                                << "kemarin";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestActivityLogText::formatDateString() {
@@ -139,11 +166,16 @@ void TestActivityLogText::formatDateString() {
 void TestActivityLogText::detailLabel_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("label");
-    QTest::newRow("two words") << "regulationId" << "Regulation Id";
-    QTest::newRow("three words") << "focusedNodeId" << "Focused Node Id";
-    QTest::newRow("one word") << "role" << "Role";
-    QTest::newRow("capital first") << "URL" << " U R L";
-    QTest::newRow("non-Latin capital") << "nilaiÄ" << "NilaiÄ";
+    QTest::newRow("two words") << "regulationId"
+                               << "Regulation Id";
+    QTest::newRow("three words") << "focusedNodeId"
+                                 << "Focused Node Id";
+    QTest::newRow("one word") << "role"
+                              << "Role";
+    QTest::newRow("capital first") << "URL"
+                                   << " U R L";
+    QTest::newRow("non-Latin capital") << "nilaiÄ"
+                                       << "NilaiÄ";
 }
 
 void TestActivityLogText::detailLabel() {
@@ -154,8 +186,8 @@ void TestActivityLogText::detailLabel() {
 
 void TestActivityLogText::cardRows() {
     // Without details and device: the sentence and the two fixed rows.
-    activity_log::Card bare = activity_log::cardOf(
-        objectOf(R"({"action":"LOGIN","timestamp":"2024-03-05T01:07:00Z"})"));
+    activity_log::Card bare =
+        activity_log::cardOf(objectOf(R"({"action":"LOGIN","timestamp":"2024-03-05T01:07:00Z"})"));
     QCOMPARE(bare.rows.size(), 2);
     QCOMPARE(bare.rows[0].label, QStringLiteral("Perangkat"));
     QCOMPARE(bare.rows[0].value, QStringLiteral("Perangkat Tidak Dikenal"));

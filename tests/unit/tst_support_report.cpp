@@ -25,20 +25,32 @@ void TestSupportReport::card_data() {
     const QColor blue(0xFF2196F3), green(0xFF4CAF50), grey(0xFF9E9E9E);
     QTest::newRow("proses, date and time")
         << R"({"status":"proses","category":"keluhan","createdAt":"2024-03-05 10:11:12"})"
-        << "DIPROSES" << blue << "Keluhan" << "2024-03-05" << "";
+        << "DIPROSES" << blue << "Keluhan"
+        << "2024-03-05"
+        << "";
     QTest::newRow("selesai with reply")
         << R"({"status":"selesai","category":"masukan","adminReply":"Terima kasih"})"
-        << "SELESAI" << green << "Masukan" << "" << "Terima kasih";
+        << "SELESAI" << green << "Masukan"
+        << ""
+        << "Terima kasih";
     QTest::newRow("pending, ISO time whole")
         << R"({"status":"pending","category":"laporan_masalah","createdAt":"2024-03-05T10:11:12Z"})"
-        << "PENDING" << grey << "Masalah" << "2024-03-05T10:11:12Z" << "";
+        << "PENDING" << grey << "Masalah"
+        << "2024-03-05T10:11:12Z"
+        << "";
     QTest::newRow("unknown status and category, blank reply")
-        << R"({"status":"Proses","category":"lain","adminReply":"  \n "})" << "PENDING" << grey
-        << "Masalah" << "" << "";
-    QTest::newRow("nothing") << "{}" << "PENDING" << grey << "Masalah" << "" << "";
-    QTest::newRow("reply and date not texts")
-        << R"({"createdAt":20240305,"adminReply":42})" << "PENDING" << grey << "Masalah"
-        << "20240305" << "42";
+        << R"({"status":"Proses","category":"lain","adminReply":"  \n "})"
+        << "PENDING" << grey << "Masalah"
+        << ""
+        << "";
+    QTest::newRow("nothing") << "{}"
+                             << "PENDING" << grey << "Masalah"
+                             << ""
+                             << "";
+    QTest::newRow("reply and date not texts") << R"({"createdAt":20240305,"adminReply":42})"
+                                              << "PENDING" << grey << "Masalah"
+                                              << "20240305"
+                                              << "42";
 }
 
 void TestSupportReport::card() {

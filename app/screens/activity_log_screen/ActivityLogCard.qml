@@ -52,7 +52,7 @@ Rectangle {
                     objectName: "cardTitle"
                     text: root.card.title
                     textFormat: Text.PlainText
-                    font.pixelSize: 13.5
+                    font.pixelSize: 14
                     font.bold: true
                     elide: Text.ElideRight
                     Layout.fillWidth: true
@@ -61,7 +61,7 @@ Rectangle {
                     objectName: "cardDate"
                     text: root.card.date
                     textFormat: Text.PlainText
-                    font.pixelSize: 10.5
+                    font.pixelSize: 11
                     color: "#9E9E9E"
                 }
             }
@@ -80,7 +80,7 @@ Rectangle {
                 objectName: "cardSentence"
                 text: root.card.sentence
                 textFormat: Text.PlainText
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 lineHeight: 1.4
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

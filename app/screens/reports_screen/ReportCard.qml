@@ -65,7 +65,7 @@ Rectangle {
             objectName: "reportTitle"
             text: root.card.title
             textFormat: Text.PlainText
-            font.pixelSize: 14.5
+            font.pixelSize: 15
             font.bold: true
             wrapMode: Text.Wrap
             Layout.fillWidth: true
