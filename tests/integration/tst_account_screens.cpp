@@ -343,9 +343,13 @@ void TestAccountScreens::reportsFollowSignInAndOut() {
     QVERIFY(QCoro::waitFor(auth->login(kUser, kPassword)).success());
     QVERIFY(s.signedIn());
     QCOMPARE(spy.size(), 1);
+    // Signing in while the screen is open loads the history.
+    QTRY_VERIFY(!s.isHistoryLoading());
+    QCOMPARE(env.service.requests("GET", "/reports/my-reports").size(), 1);
     QCoro::waitFor(auth->logoutLocally());
     QVERIFY(!s.signedIn());
     QCOMPARE(spy.size(), 2);
+    QCOMPARE(env.service.requests("GET", "/reports/my-reports").size(), 1);
     env.settle(*auth);
 }
 

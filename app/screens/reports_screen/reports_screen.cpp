@@ -63,6 +63,11 @@ ReportsScreenState::ReportsScreenState(Dependencies dependencies, QObject* paren
             if (signedIn() != wasSignedIn_) {
                 wasSignedIn_ = signedIn();
                 emit signedInChanged();
+                // A user who signs in from the prompt sees the history without having to
+                // refresh it.
+                if (started_ && wasSignedIn_)
+                    async::startDetached(loadHistory(),
+                                         QStringLiteral("Error loading reports history: "));
             }
         });
 }
