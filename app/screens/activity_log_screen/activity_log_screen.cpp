@@ -1,0 +1,44 @@
+#include "screens/activity_log_screen/activity_log_screen.h"
+
+#include "app_state.h"
+#include "providers/auth_provider.h"
+#include "screens/activity_log_screen/activity_log_text.h"
+#include "utils/async.h"
+
+ActivityLogScreenState::ActivityLogScreenState(QObject* parent)
+    : ActivityLogScreenState(AppState::get<AuthProvider>(), parent) {}
+
+ActivityLogScreenState::ActivityLogScreenState(AuthProvider* auth, QObject* parent)
+    : QObject(parent)
+    , auth_(auth) {}
+
+void ActivityLogScreenState::start() {
+    if (started_)
+        return;
+    started_ = true;
+    refresh();
+}
+
+void ActivityLogScreenState::refresh() {
+    async::startDetached(loadLogs(), QStringLiteral("Failed to load activity logs: "));
+}
+
+QCoro::Task<void> ActivityLogScreenState::loadLogs() {
+    const QPointer<ActivityLogScreenState> self(this);
+    const QPointer<AuthProvider> auth = auth_;
+    isLoading_ = true;
+    emit changed();
+    QList<boost::json::object> fetched;
+    if (auth) {
+        auto fetch = auth->fetchActivityLogs();
+        fetched = co_await std::move(fetch);
+    }
+    if (!self)
+        co_return;
+    logs_ = std::move(fetched);
+    cards_.clear();
+    for (const boost::json::object& entry : logs_)
+        cards_.append(activity_log::toVariantMap(activity_log::cardOf(entry)));
+    isLoading_ = false;
+    emit changed();
+}

@@ -1,0 +1,79 @@
+#include "screens/request_screen/request_screen.h"
+
+#include "app_state.h"
+#include "providers/auth_provider.h"
+#include "utils/async.h"
+#include "utils/ecma_regex.h"
+#include "widgets/messenger.h"
+
+RequestScreenState::RequestScreenState(QObject* parent)
+    : RequestScreenState(Dependencies{AppState::get<AuthProvider>(), Messenger::instance()},
+                         parent) {}
+
+RequestScreenState::RequestScreenState(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(dependencies)
+    , auth_(dependencies.auth) {
+    wasSignedIn_ = signedIn();
+    if (auth_)
+        connect(auth_, &AuthProvider::changed, this, [this] {
+            if (signedIn() != wasSignedIn_) {
+                wasSignedIn_ = signedIn();
+                emit signedInChanged();
+            }
+        });
+}
+
+bool RequestScreenState::signedIn() const {
+    return auth_ && auth_->isSignedIn();
+}
+
+void RequestScreenState::setTitle(const QString& text) {
+    if (text == title_)
+        return;
+    title_ = text;
+    emit changed();
+}
+
+void RequestScreenState::setDetails(const QString& text) {
+    if (text == details_)
+        return;
+    details_ = text;
+    emit changed();
+}
+
+QString RequestScreenState::titleErrorOf(const QString& title) {
+    return isEcmaBlank(title) ? QStringLiteral("Judul peraturan wajib diisi") : QString();
+}
+
+void RequestScreenState::submit() {
+    if (isSubmitting_)
+        return;
+    async::startDetached(submitRequest(), QStringLiteral("Failed to send regulation request: "));
+}
+
+QCoro::Task<void> RequestScreenState::submitRequest() {
+    const QPointer<RequestScreenState> self(this);
+    titleError_ = titleErrorOf(title_);
+    emit changed();
+    if (!titleError_.isEmpty() || isSubmitting_ || !auth_)
+        co_return;
+
+    isSubmitting_ = true;
+    emit changed();
+    const QPointer<AuthProvider> auth = auth_;
+    auto request = auth->requestRegulation(ecmaTrim(title_), ecmaTrim(details_));
+    const AccountResult result = co_await std::move(request);
+    if (!self)
+        co_return;
+    isSubmitting_ = false;
+    emit changed();
+
+    if (result.success()) {
+        emit sent();
+        co_return;
+    }
+    const QString message = result.message();
+    if (deps_.messenger)
+        deps_.messenger->showFailure(message.isEmpty() ? failedText() : message);
+}
