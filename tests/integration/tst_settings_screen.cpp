@@ -1,0 +1,349 @@
+// The settings screen's state on real holders: changes reach the reader settings and persist,
+// and the storage folder is chosen, refused or reset with the messages and dialogs the user sees.
+#include "platform/secure_store.h"
+#include "providers/database_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/settings_screen/settings_screen.h"
+#include "test_support.h"
+#include "widgets/messenger.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+SecureStore::Options storeOptions(const QString& folder) {
+    return SecureStore::Options{folder, QStringLiteral("KAVOrind-test"),
+                                SecureStore::KeyService::KeyFileOnly};
+}
+
+// The transient messages shown, with their colours.
+class Shown {
+public:
+    Shown() {
+        Messenger::instance()->clear();
+        connection_ = QObject::connect(Messenger::instance(), &Messenger::currentChanged, [this] {
+            Messenger* m = Messenger::instance();
+            if (m->visible())
+                shown_ << std::pair{m->text(), m->color()};
+        });
+    }
+    ~Shown() {
+        QObject::disconnect(connection_);
+        Messenger::instance()->clear();
+    }
+    QStringList texts() const {
+        QStringList out;
+        for (const auto& [text, colour] : shown_)
+            out << text;
+        return out;
+    }
+    QColor lastColour() const { return shown_.isEmpty() ? QColor() : shown_.last().second; }
+
+private:
+    QList<std::pair<QString, QColor>> shown_;
+    QMetaObject::Connection connection_;
+};
+
+struct Env {
+    test_support::TempHome home;
+    std::unique_ptr<SecureStore> store =
+        std::make_unique<SecureStore>(storeOptions(home.dataDir()));
+    std::unique_ptr<SettingsProvider> settings;
+    std::unique_ptr<DatabaseProvider> database;
+    std::unique_ptr<SettingsScreenState> screen;
+
+    Env() { open(); }
+    ~Env() { close(); }
+
+    void open() {
+        settings = std::make_unique<SettingsProvider>(store.get());
+        QCoro::waitFor(settings->waitUntilLoaded());
+        database = std::make_unique<DatabaseProvider>(store.get(), home.documentsDir());
+        QCoro::waitFor(database->waitUntilIdle());
+        screen = std::make_unique<SettingsScreenState>(SettingsScreenState::Dependencies{
+            settings.get(), database.get(), Messenger::instance()});
+    }
+    void close() {
+        screen.reset();
+        if (database)
+            QCoro::waitFor(database->waitUntilIdle());
+        database.reset();
+        if (settings)
+            QCoro::waitFor(settings->waitUntilIdle());
+        settings.reset();
+    }
+    // The holders of the next run of the application, on the same store.
+    void restart() {
+        close();
+        store = std::make_unique<SecureStore>(storeOptions(home.dataDir()));
+        open();
+    }
+    std::optional<QString> stored(const QString& key) { return QCoro::waitFor(store->read(key)); }
+};
+
+} // namespace
+
+class TestSettingsScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheCurrentSettings();
+    void changesReachTheSettingsAndPersist();
+    void fontChoicesStoreTheirValue_data();
+    void fontChoicesStoreTheirValue();
+    void everySliderStepIsStored();
+    void chosenFolderIsTaken();
+    void refusedFolderKeepsTheFolderInUse();
+    void resetToDefault();
+    void resetAfterTheDialogClosedShowsNothing();
+    void cancelledAndFailedChooser();
+    void defaultFolderText_data();
+    void defaultFolderText();
+    void fontSizeText_data();
+    void fontSizeText();
+};
+
+void TestSettingsScreen::showsTheCurrentSettings() {
+    Env env;
+    SettingsScreenState& s = *env.screen;
+    QCOMPARE(s.themeLabel(), QStringLiteral("SYSTEM"));
+    QCOMPARE(s.themeIndex(), 0);
+    QCOMPARE(s.fontName(), QStringLiteral("Times New Roman"));
+    QCOMPARE(s.fontIndex(), 0);
+    QCOMPARE(s.fontSizeText(), QStringLiteral("14 pt"));
+    QVERIFY(!s.pushNotifications());
+    QVERIFY(!s.hasCustomFolder());
+    QCOMPARE(s.storageTitle(), QStringLiteral("Default: Aktif (Multi-folder)"));
+    QCOMPARE(s.defaultFolderText(), env.home.documentsDir() + QStringLiteral("/regulations"));
+    QCOMPARE(s.defaultFolderText(), env.database->defaultStorageFolder());
+}
+
+void TestSettingsScreen::changesReachTheSettingsAndPersist() {
+    Env env;
+    QSignalSpy redraws(env.screen.get(), &SettingsScreenState::changed);
+    env.screen->setThemeMode(2);
+    // The holder changes and notifies at once, before the value is written.
+    QCOMPARE(env.settings->themeMode(), ThemePreference::dark);
+    QCOMPARE(env.screen->themeLabel(), QStringLiteral("DARK"));
+    QVERIFY(redraws.size() >= 1);
+    env.screen->setFontSize(20);
+    env.screen->setPushNotifications(true);
+    QTRY_COMPARE(env.stored("themeMode"), std::optional<QString>("ThemeMode.dark"));
+    QTRY_COMPARE(env.stored("fontSize"), std::optional<QString>("20.0"));
+    QTRY_COMPARE(env.stored("pushNotifications"), std::optional<QString>("true"));
+
+    env.restart();
+    QCOMPARE(env.screen->themeModeName(), QStringLiteral("dark"));
+    QCOMPARE(env.screen->fontSizeText(), QStringLiteral("20 pt"));
+    QVERIFY(env.screen->pushNotifications());
+
+    env.screen->setThemeMode(1);
+    env.screen->setPushNotifications(false);
+    QTRY_COMPARE(env.stored("themeMode"), std::optional<QString>("ThemeMode.light"));
+    QTRY_COMPARE(env.stored("pushNotifications"), std::optional<QString>("false"));
+    // An index outside the list changes nothing.
+    env.screen->setThemeMode(3);
+    env.screen->setFontChoice(-1);
+    QCOMPARE(env.settings->themeMode(), ThemePreference::light);
+    QCOMPARE(env.settings->fontName(), QStringLiteral("Times New Roman"));
+}
+
+void TestSettingsScreen::fontChoicesStoreTheirValue_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("serif") << 0 << "Times New Roman"
+                           << "Times New Roman";
+    QTest::newRow("sans") << 1 << "Roboto (Sans)"
+                          << "Roboto";
+    QTest::newRow("mono") << 2 << "Courier New (Mono)"
+                          << "Courier New";
+}
+
+void TestSettingsScreen::fontChoicesStoreTheirValue() {
+    QFETCH(int, index);
+    QFETCH(QString, label);
+    QFETCH(QString, value);
+    Env env;
+    if (index == 0)
+        env.screen->setFontChoice(2); // away from the default first
+    QCOMPARE(env.screen->fontLabels().at(index), label);
+    env.screen->setFontChoice(index);
+    QCOMPARE(env.settings->fontName(), value);
+    // The subtitle shows the stored value, not the label.
+    QCOMPARE(env.screen->fontName(), value);
+    QCOMPARE(env.screen->fontIndex(), index);
+    QTRY_COMPARE(env.stored("fontName"), std::optional<QString>(value));
+    env.restart();
+    QCOMPARE(env.screen->fontIndex(), index);
+}
+
+void TestSettingsScreen::everySliderStepIsStored() {
+    Env env;
+    QStringList writes;
+    QStringList texts;
+    for (double size = 10; size <= 24; size += 2) {
+        env.screen->setFontSize(size);
+        texts << env.screen->fontSizeText();
+        QTRY_COMPARE(env.stored("fontSize"),
+                     std::optional<QString>(SettingsProvider::fontSizeText(size)));
+        writes << *env.stored("fontSize");
+    }
+    QCOMPARE(writes, (QStringList{"10.0", "12.0", "14.0", "16.0", "18.0", "20.0", "22.0", "24.0"}));
+    QCOMPARE(texts,
+             (QStringList{"10 pt", "12 pt", "14 pt", "16 pt", "18 pt", "20 pt", "22 pt", "24 pt"}));
+}
+
+void TestSettingsScreen::chosenFolderIsTaken() {
+    Env env;
+    Shown shown;
+    QSignalSpy refused(env.screen.get(), &SettingsScreenState::folderRefused);
+    const QString folder = env.home.path() + QStringLiteral("/pilihan saya/peraturan");
+    QList<bool> applying;
+    connect(env.screen.get(), &SettingsScreenState::changed, this,
+            [&] { applying << env.screen->applying(); });
+    QCoro::waitFor(env.screen->pickAndSaveDirectory(folder));
+    QVERIFY(applying.contains(true));
+    QVERIFY(!env.screen->applying());
+    QVERIFY(refused.isEmpty());
+    QCOMPARE(
+        shown.texts(),
+        QStringList{QStringLiteral("Lokasi folder penyimpanan berhasil diubah ke: ") + folder});
+    QCOMPARE(shown.lastColour(), Messenger::successColor());
+    QVERIFY(env.screen->hasCustomFolder());
+    QCOMPARE(env.screen->storageTitle(), QStringLiteral("Kustom: ") + folder);
+    QVERIFY(QDir(folder).exists());
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/.write_test")));
+    QCOMPARE(env.stored("customStoragePath"), std::optional<QString>(folder));
+
+    env.restart();
+    QCOMPARE(env.screen->storageTitle(), QStringLiteral("Kustom: ") + folder);
+}
+
+void TestSettingsScreen::refusedFolderKeepsTheFolderInUse() {
+    Env env;
+    const QString first = env.home.path() + QStringLiteral("/pertama");
+    QCoro::waitFor(env.screen->pickAndSaveDirectory(first));
+    // A folder below a plain file can be neither created nor written.
+    QFile blocker(env.home.path() + QStringLiteral("/berkas"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString bad = blocker.fileName() + QStringLiteral("/tidak bisa");
+
+    Shown shown;
+    QSignalSpy refused(env.screen.get(), &SettingsScreenState::folderRefused);
+    QCoro::waitFor(env.screen->pickAndSaveDirectory(bad));
+    QVERIFY(!env.screen->applying());
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused[0][0].toString(),
+             QStringLiteral("Aplikasi gagal menulis data ke folder \"") + bad +
+                 QStringLiteral("\". Hal ini disebabkan oleh pembatasan keamanan Android "
+                                "(Scoped Storage) pada Android 10+.\n\nSilakan pilih folder di "
+                                "dalam direktori penyimpanan yang diizinkan (seperti Documents "
+                                "atau Download yang telah diberi izin akses)."));
+    QVERIFY(shown.texts().isEmpty());
+    QCOMPARE(env.screen->storageTitle(), QStringLiteral("Kustom: ") + first);
+    QCOMPARE(env.stored("customStoragePath"), std::optional<QString>(first));
+}
+
+void TestSettingsScreen::resetToDefault() {
+    Env env;
+    const QString folder = env.home.path() + QStringLiteral("/kustom");
+    QCoro::waitFor(env.screen->pickAndSaveDirectory(folder));
+    QVERIFY(env.screen->hasCustomFolder());
+
+    Shown shown;
+    QSignalSpy closes(env.screen.get(), &SettingsScreenState::closePathDialog);
+    env.screen->setPathDialogOpen(true);
+    QCoro::waitFor(env.screen->resetToDefault());
+    QCOMPARE(closes.size(), 1);
+    QVERIFY(!env.screen->pathDialogOpen());
+    QCOMPARE(shown.texts(), QStringList{"Lokasi folder dikembalikan ke default."});
+    QVERIFY(!env.screen->hasCustomFolder());
+    QCOMPARE(env.screen->storageTitle(), QStringLiteral("Default: Aktif (Multi-folder)"));
+    QVERIFY(!env.stored("customStoragePath"));
+}
+
+void TestSettingsScreen::resetAfterTheDialogClosedShowsNothing() {
+    Env env;
+    QCoro::waitFor(env.screen->pickAndSaveDirectory(env.home.path() + QStringLiteral("/k")));
+    Shown shown;
+    QSignalSpy closes(env.screen.get(), &SettingsScreenState::closePathDialog);
+    env.screen->setPathDialogOpen(true);
+    auto reset = env.screen->resetToDefault();
+    env.screen->setPathDialogOpen(false); // a tap outside closed the dialog meanwhile
+    QCoro::waitFor(std::move(reset));
+    QVERIFY(closes.isEmpty());
+    QVERIFY(shown.texts().isEmpty());
+    // The reset itself happened.
+    QVERIFY(!env.screen->hasCustomFolder());
+}
+
+void TestSettingsScreen::cancelledAndFailedChooser() {
+    Env env;
+    Shown shown;
+    test_support::LogCapture log;
+    QSignalSpy redraws(env.screen.get(), &SettingsScreenState::changed);
+    env.screen->folderChosen(QUrl());
+    QTest::qWait(50);
+    QVERIFY(shown.texts().isEmpty());
+    QVERIFY(redraws.isEmpty());
+
+    env.screen->folderChosen(QUrl(QStringLiteral("https://example.com/folder")));
+    QCOMPARE(shown.texts().size(), 1);
+    QVERIFY(shown.texts()[0].startsWith(QLatin1String("Gagal memilih folder: ")));
+    QCOMPARE(shown.lastColour(), Messenger::failureColor());
+    bool logged = false;
+    for (const QString& l : log.lines())
+        logged = logged || l.startsWith(QLatin1String("Error picking directory: "));
+    QVERIFY(logged);
+    QVERIFY(!env.screen->hasCustomFolder());
+    QVERIFY(!env.stored("customStoragePath"));
+
+    // A local folder from the chooser is applied as a path.
+    const QString folder = env.home.path() + QStringLiteral("/dari pemilih");
+    env.screen->folderChosen(QUrl::fromLocalFile(folder));
+    QTRY_COMPARE(env.screen->storageTitle(), QStringLiteral("Kustom: ") + folder);
+}
+
+void TestSettingsScreen::defaultFolderText_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("documents") << "/home/budi/Documents"
+                               << "/home/budi/Documents/regulations";
+    QTest::newRow("backslashes") << "C:\\Users\\budi\\Documents"
+                                 << "C:\\Users\\budi\\Documents/regulations";
+    QTest::newRow("phone storage") << "/storage/emulated/0/Android/data/id.kavorind/files"
+                                   << "/storage/emulated/0/Android/media/id.kavorind/regulations";
+    QTest::newRow("every occurrence") << "/files/a/files/Android/data/Android/data"
+                                      << "/a/Android/media/Android/media/regulations";
+}
+
+void TestSettingsScreen::defaultFolderText() {
+    QFETCH(QString, base);
+    QFETCH(QString, expected);
+    QCOMPARE(SettingsScreenState::defaultFolderTextFor(base), expected);
+}
+
+void TestSettingsScreen::fontSizeText_data() {
+    QTest::addColumn<double>("size");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole") << 14.0 << "14 pt";
+    QTest::newRow("fraction is cut, not rounded") << 16.9 << "16 pt";
+    QTest::newRow("largest") << 24.0 << "24 pt";
+}
+
+void TestSettingsScreen::fontSizeText() {
+    QFETCH(double, size);
+    QFETCH(QString, expected);
+    QCOMPARE(SettingsScreenState::fontSizeTextFor(size), expected);
+}
+
+QTEST_MAIN(TestSettingsScreen)
+
+#include "tst_settings_screen.moc"

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Kavorind
+
+// The settings screen as the user meets it: the values of the reader settings, the controls that
+// change them, and the storage-folder dialogs.
+TestCase {
+    id: testCase
+    name: "SettingsScreen"
+    visible: true
+    width: 800
+    height: 1000
+    when: windowShown
+
+    Component {
+        id: screenComponent
+        SettingsScreen {
+            width: testCase.width
+            height: testCase.height
+        }
+    }
+
+    function open() {
+        const page = createTemporaryObject(screenComponent, testCase)
+        verify(page)
+        waitForRendering(page)
+        return page
+    }
+
+    function child(page, name) {
+        const c = findChild(page, name)
+        verify(c, name)
+        return c
+    }
+
+    function test_controlsChangeTheReaderSettings() {
+        const page = open()
+        child(page, "themeChoice").activated(2)
+        compare(SettingsProvider.themeModeName, "dark")
+        compare(child(page, "themeTile").subtitle, "DARK")
+        compare(child(page, "themeChoice").currentIndex, 2)
+        child(page, "themeChoice").activated(0)
+        compare(child(page, "themeTile").subtitle, "SYSTEM")
+
+        child(page, "fontChoice").activated(1)
+        compare(SettingsProvider.fontName, "Roboto")
+        compare(child(page, "fontTile").subtitle, "Roboto")
+        compare(child(page, "fontChoice").displayText, "Roboto (Sans)")
+
+        const slider = child(page, "fontSizeSlider")
+        compare(slider.from, 10)
+        compare(slider.to, 24)
+        compare(slider.stepSize, 2)
+        slider.value = 18
+        slider.moved()
+        compare(SettingsProvider.fontSize, 18)
+        compare(child(page, "fontSizeTile").subtitle, "18 pt")
+
+        const push = child(page, "pushSwitch")
+        const before = SettingsProvider.pushNotifications
+        mouseClick(push)
+        compare(SettingsProvider.pushNotifications, !before)
+        compare(push.checked, !before)
+    }
+
+    function test_storageFolderDialogWithoutCustomFolder() {
+        const page = open()
+        compare(child(page, "storageTitle").text, "Default: Aktif (Multi-folder)")
+        verify(child(page, "defaultFolderText").text.endsWith("/regulations"))
+        mouseClick(child(page, "storageTile"))
+        const dialog = child(page, "storagePathDialog")
+        tryVerify(() => dialog.opened)
+        verify(page.screenState.pathDialogOpen)
+        verify(!child(page, "pathReset").visible)
+        verify(child(page, "pathChoose").visible)
+        mouseClick(child(page, "pathCancel"))
+        tryVerify(() => !dialog.visible)
+        verify(!page.screenState.pathDialogOpen)
+    }
+
+    function test_refusedFolderShowsItsDialog() {
+        const page = open()
+        const refused = child(page, "folderRefusedDialog")
+        // A folder that no one can create.
+        page.screenState.folderChosen("file:///proc/kavorind/tidak-bisa")
+        tryVerify(() => refused.opened)
+        verify(!page.screenState.applying)
+        verify(child(page, "folderRefusedText").text.startsWith(
+                   "Aplikasi gagal menulis data ke folder \"/proc/kavorind/tidak-bisa\"."))
+        compare(child(page, "storageTitle").text, "Default: Aktif (Multi-folder)")
+        mouseClick(child(page, "folderRefusedOk"))
+        tryVerify(() => !refused.visible)
+    }
+}
