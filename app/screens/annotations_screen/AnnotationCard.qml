@@ -22,7 +22,12 @@ Rectangle {
     color: AppTheme.surface
     border.color: AppTheme.outlineVariant
 
-    TapHandler { onTapped: cardItem.openRequested() }
+    // Under the content: the buttons and the link take their own clicks.
+    MouseArea {
+        objectName: "cardArea"
+        anchors.fill: parent
+        onClicked: cardItem.openRequested()
+    }
 
     ColumnLayout {
         id: column
@@ -111,7 +116,11 @@ Rectangle {
                     Layout.fillWidth: true
                 }
             }
-            TapHandler { onTapped: cardItem.linkRequested() }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: cardItem.linkRequested()
+            }
         }
         Rectangle { height: 1; color: AppTheme.outlineVariant; Layout.fillWidth: true }
         RowLayout {

@@ -21,7 +21,12 @@ Rectangle {
     color: AppTheme.surface
     border.color: AppTheme.outlineVariant
 
-    TapHandler { onTapped: cardItem.openRequested() }
+    // Under the content: the buttons and the link take their own clicks.
+    MouseArea {
+        objectName: "cardArea"
+        anchors.fill: parent
+        onClicked: cardItem.openRequested()
+    }
 
     ColumnLayout {
         id: column

@@ -61,11 +61,18 @@ Item {
             mouseClick(findChild(screen, "chip_ALL"))
             compare(cardIds(screen), ["b3", "b2", "b1"])
 
+            // A tap on the card opens it: its regulation is not on this device.
+            Messenger.clear()
+            mouseClick(findChild(cardOf(screen, "b1"), "cardArea"), 20, 20)
+            compare(Messenger.text, "Peraturan belum diunduh ke perangkat ini")
+            Messenger.clear()
+
             // The move sheet: the root row, then every folder; a row moves the bookmark there.
             mouseClick(findChild(cardOf(screen, "b1"), "bookmarkAction_0"))
             const sheet = findChild(screen, "moveSheet")
             tryCompare(sheet, "opened", true)
             compare(sheet.rows.length, 3)
+            verify(!Messenger.visible) // the button did not open the card too
             verify(sheet.rows[0].checked)
             state.moveItem("b1", "fA1")
             tryCompare(sheet, "visible", false)
