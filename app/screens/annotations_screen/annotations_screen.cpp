@@ -1,0 +1,157 @@
+#include "screens/annotations_screen/annotations_screen.h"
+
+#include "app_state.h"
+#include "platform/url_opener.h"
+#include "providers/annotations_provider.h"
+#include "providers/database_provider.h"
+#include "providers/folders_provider.h"
+#include "screens/viewer_screen/viewer_screen.h"
+#include "utils/async.h"
+#include "utils/ecma_regex.h"
+#include "widgets/messenger.h"
+
+#include <utility>
+
+using namespace saved_items;
+
+namespace {
+
+AnnotationsScreenState::Dependencies applicationDependencies() {
+    AnnotationsScreenState::Dependencies deps;
+    deps.list.folders = AppState::get<FoldersProvider>();
+    deps.list.database = AppState::get<DatabaseProvider>();
+    deps.list.messenger = Messenger::instance();
+    deps.list.openViewer = [](Law law, QString nodeId, QString source) {
+        ViewerScreen::open(std::move(law), std::move(nodeId), std::move(source));
+    };
+    deps.annotations = AppState::get<AnnotationsProvider>();
+    deps.openLink = [](QString text) {
+        url_opener::launchOrLog(text);
+    };
+    return deps;
+}
+
+} // namespace
+
+SavedListTexts AnnotationsScreenState::screenTexts() {
+    SavedListTexts t;
+    t.title = QStringLiteral("Anotasi & Catatan");
+    t.searchHint = QStringLiteral("Cari catatan, pasal, peraturan...");
+    t.moveTitle = QStringLiteral("Pindahkan Catatan ke Folder");
+    t.emptyIcon = QStringLiteral("edit_note");
+    t.emptySearchTitle = QStringLiteral("Catatan tidak ditemukan");
+    t.emptyAllTitle = QStringLiteral("Belum ada catatan yang dibuat");
+    t.emptyFolderTitle = QStringLiteral("Belum ada catatan pada folder ini");
+    t.emptyLines = {QStringLiteral("Klik ikon buku/catatan pada pasal peraturan"),
+                    QStringLiteral("untuk menambahkan anotasi pribadi.")};
+    return t;
+}
+
+AnnotationsScreenState::AnnotationsScreenState(QObject* parent)
+    : AnnotationsScreenState(applicationDependencies(), SavedListTiming{}, parent) {}
+
+AnnotationsScreenState::AnnotationsScreenState(Dependencies dependencies, SavedListTiming timing,
+                                               QObject* parent)
+    : SavedListState(std::move(dependencies.list), screenTexts(), timing, parent)
+    , annotations_(dependencies.annotations)
+    , openLink_(std::move(dependencies.openLink)) {
+    watchItemStore(annotations_, SIGNAL(changed()));
+}
+
+QString AnnotationsScreenState::formatDate(const IsoDateTime& timestamp) {
+    const WallClock w = wallClockOf(timestamp);
+    return QStringLiteral("%1/%2/%3").arg(w.day).arg(w.month).arg(w.year);
+}
+
+QList<SavedEntry> AnnotationsScreenState::storeEntries() const {
+    return annotations_ ? entriesOf(annotations_->annotations()) : QList<SavedEntry>{};
+}
+
+QCoro::Task<void> AnnotationsScreenState::fetchAndMergeItems() {
+    if (annotations_)
+        co_await annotations_->fetchAndMergeAnnotations();
+}
+
+QCoro::Task<void> AnnotationsScreenState::moveInStore(QString itemId,
+                                                      std::optional<QString> folderId) {
+    if (annotations_)
+        co_await annotations_->moveToFolderById(std::move(itemId), std::move(folderId));
+}
+
+void AnnotationsScreenState::typingPauseEnded(const QString& text) {
+    setSearchQuery(text);
+    setLoading(true);
+    after(timing().searchPause, [this] {
+        setLoading(false);
+        loadInitialData();
+    });
+}
+
+QVariantMap AnnotationsScreenState::cardOf(const SavedEntry& entry) const {
+    const std::optional<QString> folderName =
+        deps().folders ? deps().folders->getFolderName(entry.folderId) : std::nullopt;
+    return {
+        {QStringLiteral("id"), entry.id},
+        {QStringLiteral("badge"), (entry.nodeType + QLatin1Char(' ') + entry.nodeNumber).toUpper()},
+        {QStringLiteral("folderName"), folderName.value_or(QString())},
+        {QStringLiteral("date"), formatDate(entry.timestamp)},
+        {QStringLiteral("lawTitle"), entry.lawTitle},
+        {QStringLiteral("content"), cleanContent(entry.nodeContent)},
+        {QStringLiteral("note"), entry.note.value_or(QString())},
+        {QStringLiteral("link"), entry.link.value_or(QString())}};
+}
+
+void AnnotationsScreenState::openLink(const QString& text) {
+    if (openLink_)
+        openLink_(text);
+}
+
+QVariantMap AnnotationsScreenState::editValues(const QString& itemId) const {
+    const std::optional<SavedEntry> e = entryById(itemId);
+    if (!e)
+        return {};
+    return {{QStringLiteral("title"),
+             QStringLiteral("Edit Catatan: %1 %2").arg(e->nodeType, e->nodeNumber)},
+            {QStringLiteral("lawTitle"), e->lawTitle},
+            {QStringLiteral("note"), e->note.value_or(QString())},
+            {QStringLiteral("link"), e->link.value_or(QString())},
+            {QStringLiteral("folderId"), e->folderId ? QVariant(*e->folderId) : QVariant()}};
+}
+
+void AnnotationsScreenState::saveEdit(const QString& itemId, const QString& note,
+                                      const QString& link, const QVariant& folderId) {
+    if (!annotations_)
+        return;
+    AnnotationsProvider::AnnotationEdit edit;
+    // The dialog's folder value as it holds it: a folder that no longer exists stays chosen.
+    edit.folderId = folderId.isNull() || !folderId.isValid()
+                        ? std::nullopt
+                        : std::optional<QString>(folderId.toString());
+    edit.id = itemId;
+    const QString trimmedLink = ecmaTrim(link);
+    edit.link = trimmedLink.isEmpty() ? std::nullopt : std::optional<QString>(trimmedLink);
+    edit.note = ecmaTrim(note);
+    async::startDetached(annotations_->updateAnnotationById(std::move(edit)),
+                         QStringLiteral("Saving a note failed: "));
+    loadInitialData();
+}
+
+QString AnnotationsScreenState::deleteText(const QString& itemId) const {
+    const std::optional<SavedEntry> e = entryById(itemId);
+    if (!e)
+        return {};
+    return QStringLiteral("Apakah Anda yakin ingin menghapus catatan untuk %1 %2?")
+        .arg(e->nodeType, e->nodeNumber);
+}
+
+void AnnotationsScreenState::deleteAnnotation(const QString& itemId) {
+    if (!annotations_)
+        return;
+    async::startDetached(annotations_->deleteAnnotationById(itemId),
+                         QStringLiteral("Deleting a note failed: "));
+    loadInitialData();
+    if (Messenger* m = deps().messenger) {
+        m->clear();
+        m->showText(deletedText(), QColor(), 2000);
+    }
+}

@@ -1,0 +1,249 @@
+#include "screens/bookmarks_screen/bookmarks_screen.h"
+
+#include "app_state.h"
+#include "providers/database_provider.h"
+#include "providers/folders_provider.h"
+#include "providers/settings_provider.h"
+#include "screens/viewer_screen/viewer_action_context.h"
+#include "screens/viewer_screen/viewer_screen.h"
+#include "utils/async.h"
+#include "utils/ecma_regex.h"
+#include "widgets/messenger.h"
+
+#include <utility>
+
+using namespace saved_items;
+
+namespace {
+
+BookmarksScreenState::Dependencies applicationDependencies() {
+    const ViewerActionsDependencies actions = ViewerActionsDependencies::application();
+    BookmarksScreenState::Dependencies deps;
+    deps.list.folders = AppState::get<FoldersProvider>();
+    deps.list.database = AppState::get<DatabaseProvider>();
+    deps.list.messenger = Messenger::instance();
+    deps.list.openViewer = [](Law law, QString nodeId, QString source) {
+        ViewerScreen::open(std::move(law), std::move(nodeId), std::move(source));
+    };
+    deps.settings = AppState::get<SettingsProvider>();
+    deps.copyText = actions.copyText;
+    deps.share = actions.share;
+    return deps;
+}
+
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+SavedListTexts BookmarksScreenState::screenTexts() {
+    SavedListTexts t;
+    t.title = QStringLiteral("Bookmark Peraturan");
+    t.searchHint = QStringLiteral("Cari kata kunci, pasal, bab...");
+    t.moveTitle = QStringLiteral("Pindahkan Bookmark ke Folder");
+    t.emptyIcon = QStringLiteral("bookmark_border");
+    t.emptySearchTitle = QStringLiteral("Bookmark tidak ditemukan");
+    t.emptySearchLine = QStringLiteral("Coba gunakan kata kunci pencarian yang lain.");
+    t.emptyAllTitle = QStringLiteral("Belum ada bookmark tersimpan");
+    t.emptyFolderTitle = QStringLiteral("Belum ada bookmark pada folder ini");
+    t.emptyLines = {QStringLiteral("Klik ikon bookmark pada bab/pasal peraturan"),
+                    QStringLiteral("untuk menyimpannya di sini.")};
+    return t;
+}
+
+BookmarksScreenState::BookmarksScreenState(QObject* parent)
+    : BookmarksScreenState(applicationDependencies(), SavedListTiming{}, parent) {}
+
+BookmarksScreenState::BookmarksScreenState(Dependencies dependencies, SavedListTiming timing,
+                                           QObject* parent)
+    : SavedListState(std::move(dependencies.list), screenTexts(), timing, parent)
+    , settings_(dependencies.settings)
+    , copyText_(std::move(dependencies.copyText))
+    , share_(std::move(dependencies.share)) {
+    watchItemStore(settings_, SIGNAL(changed()));
+}
+
+QString BookmarksScreenState::formatTime(const IsoDateTime& timestamp) {
+    const WallClock w = wallClockOf(timestamp);
+    return twoDigits(w.day) + QLatin1Char('/') + twoDigits(w.month) + QLatin1Char('/') +
+           QString::number(w.year) + QLatin1Char(' ') + twoDigits(w.hour) + QLatin1Char(':') +
+           twoDigits(w.minute);
+}
+
+QString BookmarksScreenState::cleanText(const SavedEntry& bookmark) {
+    return bookmark.lawTitle + QLatin1Char('\n') + bookmark.nodeType + QLatin1Char(' ') +
+           bookmark.nodeNumber + QStringLiteral("\n\n") + cleanContent(bookmark.nodeContent);
+}
+
+QList<SavedEntry> BookmarksScreenState::storeEntries() const {
+    return settings_ ? entriesOf(settings_->bookmarks()) : QList<SavedEntry>{};
+}
+
+QList<SavedEntry> BookmarksScreenState::loadEntries() {
+    snapshot_ = settings_ ? settings_->bookmarks() : QList<BookmarkItem>{};
+    return entriesOf(snapshot_);
+}
+
+QCoro::Task<void> BookmarksScreenState::fetchAndMergeItems() {
+    if (settings_)
+        co_await settings_->fetchAndMergeBookmarks();
+}
+
+QCoro::Task<void> BookmarksScreenState::moveInStore(QString itemId,
+                                                    std::optional<QString> folderId) {
+    if (settings_)
+        co_await settings_->moveToFolderById(std::move(itemId), std::move(folderId));
+}
+
+QVariantMap BookmarksScreenState::cardOf(const SavedEntry& entry) const {
+    const std::optional<QString> folderName =
+        deps().folders ? deps().folders->getFolderName(entry.folderId) : std::nullopt;
+    return {
+        {QStringLiteral("id"), entry.id},
+        {QStringLiteral("badge"), (entry.nodeType + QLatin1Char(' ') + entry.nodeNumber).toUpper()},
+        {QStringLiteral("folderName"), folderName.value_or(QString())},
+        {QStringLiteral("time"), formatTime(entry.timestamp)},
+        {QStringLiteral("lawTitle"), entry.lawTitle},
+        {QStringLiteral("nodeTitle"), entry.nodeTitle},
+        {QStringLiteral("content"), cleanContent(entry.nodeContent)}};
+}
+
+std::optional<BookmarkItem> BookmarksScreenState::recordOf(const QString& itemId) const {
+    const std::optional<SavedEntry> entry = entryById(itemId);
+    if (!entry || entry->sourceIndex < 0 || entry->sourceIndex >= snapshot_.size())
+        return std::nullopt;
+    return snapshot_[entry->sourceIndex];
+}
+
+void BookmarksScreenState::copyItem(const QString& itemId) {
+    const std::optional<SavedEntry> entry = entryById(itemId);
+    if (!entry)
+        return;
+    if (copyText_)
+        copyText_(cleanText(*entry));
+    if (Messenger* m = deps().messenger) {
+        m->clear();
+        m->showText(copiedText(), QColor(), 1000);
+    }
+}
+
+void BookmarksScreenState::shareItem(const QString& itemId) {
+    const std::optional<SavedEntry> entry = entryById(itemId);
+    if (entry && share_)
+        share_(cleanText(*entry), entry->nodeType);
+}
+
+void BookmarksScreenState::deleteWithUndo(const QString& itemId) {
+    const std::optional<BookmarkItem> bookmark = recordOf(itemId);
+    if (!bookmark || !settings_)
+        return;
+    // The position of this very record in the store's list (-1 when it is no longer there).
+    const qsizetype position = settings_->bookmarks().indexOf(*bookmark);
+    async::startDetached(settings_->removeBookmarkById(bookmark->id),
+                         QStringLiteral("Removing a bookmark failed: "));
+    loadInitialData();
+
+    Messenger* messenger = deps().messenger;
+    if (!messenger)
+        return;
+    messenger->clear();
+    Messenger::Message message;
+    message.text =
+        QStringLiteral("Bookmark %1 %2 dihapus").arg(bookmark->nodeType, bookmark->nodeNumber);
+    message.durationMs = 3000;
+    message.actionLabel = undoLabel();
+    SettingsProvider* settings = settings_;
+    QPointer<BookmarksScreenState> screen(this);
+    const BookmarkItem record = *bookmark;
+    message.action = [settings, position, record, messenger, screen] {
+        async::startDetached(undoDeletion(settings, position, record, messenger, screen),
+                             QStringLiteral("Restoring a bookmark failed: "));
+    };
+    messenger->show(std::move(message));
+}
+
+QCoro::Task<void> BookmarksScreenState::undoDeletion(SettingsProvider* settings, qsizetype position,
+                                                     BookmarkItem bookmark, Messenger* messenger,
+                                                     QPointer<BookmarksScreenState> screen) {
+    if (messenger)
+        messenger->clear();
+    // Restored exactly once: at its old place, or at the end when that place is not in the list.
+    const qsizetype size = settings->bookmarks().size();
+    const qsizetype at = position < 0 || position > size ? size : position;
+    co_await settings->restoreBookmark(at, std::move(bookmark));
+    if (screen)
+        screen->loadInitialData();
+}
+
+void BookmarksScreenState::clearAll() {
+    if (!settings_)
+        return;
+    async::startDetached(settings_->clearAllBookmarks(),
+                         QStringLiteral("Removing all bookmarks failed: "));
+    loadInitialData();
+}
+
+bool BookmarksScreenState::renameFolder(const QString& folderId, const QString& name) {
+    const QString trimmed = ecmaTrim(name);
+    if (trimmed.isEmpty())
+        return false;
+    async::startDetached(renameFolderTo(folderId, trimmed),
+                         QStringLiteral("Renaming a folder failed: "));
+    return true;
+}
+
+QCoro::Task<void> BookmarksScreenState::renameFolderTo(QString folderId, QString name) {
+    QPointer<BookmarksScreenState> self(this);
+    FoldersProvider* folders = deps().folders;
+    if (!folders)
+        co_return;
+    const std::optional<UserFolder> folder = folders->getFolderById(folderId);
+    if (!folder)
+        co_return;
+    co_await folders->updateFolder(folder->id, std::move(name), folder->parentId);
+    if (!self)
+        co_return;
+    emit folderRenamed();
+    loadInitialData();
+}
+
+QString BookmarksScreenState::deleteFolderText(const QString& name) {
+    return QStringLiteral("Hapus folder \"%1\" beserta seluruh subfoldernya? Item di dalamnya "
+                          "akan dialihkan ke Tanpa Kategori.")
+        .arg(name);
+}
+
+void BookmarksScreenState::deleteFolder(const QString& folderId) {
+    async::startDetached(deleteFolderAndMove(folderId),
+                         QStringLiteral("Deleting a folder failed: "));
+}
+
+QCoro::Task<void> BookmarksScreenState::deleteFolderAndMove(QString folderId) {
+    QPointer<BookmarksScreenState> self(this);
+    FoldersProvider* folders = deps().folders;
+    SettingsProvider* settings = settings_;
+    if (!folders)
+        co_return;
+    // The folder's and its descendants' ids, before any of them is removed.
+    const QStringList ids = folders->getDescendantFolderIds(folderId);
+    const QSet<QString> removed(ids.begin(), ids.end());
+    co_await folders->deleteFolder(folderId);
+    if (settings) {
+        QStringList moved;
+        for (const BookmarkItem& b : settings->bookmarks())
+            if (b.folderId && removed.contains(*b.folderId))
+                moved.append(b.id);
+        // Each move changes the list at once; the saves and uploads follow in the background.
+        for (const QString& id : moved)
+            async::startDetached(settings->moveToFolderById(id, std::nullopt),
+                                 QStringLiteral("Moving a bookmark to the root failed: "));
+    }
+    if (!self)
+        co_return;
+    emit folderDeleted();
+    if (folderFilter() == folderId)
+        selectFolderFilter(kAllFilter);
+    else
+        loadInitialData();
+}

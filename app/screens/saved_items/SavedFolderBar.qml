@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kavorind
+
+// The folder bar of a saved-item list: the header with "Folder Baru" / "Subfolder" (and the
+// screen's extra buttons while a folder is selected), the chips, the breadcrumb and the subfolder
+// chips.
+ColumnLayout {
+    id: bar
+    required property SavedListState listState
+    readonly property var data_: listState.folderBar
+    readonly property bool folderSelected: data_.selectedId !== ""
+    default property alias extraButtons: extraRow.data
+    signal createFolderRequested(var parentId)
+
+    spacing: 6
+
+    RowLayout {
+        spacing: 6
+        Layout.fillWidth: true
+        MaterialIcon { name: "folder"; size: 18; color: "#FFA000" }
+        Label {
+            text: "Kategori Folder:"
+            font.bold: true
+            font.pixelSize: 13
+            Layout.fillWidth: true
+        }
+        Button {
+            objectName: "newFolderButton"
+            flat: true
+            font.capitalization: Font.MixedCase
+            font.pixelSize: 12
+            text: bar.data_.buttonLabel
+            icon.source: ""
+            leftPadding: 8
+            rightPadding: 8
+            contentItem: RowLayout {
+                spacing: 4
+                MaterialIcon { name: "add"; size: 16; color: "#5E35B1" }
+                Label { text: bar.data_.buttonLabel; color: "#5E35B1"; font.pixelSize: 12 }
+            }
+            onClicked: bar.createFolderRequested(bar.folderSelected ? bar.data_.selectedId : null)
+        }
+        Row {
+            id: extraRow
+            visible: bar.folderSelected
+            spacing: 0
+        }
+    }
+
+    ListView {
+        objectName: "folderChips"
+        orientation: ListView.Horizontal
+        spacing: 8
+        clip: true
+        implicitHeight: 36
+        Layout.fillWidth: true
+        model: bar.data_.chips
+        delegate: Rectangle {
+            required property var modelData
+            objectName: "chip_" + modelData.value
+            height: 32
+            width: chipRow.implicitWidth + 24
+            radius: 16
+            color: modelData.selected ? "#5E35B1" : AppTheme.surface
+            border.color: modelData.selected ? "#5E35B1" : AppTheme.outlineVariant
+            RowLayout {
+                id: chipRow
+                anchors.centerIn: parent
+                spacing: 4
+                MaterialIcon {
+                    visible: modelData.isFolder
+                    name: "folder"
+                    size: 16
+                    color: modelData.selected ? "white" : "#FFA000"
+                }
+                Label {
+                    text: modelData.label
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    color: modelData.selected ? "white" : AppTheme.onSurface
+                }
+            }
+            TapHandler { onTapped: bar.listState.selectFolderFilter(modelData.value) }
+        }
+    }
+
+    Flow {
+        objectName: "breadcrumbLine"
+        visible: bar.folderSelected
+        spacing: 4
+        Layout.fillWidth: true
+        Label {
+            text: "Root"
+            color: "#1E88E5"
+            font.pixelSize: 13
+            TapHandler { onTapped: bar.listState.selectFolderFilter("ALL") }
+        }
+        Repeater {
+            model: bar.data_.breadcrumbs
+            Row {
+                required property var modelData
+                spacing: 4
+                MaterialIcon { name: "chevron_right"; size: 16; color: "#9E9E9E" }
+                Label {
+                    text: modelData.name
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    font.bold: modelData.selected
+                    color: modelData.selected ? "#5E35B1" : "#1E88E5"
+                    TapHandler { onTapped: bar.listState.selectFolderFilter(modelData.id) }
+                }
+            }
+        }
+    }
+
+    Flow {
+        objectName: "subfolderLine"
+        visible: bar.data_.subfolders.length > 0
+        spacing: 6
+        Layout.fillWidth: true
+        Label { text: "Sub: "; font.pixelSize: 13 }
+        Repeater {
+            model: bar.data_.subfolders
+            Rectangle {
+                required property var modelData
+                objectName: "subfolder_" + modelData.id
+                height: 28
+                width: subLabel.implicitWidth + 20
+                radius: 14
+                color: "#FFF8E1"
+                border.color: "#FFE082"
+                Label {
+                    id: subLabel
+                    anchors.centerIn: parent
+                    text: modelData.label
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: "#6D4C41"
+                }
+                TapHandler { onTapped: bar.listState.selectFolderFilter(modelData.id) }
+            }
+        }
+    }
+}

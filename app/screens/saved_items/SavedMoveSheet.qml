@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kavorind
+
+// The move sheet of a saved-item list: the root row and every folder, with a check mark at the
+// item's folder; a row moves the item and the sheet closes once the move is done.
+Popup {
+    id: sheet
+    objectName: "moveSheet"
+    required property SavedListState listState
+    property string itemId
+    property var rows: []
+
+    parent: Overlay.overlay
+    modal: true
+    width: parent ? parent.width : 400
+    x: 0
+    y: parent ? parent.height - height : 0
+    height: Math.min(column.implicitHeight + 24, parent ? parent.height * 0.7 : 480)
+    padding: 12
+    background: Rectangle { radius: 16; color: AppTheme.surface
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: parent.color }
+    }
+
+    function openFor(id) {
+        itemId = id
+        rows = listState.moveRows(id)
+        open()
+    }
+
+    Connections {
+        target: sheet.listState
+        function onItemMoved() { sheet.close() }
+    }
+
+    contentItem: Flickable {
+        contentHeight: column.implicitHeight
+        clip: true
+        ColumnLayout {
+            id: column
+            width: parent.width
+            spacing: 2
+            RowLayout {
+                spacing: 8
+                Layout.bottomMargin: 8
+                MaterialIcon { name: "drive_file_move"; size: 22; color: "#5E35B1" }
+                Label {
+                    text: sheet.listState.texts.moveTitle
+                    font.bold: true
+                    font.pixelSize: 16
+                }
+            }
+            Repeater {
+                model: sheet.rows
+                ItemDelegate {
+                    required property var modelData
+                    required property int index
+                    objectName: "moveRow_" + index
+                    Layout.fillWidth: true
+                    contentItem: RowLayout {
+                        spacing: 10
+                        MaterialIcon {
+                            name: modelData.id === null ? "folder_off" : "folder"
+                            size: 20
+                            color: "#FFA000"
+                        }
+                        ColumnLayout {
+                            spacing: 0
+                            Layout.fillWidth: true
+                            Label { text: modelData.name; textFormat: Text.PlainText }
+                            Label {
+                                visible: modelData.isSubfolder
+                                text: "Subfolder"
+                                font.pixelSize: 11
+                                color: "#757575"
+                            }
+                        }
+                        MaterialIcon {
+                            visible: modelData.checked
+                            name: "check"
+                            size: 20
+                            color: "#43A047"
+                        }
+                    }
+                    onClicked: sheet.listState.moveItem(sheet.itemId, modelData.id)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Kavorind
+
+// The bookmark list opened on three stored bookmarks: the placeholders, then the cards newest
+// first; a folder chip narrows the list and shows the folder buttons; a deletion offers "BATAL",
+// which brings the card back.
+Item {
+    id: root
+    width: 800
+    height: 1600
+
+    Component {
+        id: screenComponent
+        BookmarksScreen { anchors.fill: parent }
+    }
+
+    TestCase {
+        name: "BookmarksScreen"
+        when: windowShown
+
+        // A card once the list has laid it out.
+        function cardOf(screen, id) {
+            tryVerify(() => findChild(screen, "bookmarkCard_" + id) !== null, 3000)
+            return findChild(screen, "bookmarkCard_" + id)
+        }
+
+        function cardIds(screen) {
+            const rows = screen.listState.rows
+            const out = []
+            for (let i = 0; i < rows.count; ++i)
+                out.push(rows.data(rows.index(i, 0), Qt.UserRole + 1).id)
+            return out
+        }
+
+        function test_opensWithTheStoredBookmarks() {
+            const screen = createTemporaryObject(screenComponent, root)
+            verify(screen)
+            const state = screen.listState
+            verify(state.isLoading)
+            verify(findChild(screen, "savedPlaceholders").visible)
+            tryCompare(state, "isLoading", false, 3000)
+            compare(cardIds(screen), ["b3", "b2", "b1"])
+            const list = findChild(screen, "savedList")
+            verify(list.visible)
+            tryVerify(() => findChild(screen, "bookmarkCard_b3") !== null)
+            const card = findChild(screen, "bookmarkCard_b3")
+            verify(card.visible)
+            verify(findChild(screen, "clearAllBookmarks").visible)
+
+            // The "Pidana" chip holds its subfolder's bookmark too.
+            const chip = findChild(screen, "chip_fA")
+            verify(chip)
+            mouseClick(chip)
+            compare(state.folderFilter, "fA")
+            compare(cardIds(screen), ["b3", "b2"])
+            verify(findChild(screen, "renameFolderButton").visible)
+            verify(findChild(screen, "breadcrumbLine").visible)
+            verify(findChild(screen, "subfolder_fA1"))
+            mouseClick(findChild(screen, "chip_ALL"))
+            compare(cardIds(screen), ["b3", "b2", "b1"])
+
+            // A tap on the card opens it: its regulation is not on this device.
+            Messenger.clear()
+            mouseClick(findChild(cardOf(screen, "b1"), "cardArea"), 20, 20)
+            compare(Messenger.text, "Peraturan belum diunduh ke perangkat ini")
+            Messenger.clear()
+
+            // The move sheet: the root row, then every folder; a row moves the bookmark there.
+            mouseClick(findChild(cardOf(screen, "b1"), "bookmarkAction_0"))
+            const sheet = findChild(screen, "moveSheet")
+            tryCompare(sheet, "opened", true)
+            compare(sheet.rows.length, 3)
+            verify(!Messenger.visible) // the button did not open the card too
+            verify(sheet.rows[0].checked)
+            state.moveItem("b1", "fA1")
+            tryCompare(sheet, "visible", false)
+            compare(SettingsProvider.bookmarks.find(b => b.id === "b1").folderId, "fA1")
+
+            // The create-folder dialog under the subfolder title while a folder is selected.
+            mouseClick(findChild(screen, "chip_fA"))
+            mouseClick(findChild(screen, "newFolderButton"))
+            const create = findChild(screen, "createFolderDialog")
+            tryCompare(create, "opened", true)
+            compare(create.title, "Buat Subfolder Baru")
+            findChild(screen, "createFolderName").text = "Pajak"
+            mouseClick(findChild(screen, "createFolderSave"))
+            tryCompare(create, "visible", false)
+            verify(findChild(screen, "subfolder_" + state.folderBar.subfolders[1].id))
+            mouseClick(findChild(screen, "chip_ALL"))
+
+            // Delete with undo.
+            state.deleteWithUndo("b2")
+            compare(cardIds(screen), ["b3", "b1"])
+            compare(Messenger.text, "Bookmark PASAL 2 dihapus")
+            compare(Messenger.actionLabel, "BATAL")
+            Messenger.triggerAction()
+            tryVerify(() => cardIds(screen).length === 3, 3000)
+            compare(cardIds(screen), ["b3", "b2", "b1"])
+
+            // Deleting the selected folder: the filter returns to "Semua", its bookmarks to the root.
+            mouseClick(findChild(screen, "chip_fA"))
+            mouseClick(findChild(screen, "deleteFolderButton"))
+            const deleteFolder = findChild(screen, "deleteFolderDialog")
+            tryCompare(deleteFolder, "opened", true)
+            mouseClick(findChild(screen, "deleteFolderConfirm"))
+            tryCompare(deleteFolder, "visible", false)
+            compare(state.folderFilter, "ALL")
+            compare(state.folderBar.chips.map(c => c.label), ["Semua (3)", "Tanpa Kategori (3)"])
+
+            // "Hapus Semua" after its question.
+            mouseClick(findChild(screen, "clearAllBookmarks"))
+            const clearAll = findChild(screen, "clearAllDialog")
+            tryCompare(clearAll, "opened", true)
+            mouseClick(findChild(screen, "clearAllConfirm"))
+            tryCompare(clearAll, "visible", false)
+            compare(cardIds(screen), [])
+            verify(findChild(screen, "savedEmptyState").visible)
+            compare(findChild(screen, "savedEmptyTitle").text, "Belum ada bookmark tersimpan")
+            verify(!findChild(screen, "clearAllBookmarks").visible)
+        }
+    }
+}
