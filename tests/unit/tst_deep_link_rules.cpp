@@ -32,8 +32,12 @@ void TestDeepLinkRules::linkForms_data() {
     const auto viewer = [](QString id, std::optional<QString> focus = std::nullopt) {
         return DeepLinkAction{Kind::Viewer, id, focus};
     };
-    const auto summary = [](QString id) { return DeepLinkAction{Kind::Summary, id, {}}; };
-    const auto route = [](QString r) { return DeepLinkAction{Kind::Route, r, {}}; };
+    const auto summary = [](QString id) {
+        return DeepLinkAction{Kind::Summary, id, {}};
+    };
+    const auto route = [](QString r) {
+        return DeepLinkAction{Kind::Route, r, {}};
+    };
     const DeepLinkAction none;
 
     // The forms that open the viewer.
@@ -92,8 +96,7 @@ void TestDeepLinkRules::linkArgument_data() {
     QTest::newRow("prefixes are case-sensitive")
         << QStringList{"KAVORIND://pustaka", "HTTPS://x.id/a", "ftp://x.id/a"} << QString();
     QTest::newRow("toolkit options are only arguments")
-        << QStringList{"-platform", "offscreen", "http://x.id/settings"}
-        << "http://x.id/settings";
+        << QStringList{"-platform", "offscreen", "http://x.id/settings"} << "http://x.id/settings";
     QTest::newRow("unparsable is skipped")
         << QStringList{"https://x.id:99999/viewer/a", "https://x.id/viewer/b"}
         << "https://x.id/viewer/b";
@@ -114,14 +117,18 @@ void TestDeepLinkRules::linkArgument() {
 void TestDeepLinkRules::desktopEntryQuotesTheProgram_data() {
     QTest::addColumn<QString>("exe");
     QTest::addColumn<QString>("exec");
-    QTest::newRow("plain") << "/opt/kavorind/kavorind" << "Exec=\"/opt/kavorind/kavorind\" %u";
-    QTest::newRow("blank") << "/home/a b/kavorind" << "Exec=\"/home/a b/kavorind\" %u";
+    QTest::newRow("plain") << "/opt/kavorind/kavorind"
+                           << "Exec=\"/opt/kavorind/kavorind\" %u";
+    QTest::newRow("blank") << "/home/a b/kavorind"
+                           << "Exec=\"/home/a b/kavorind\" %u";
     // Inside the quotes '"', '`', '$' and '\' are escaped, '%' doubled; then the entry's own
     // escaping doubles each backslash.
-    QTest::newRow("shell characters")
-        << "/x/$HOME`id`\"q\"/k" << "Exec=\"/x/\\\\$HOME\\\\`id\\\\`\\\\\"q\\\\\"/k\" %u";
-    QTest::newRow("backslash") << "/x\\y/k" << "Exec=\"/x\\\\\\\\y/k\" %u";
-    QTest::newRow("percent") << "/x/100%/k" << "Exec=\"/x/100%%/k\" %u";
+    QTest::newRow("shell characters") << "/x/$HOME`id`\"q\"/k"
+                                      << "Exec=\"/x/\\\\$HOME\\\\`id\\\\`\\\\\"q\\\\\"/k\" %u";
+    QTest::newRow("backslash") << "/x\\y/k"
+                               << "Exec=\"/x\\\\\\\\y/k\" %u";
+    QTest::newRow("percent") << "/x/100%/k"
+                             << "Exec=\"/x/100%%/k\" %u";
 }
 
 void TestDeepLinkRules::desktopEntryQuotesTheProgram() {

@@ -41,15 +41,20 @@ void TestSummaryContent::cleanHtml_data() {
     // A paragraph, then a list of one item: the item line keeps its leading blank.
     QTest::newRow("paragraph and item") << "<p>Latar</p><ul><li>Poin</li></ul>"
                                         << "Latar\n\n • Poin";
-    QTest::newRow("breaks any case") << "a<br>b<BR/>c<br  />d" << "a\nb\nc\nd";
-    QTest::newRow("headings") << "<H2 class=\"x\">Judul</h2>Isi" << "Judul\nIsi";
+    QTest::newRow("breaks any case") << "a<br>b<BR/>c<br  />d"
+                                     << "a\nb\nc\nd";
+    QTest::newRow("headings") << "<H2 class=\"x\">Judul</h2>Isi"
+                              << "Judul\nIsi";
     QTest::newRow("item attributes") << "<ol><LI value=\"3\">x</LI><li>y</li></ol>"
                                      << "• x\n • y";
     QTest::newRow("other tags removed") << "<div><b>Tebal</b> <span>biasa</span></div>"
                                         << "Tebal biasa";
-    QTest::newRow("entities after tags") << "&lt;b&gt; &amp; &#160;x" << "<b> & \u00A0x";
-    QTest::newRow("only ends trimmed") << "  <p> a </p>  " << "a";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("entities after tags") << "&lt;b&gt; &amp; &#160;x"
+                                         << "<b> & \u00A0x";
+    QTest::newRow("only ends trimmed") << "  <p> a </p>  "
+                                       << "a";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestSummaryContent::cleanHtml() {
@@ -67,34 +72,32 @@ void TestSummaryContent::outlineLine_data() {
     QTest::addColumn<int>("weight");
     QTest::addColumn<bool>("teal");
 
-    QTest::newRow("buku") << R"({"type":"BUKU","number":"BUKU I"})" << "BUKU I" << 0 << 8 << 13.0
-                          << 700 << true;
+    QTest::newRow("buku") << R"({"type":"BUKU","number":"BUKU I"})"
+                          << "BUKU I" << 0 << 8 << 13.0 << 700 << true;
     QTest::newRow("bab lower case with title")
         << R"({"type":"bab","number":"BAB I","title":"KETENTUAN UMUM"})"
         << "BAB I - KETENTUAN UMUM" << 8 << 8 << 12.5 << 700 << true;
     QTest::newRow("bagian") << R"({"type":"Bagian","number":"Bagian Kesatu"})"
                             << "Bagian Kesatu" << 18 << 3 << 12.0 << 600 << false;
-    QTest::newRow("paragraf") << R"({"type":"PARAGRAF","number":"Paragraf 1"})" << "Paragraf 1"
-                              << 28 << 3 << 12.0 << 400 << false;
-    QTest::newRow("pasal depth 3 as text")
-        << R"({"type":"PASAL","number":"Pasal 1","depth":"3"})" << "Pasal 1" << 32 << 3 << 12.0
-        << 400 << false;
+    QTest::newRow("paragraf") << R"({"type":"PARAGRAF","number":"Paragraf 1"})"
+                              << "Paragraf 1" << 28 << 3 << 12.0 << 400 << false;
+    QTest::newRow("pasal depth 3 as text") << R"({"type":"PASAL","number":"Pasal 1","depth":"3"})"
+                                           << "Pasal 1" << 32 << 3 << 12.0 << 400 << false;
     QTest::newRow("pasal depth 5") << R"({"type":"PASAL","number":"Pasal 2","depth":5})"
                                    << "Pasal 2" << 40 << 3 << 12.0 << 400 << false;
-    QTest::newRow("pasal without depth") << R"({"type":"PASAL","number":"Pasal 3"})" << "Pasal 3"
-                                         << 18 << 3 << 12.0 << 400 << false;
-    QTest::newRow("pasal unparsable depth")
-        << R"({"type":"PASAL","number":"Pasal 4","depth":"x"})" << "Pasal 4" << 18 << 3 << 12.0
-        << 400 << false;
-    QTest::newRow("ayat") << R"j({"type":"AYAT","number":"(1)","depth":6})j" << "(1)" << 0 << 3
-                          << 12.0 << 400 << false;
+    QTest::newRow("pasal without depth") << R"({"type":"PASAL","number":"Pasal 3"})"
+                                         << "Pasal 3" << 18 << 3 << 12.0 << 400 << false;
+    QTest::newRow("pasal unparsable depth") << R"({"type":"PASAL","number":"Pasal 4","depth":"x"})"
+                                            << "Pasal 4" << 18 << 3 << 12.0 << 400 << false;
+    QTest::newRow("ayat") << R"j({"type":"AYAT","number":"(1)","depth":6})j"
+                          << "(1)" << 0 << 3 << 12.0 << 400 << false;
     QTest::newRow("label wins") << R"({"type":"BAB","number":"BAB II","title":"T","label":"L"})"
                                 << "L" << 8 << 8 << 12.5 << 700 << true;
     QTest::newRow("empty label and title")
-        << R"({"type":"PASAL","number":"Pasal 9","title":"","label":""})" << "Pasal 9" << 18 << 3
-        << 12.0 << 400 << false;
-    QTest::newRow("numbers by text form, no type") << R"({"number":7,"title":null})" << "7" << 0
-                                                   << 3 << 12.0 << 400 << false;
+        << R"({"type":"PASAL","number":"Pasal 9","title":"","label":""})"
+        << "Pasal 9" << 18 << 3 << 12.0 << 400 << false;
+    QTest::newRow("numbers by text form, no type") << R"({"number":7,"title":null})"
+                                                   << "7" << 0 << 3 << 12.0 << 400 << false;
 }
 
 void TestSummaryContent::outlineLine() {
@@ -130,9 +133,12 @@ void TestSummaryContent::countLine_data() {
     QTest::newRow("absent") << "{}" << generic;
     QTest::newRow("zero") << R"({"total_pasal":0,"total_bab":3})" << generic;
     QTest::newRow("text is not a number") << R"({"total_pasal":"45"})" << generic;
-    QTest::newRow("pasal only") << R"({"total_pasal":45})" << "45 Pasal";
-    QTest::newRow("pasal and bab") << R"({"total_pasal":45,"total_bab":9})" << "45 Pasal • 9 Bab";
-    QTest::newRow("bab null left out") << R"({"total_pasal":45,"total_bab":null})" << "45 Pasal";
+    QTest::newRow("pasal only") << R"({"total_pasal":45})"
+                                << "45 Pasal";
+    QTest::newRow("pasal and bab") << R"({"total_pasal":45,"total_bab":9})"
+                                   << "45 Pasal • 9 Bab";
+    QTest::newRow("bab null left out") << R"({"total_pasal":45,"total_bab":null})"
+                                       << "45 Pasal";
 }
 
 void TestSummaryContent::countLine() {
@@ -164,10 +170,12 @@ void TestSummaryContent::identityFallbacks() {
 void TestSummaryContent::campaign_data() {
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("campaign");
-    QTest::newRow("absent") << "{}" << "share_peraturan";
-    QTest::newRow("blanks dots slashes one for one")
-        << R"({"short_title":"UU No. 11/2020  Cipta"})" << "share_UU_No__11_2020__Cipta";
-    QTest::newRow("non-ASCII letters") << R"({"short_title":"Perpu é"})" << "share_Perpu__";
+    QTest::newRow("absent") << "{}"
+                            << "share_peraturan";
+    QTest::newRow("blanks dots slashes one for one") << R"({"short_title":"UU No. 11/2020  Cipta"})"
+                                                     << "share_UU_No__11_2020__Cipta";
+    QTest::newRow("non-ASCII letters") << R"({"short_title":"Perpu é"})"
+                                       << "share_Perpu__";
 }
 
 void TestSummaryContent::campaign() {
@@ -200,9 +208,10 @@ void TestSummaryContent::shareTexts() {
                             "2020%20-%20Undang-Undang%20Cipta%20Kerja%20%26%20Lainnya&url="
                             "https%3A%2F%2Fkavorind.id%2Fpreview%2Fx%3Futm_source%3Dtwitter%26a"
                             "%3Db"));
-    QCOMPARE(sc::universalShareText(s, link),
-             QStringLiteral("Ringkasan Resmi: UU 11/2020\nUndang-Undang Cipta Kerja & Lainnya\n\n") +
-                 link);
+    QCOMPARE(
+        sc::universalShareText(s, link),
+        QStringLiteral("Ringkasan Resmi: UU 11/2020\nUndang-Undang Cipta Kerja & Lainnya\n\n") +
+            link);
     QCOMPARE(sc::universalShareText(json("{}"), link),
              QStringLiteral("Ringkasan Resmi: Peraturan\nPeraturan\n\n") + link);
     QCOMPARE(sc::encodeComponent(QStringLiteral("a!*'()~-_.b c")),
