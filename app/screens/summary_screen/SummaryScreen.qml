@@ -309,14 +309,14 @@ Page {
     }
 
     component ShareEntry: ItemDelegate {
-        property string icon
+        property string iconName
         property string heading
         property string line
         property string source
         Layout.fillWidth: true
         contentItem: RowLayout {
             spacing: 16
-            MaterialIcon { name: icon; color: summaryPage.teal }
+            MaterialIcon { name: iconName; color: summaryPage.teal }
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
@@ -378,28 +378,28 @@ Page {
             }
             ShareEntry {
                 objectName: "shareWhatsapp"
-                icon: "chat"
+                iconName: "chat"
                 heading: "WhatsApp"
                 line: "Bagikan ringkasan ke kontak atau grup"
                 source: "whatsapp"
             }
             ShareEntry {
                 objectName: "shareTwitter"
-                icon: "campaign"
+                iconName: "campaign"
                 heading: "X (Twitter)"
                 line: "Tweet ringkasan peraturan ini"
                 source: "twitter"
             }
             ShareEntry {
                 objectName: "shareCopyLink"
-                icon: "link"
+                iconName: "link"
                 heading: "Salin Tautan dengan Tracker"
                 line: "Salin tautan resmi ke clipboard"
                 source: "copy_link"
             }
             ShareEntry {
                 objectName: "shareApp"
-                icon: "share"
+                iconName: "share"
                 heading: "Aplikasi Lainnya (Universal Share)"
                 source: "app_share"
             }
