@@ -27,9 +27,11 @@ public:
         r["nomor"] = "11";
         r["tahun"] = "2020";
         r["summary"] = "<p>Latar belakang.</p>";
-        r["nodes_flat"] = boost::json::array{boost::json::object{
-            {"id", "p1"}, {"type", "PASAL"}, {"number", "Pasal 1"}, {"content", "Isi."},
-            {"order", 1}}};
+        r["nodes_flat"] = boost::json::array{boost::json::object{{"id", "p1"},
+                                                                 {"type", "PASAL"},
+                                                                 {"number", "Pasal 1"},
+                                                                 {"content", "Isi."},
+                                                                 {"order", 1}}};
         service_.addRegulation(std::move(r));
         qputenv("KAVORIND_API_BASE_URL", service_.baseUrl().toUtf8());
     }
@@ -37,8 +39,12 @@ public:
     Q_INVOKABLE SummaryScreenState* makeState(const QString& regulationId) {
         SummaryScreenState::Dependencies d;
         d.client = &service::ServiceClient::instance();
-        d.database = [] { return AppState::get<DatabaseProvider>(); };
-        d.replaceWithViewer = [this](Law law) { replaced_ << law.id; };
+        d.database = [] {
+            return AppState::get<DatabaseProvider>();
+        };
+        d.replaceWithViewer = [this](Law law) {
+            replaced_ << law.id;
+        };
         auto* state = new SummaryScreenState(regulationId, std::move(d), this);
         QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
         return state;
