@@ -6,6 +6,7 @@
 #include "app_state.h"
 #include "navigator.h"
 #include "platform/url_scheme_registration.h"
+#include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 #include "screens/summary_screen/summary_screen.h"
 #include "screens/viewer_screen/viewer_screen.h"
@@ -80,6 +81,13 @@ void TestDeepLinkRoot::initTestCase() {
 }
 
 void TestDeepLinkRoot::cleanupTestCase() {
+    // The viewers logged their opening: let the uploads of those entries end before the service
+    // goes (an upload still under way at exit would leave its work unfinished).
+    auto* auth = AppState::get<AuthProvider>();
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(20);
+        QCoro::waitFor(auth->syncPendingLogs());
+    }
     QCoro::waitFor(AppState::get<DatabaseProvider>()->waitUntilIdle());
     delete engine_;
     engine_ = nullptr;
