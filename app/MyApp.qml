@@ -50,6 +50,9 @@ ApplicationWindow {
                 stack.pop(stack.get(0), StackView.Immediate)
             return stack.push(url, properties || {})
         }
+        function replacePage(url, properties) {
+            return stack.replace(url, properties || {})
+        }
         function popPage() {
             if (stack.depth > 1)
                 stack.pop()
@@ -68,6 +71,18 @@ ApplicationWindow {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         z: 100
+    }
+
+    // A regulation of an opened link is being fetched: a spinner that a tap outside leaves open.
+    Popup {
+        objectName: "deepLinkWaiting"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        visible: DeepLinkHelper.waiting
+        background: null
+        contentItem: BusyIndicator { running: true }
     }
 
     SessionEndedDialog {

@@ -2,6 +2,7 @@
 
 #include "app_entry.h"
 #include "utils/debug_log.h"
+#include "utils/deep_link_helper.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -62,6 +63,7 @@ QQmlApplicationEngine* engine() {
 QCoro::Task<void> main(QStringList args) {
     initialiseBindings();
     g_args = args;
+    co_await DeepLinkHelper::instance()->initialize(args);
     runRoot();
     co_return;
 }

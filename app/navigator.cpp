@@ -59,6 +59,14 @@ bool Navigator::pushPage(const QUrl& url, const QVariantMap& properties) {
     return true;
 }
 
+bool Navigator::replacePage(const QUrl& url, const QVariantMap& properties) {
+    if (!host_)
+        return false;
+    QMetaObject::invokeMethod(host_, "replacePage", Q_ARG(QVariant, url),
+                              Q_ARG(QVariant, properties));
+    return true;
+}
+
 bool Navigator::pop() {
     if (!host_)
         return false;

@@ -19,7 +19,8 @@ public:
     static Navigator* create(QQmlEngine*, QJSEngine*);
 
     // Called by the root with its stack host: a QML object with the functions
-    // pushPage(url, properties), pushPageAboveFirst(url, properties), popPage() and pageDepth().
+    // pushPage(url, properties), pushPageAboveFirst(url, properties), replacePage(url,
+    // properties), popPage() and pageDepth().
     Q_INVOKABLE void attach(QObject* stackHost);
     Q_INVOKABLE void detach(QObject* stackHost);
     bool hasContext() const { return !host_.isNull(); }
@@ -31,6 +32,8 @@ public:
     Q_INVOKABLE bool pushNamedAndRemoveUntilFirst(const QString& route);
     // Pushes a page of the application module (file relative to the module root) with properties.
     Q_INVOKABLE bool pushPage(const QUrl& url, const QVariantMap& properties = {});
+    // Replaces the page on top with a page of the application module.
+    Q_INVOKABLE bool replacePage(const QUrl& url, const QVariantMap& properties = {});
     Q_INVOKABLE bool pop();
 
     // Called by the stack host when its depth changes.

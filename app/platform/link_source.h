@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The platform's source of opened links: the link the program was started with, as the platform
+// reports it apart from the command line, and the links opened while it runs.
+//
+// The system starts a new process for every opened link, with the link as its argument (see
+// url_scheme_registration.h); the link handling reads that argument itself. So the desktop's
+// source reports no initial link of its own and no later links: the interface stays for a
+// platform that hands links to a running program.
+class LinkSource : public QObject {
+    Q_OBJECT
+public:
+    explicit LinkSource(QObject* parent = nullptr)
+        : QObject(parent) {}
+    ~LinkSource() override = default;
+
+    // The link that started the program; nullopt when none. May throw std::exception.
+    virtual QCoro::Task<std::optional<QUrl>> getInitialLink();
+
+    // The source of the running application.
+    static LinkSource* platform();
+
+signals:
+    // A link opened while the program runs.
+    void linkReceived(const QUrl& link);
+    // The stream of links failed; error says why.
+    void streamError(const QString& error);
+};

@@ -1,0 +1,302 @@
+#include "screens/summary_screen/summary_screen.h"
+
+#include "app_state.h"
+#include "build_config.h"
+#include "navigator.h"
+#include "platform/share_sheet.h"
+#include "platform/url_opener.h"
+#include "providers/auth_provider.h"
+#include "providers/database_provider.h"
+#include "screens/summary_screen/summary_content.h"
+#include "screens/viewer_screen/viewer_screen.h"
+#include "service/api_envelope.h"
+#include "service/service_client.h"
+#include "utils/async.h"
+#include "utils/json_text.h"
+#include "utils/notification_helper.h"
+#include "widgets/messenger.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QPointer>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+boost::json::value parseBody(const QByteArray& body) {
+    boost::system::error_code ec;
+    boost::json::value v = json_text::parse(std::string_view(body.constData(), body.size()), ec);
+    if (ec)
+        throw std::runtime_error("the answer is not JSON: " + ec.message());
+    return v;
+}
+
+} // namespace
+
+// ---- SummaryScreen ----
+
+QUrl SummaryScreen::pageUrl() {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/screens/summary_screen/SummaryScreen.qml"));
+}
+
+SummaryScreenState* SummaryScreen::open(QString regulationId) {
+    Navigator* navigator = NotificationHelper::navigatorKey();
+    if (!navigator || !navigator->hasContext())
+        return nullptr;
+    // Until the page adopts it, the state belongs to the navigator.
+    auto* state = new SummaryScreenState(
+        std::move(regulationId), SummaryScreenState::Dependencies::application(), navigator);
+    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
+    QVariantMap properties;
+    properties.insert(QStringLiteral("screenState"), QVariant::fromValue(state));
+    if (!navigator->pushPage(pageUrl(), properties)) {
+        delete state;
+        return nullptr;
+    }
+    return state;
+}
+
+// ---- SummaryScreenState ----
+
+SummaryScreenState::Dependencies SummaryScreenState::Dependencies::application() {
+    Dependencies d;
+    d.client = &service::ServiceClient::instance();
+    d.database = [] {
+        return AppState::get<DatabaseProvider>();
+    };
+    d.token = [] {
+        return AppState::get<AuthProvider>()->token().value_or(QString());
+    };
+    d.replaceWithViewer = [](Law law) {
+        Navigator* navigator = NotificationHelper::navigatorKey();
+        if (!navigator || !navigator->hasContext())
+            return;
+        auto* state = new ViewerScreenState(ViewerScreen(std::move(law)),
+                                            ViewerScreenDependencies::application(), navigator);
+        QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
+        QVariantMap properties;
+        properties.insert(QStringLiteral("screenState"), QVariant::fromValue(state));
+        if (!navigator->replacePage(ViewerScreen::pageUrl(), properties))
+            delete state;
+    };
+    return d;
+}
+
+SummaryScreenState::SummaryScreenState(QString regulationId, Dependencies dependencies,
+                                       QObject* parent)
+    : QObject(parent)
+    , regulationId_(std::move(regulationId))
+    , deps_(std::move(dependencies)) {}
+
+void SummaryScreenState::adoptBy(QObject* page) {
+    if (page)
+        setParent(page);
+}
+
+QString SummaryScreenState::typeChip() const {
+    return summaryData_ ? summary_content::typeChip(*summaryData_) : QString();
+}
+QString SummaryScreenState::title() const {
+    return summaryData_ ? summary_content::title(*summaryData_) : QString();
+}
+QString SummaryScreenState::subTitle() const {
+    return summaryData_ ? summary_content::subTitle(*summaryData_) : QString();
+}
+QString SummaryScreenState::numberAndYear() const {
+    return summaryData_ ? summary_content::numberAndYear(*summaryData_) : QString();
+}
+QString SummaryScreenState::dateOfForce() const {
+    return summaryData_ ? summary_content::dateOfForce(*summaryData_) : QString();
+}
+QString SummaryScreenState::summaryText() const {
+    return summaryData_ ? summary_content::summaryText(*summaryData_) : QString();
+}
+QString SummaryScreenState::outlineCountLine() const {
+    return summaryData_ ? summary_content::outlineCountLine(*summaryData_) : QString();
+}
+
+QVariantList SummaryScreenState::outlineLines() const {
+    QVariantList out;
+    if (!summaryData_)
+        return out;
+    for (const boost::json::value& entry : summary_content::outlineEntries(*summaryData_)) {
+        const summary_content::OutlineLine line = summary_content::outlineLine(entry.get_object());
+        out.append(QVariantMap{{QStringLiteral("text"), line.text},
+                               {QStringLiteral("indent"), line.indent},
+                               {QStringLiteral("spaceAbove"), line.spaceAbove},
+                               {QStringLiteral("size"), line.size},
+                               {QStringLiteral("weight"), line.weight},
+                               {QStringLiteral("teal"), line.teal}});
+    }
+    return out;
+}
+
+void SummaryScreenState::startLoadSummary() {
+    async::startDetached(loadSummary(), QStringLiteral("Failed to load the summary: "));
+}
+
+QCoro::Task<void> SummaryScreenState::loadSummary() {
+    isLoading_ = true;
+    errorMessage_.reset();
+    emit changed();
+    const QPointer<SummaryScreenState> self(this);
+    QString failure;
+    try {
+        const std::optional<QString> segment = service::pathSegment(regulationId_);
+        if (!segment || !deps_.client)
+            throw std::runtime_error("the regulation id cannot be requested");
+        const QString path =
+            QStringLiteral("/regulations/") + *segment + QStringLiteral("/summary");
+        service::CallOptions options;
+        options.timeout = deps_.summaryTimeout;
+        const service::Response r = co_await deps_.client->get(path, options);
+        if (!self)
+            co_return;
+        if (!r.answered())
+            throw std::runtime_error(r.error.toStdString());
+        bool loaded = false;
+        if (r.status == 200) {
+            const boost::json::value body = parseBody(r.body);
+            const boost::json::object* o = body.if_object();
+            if (!o)
+                throw std::runtime_error("the answer is not a JSON object");
+            const boost::json::value* success = o->if_contains("success");
+            const boost::json::value* data = o->if_contains("data");
+            if (success && success->is_bool() && success->get_bool() && data && !data->is_null()) {
+                if (!data->is_object())
+                    throw std::runtime_error("the summary is not a JSON object");
+                summaryData_ = data->get_object();
+                loaded = true;
+            }
+        }
+        if (!loaded)
+            errorMessage_ =
+                QStringLiteral("Gagal memuat ringkasan peraturan (Kode: %1)").arg(r.status);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty())
+        errorMessage_ = QStringLiteral("Terjadi kesalahan koneksi: ") + failure;
+    isLoading_ = false;
+    emit changed();
+}
+
+QString SummaryScreenState::getShareUrl(const QString& source) const {
+    if (!summaryData_)
+        return QString();
+    return summary_content::shareUrl(build_config::webPreviewBaseUrl(), regulationId_, source,
+                                     *summaryData_);
+}
+
+void SummaryScreenState::share(const QString& source) {
+    if (!summaryData_)
+        return;
+    const QString link = getShareUrl(source);
+    if (source == u"whatsapp") {
+        url_opener::launchOrLog(
+            summary_content::whatsappUrl(build_config::whatsappSendUrl(), *summaryData_, link));
+    } else if (source == u"twitter") {
+        url_opener::launchOrLog(
+            summary_content::tweetUrl(build_config::tweetIntentUrl(), *summaryData_, link));
+    } else if (source == u"copy_link") {
+        QGuiApplication::clipboard()->setText(link);
+        Messenger::instance()->showText(QStringLiteral("Tautan berhasil disalin ke clipboard!"),
+                                        QColor(0xFF009688), 4000);
+    } else if (source == u"app_share") {
+        share_sheet::share(summary_content::universalShareText(*summaryData_, link), QString());
+    }
+}
+
+const Law* SummaryScreenState::storedLaw() const {
+    DatabaseProvider* db = deps_.database ? deps_.database() : nullptr;
+    if (!db)
+        return nullptr;
+    for (const Law& law : db->laws())
+        if (law.id == regulationId_)
+            return &law;
+    return nullptr;
+}
+
+void SummaryScreenState::setProgress(bool showing) {
+    if (progressShowing_ == showing)
+        return;
+    progressShowing_ = showing;
+    emit progressChanged();
+}
+
+void SummaryScreenState::startOpenFullText() {
+    async::startDetached(openFullText(), QStringLiteral("Failed to open the full text: "));
+}
+
+QCoro::Task<void> SummaryScreenState::openFullText() {
+    if (progressShowing_)
+        co_return; // the dialog covers the button; a second tap waits for the first
+    if (const Law* stored = storedLaw()) {
+        if (deps_.replaceWithViewer)
+            deps_.replaceWithViewer(Law(*stored));
+        co_return;
+    }
+    setProgress(true);
+    const QPointer<SummaryScreenState> self(this);
+    // The store and the request outlive the screen: the save completes even when it closes.
+    DatabaseProvider* db = deps_.database ? deps_.database() : nullptr;
+    service::ServiceClient* client = deps_.client;
+    const QString id = regulationId_;
+    const std::function<void(Law)> replaceWithViewer = deps_.replaceWithViewer;
+    QString failure;
+    try {
+        const std::optional<QString> segment = service::pathSegment(id);
+        if (!segment || !client)
+            throw std::runtime_error("the regulation id cannot be requested");
+        service::CallOptions options;
+        if (deps_.token)
+            options.bearer = deps_.token();
+        const QString path = QStringLiteral("/regulations/") + *segment;
+        const service::Response r = co_await client->get(path, options);
+        if (self)
+            self->setProgress(false);
+        if (!r.answered())
+            throw std::runtime_error(r.error.toStdString());
+        const boost::json::value body = parseBody(r.body);
+        const boost::json::object* o = body.if_object();
+        if (!o)
+            throw std::runtime_error("the answer is not a JSON object");
+        const boost::json::value* success = o->if_contains("success");
+        const boost::json::value* data = o->if_contains("data");
+        if (r.status == 200 && success && success->is_bool() && success->get_bool() && data &&
+            !data->is_null()) {
+            if (!db)
+                throw std::runtime_error("the regulation store is not available");
+            const QString jsonText = json_text::serialize(*data);
+            co_await db->saveRegulation(jsonText, id);
+            co_await db->loadDownloadedLaws();
+            std::optional<Law> law;
+            for (const Law& stored : db->laws())
+                if (stored.id == id) {
+                    law = stored;
+                    break;
+                }
+            if (!law)
+                law = Law::fromJson(*data);
+            if (self && replaceWithViewer)
+                replaceWithViewer(*law);
+            co_return;
+        }
+        if (self) {
+            const ApiEnvelope envelope = ApiEnvelope::read(r.body);
+            Messenger::instance()->showFailure(envelope.messageOr(
+                QStringLiteral("Gagal memuat naskah peraturan (%1)").arg(r.status)));
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty() && self) {
+        self->setProgress(false);
+        Messenger::instance()->showFailure(QStringLiteral("Gagal memuat peraturan: ") + failure);
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "models/law.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class DatabaseProvider;
+class LinkSource;
+class Navigator;
+namespace service {
+class ServiceClient;
+}
+
+// What one link asks for.
+struct DeepLinkAction {
+    enum class Kind {
+        None,    // the link names nothing this program opens
+        Summary, // the summary screen of the regulation `target`
+        Viewer,  // the viewer on the regulation `target`, focused on `focus` when given
+        Route,   // the named route `target` ("/pustaka", "/settings", "/bookmarks", "/annotations")
+    };
+    Kind kind = Kind::None;
+    QString target;
+    std::optional<QString> focus;
+
+    bool operator==(const DeepLinkAction&) const = default;
+};
+
+// Links of the "kavorind" scheme, and web links passed at start, open a regulation in the viewer,
+// a regulation's summary or one of four screens:
+//
+//     kavorind://viewer/<id>?focus=<node>     kavorind:///viewer/<id>    https://host/viewer/<id>
+//     kavorind://preview/<id>                 kavorind://pustaka         https://host/settings
+//
+// Links are outside input: an id is only compared with stored regulations and put into a request
+// as one percent-encoded path segment; an id made only of dots is refused; nothing from a link
+// names a file or a command. Every link is routed 300 ms after it arrives, and only once the
+// navigator has a context (a link before that is dropped). QML reaches the helper as the singleton
+// "DeepLinkHelper" (the root shows the waiting indicator while `waiting`).
+class DeepLinkHelper : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // A regulation of a viewer link is being fetched from the service.
+    Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
+public:
+    // What the helper reaches outside itself. Empty functions do nothing.
+    struct Dependencies {
+        // The platform's link source, obtained once by initialize().
+        std::function<LinkSource*()> linkSource;
+        // Writes the URL-scheme registration; throws std::exception on failure.
+        std::function<void()> registerScheme;
+        Navigator* navigator = nullptr;
+        service::ServiceClient* client = nullptr;
+        std::function<DatabaseProvider*()> database;
+        // Pushes the summary screen of a regulation id.
+        std::function<void(QString regulationId)> openSummary;
+        // Pushes the viewer on a regulation, focused on a node when given, without a source.
+        std::function<void(Law law, std::optional<QString> focus)> openViewer;
+        std::chrono::milliseconds routeDelay{300};
+        std::chrono::milliseconds fetchTimeout{15000};
+
+        // The running application's: its link source, registration, navigator, service client,
+        // regulation store and screens.
+        static Dependencies application();
+    };
+
+    explicit DeepLinkHelper(Dependencies dependencies, QObject* parent = nullptr);
+
+    // The one helper of the application, created on first use.
+    static DeepLinkHelper* instance();
+    static DeepLinkHelper* create(QQmlEngine*, QJSEngine*);
+
+    // Once per process: rewrites the URL-scheme registration, routes the first link among args,
+    // the link source's initial link and, for the rest of the run, every later link of the
+    // source. A second call does nothing. Completes once the initial link has been asked for.
+    QCoro::Task<void> initialize(QStringList args);
+    bool isInitialized() const { return initialized_; }
+
+    // Writes the registration (the registry on Windows, the desktop entry elsewhere); a failure
+    // is written to the debug log and otherwise ignored.
+    void registerWindowsProtocol();
+
+    // Routes one link after the delay (without waiting).
+    void handleUri(QUrl uri);
+
+    // Opens the viewer on a regulation id: the stored regulation, else the one the service has
+    // (fetched behind the waiting indicator). Completes when the viewer is pushed or the attempt
+    // failed (with a message).
+    QCoro::Task<void> openViewer(QString id, std::optional<QString> focus);
+
+    bool waiting() const { return waitingCount_ > 0; }
+
+    // ---- the link rules ----
+    // The first argument that starts with "kavorind://", "https://" or "http://" and parses as a
+    // URL; nullopt when there is none.
+    static std::optional<QUrl> linkArgument(const QStringList& args);
+    // The route path: the path, or for a "kavorind" link whose host is not empty and holds no
+    // ".", "/" + host + path.
+    static QString routePath(const QUrl& uri);
+    // What the link asks for.
+    static DeepLinkAction actionFor(const QUrl& uri);
+
+signals:
+    void waitingChanged();
+
+private:
+    DeepLinkHelper(); // the application's
+
+    QCoro::Task<void> route(QUrl uri);
+    // Opens (true) or closes (false) one waiting indicator.
+    void setWaiting(bool waiting);
+    bool hasContext() const;
+
+    Dependencies deps_;
+    bool initialized_ = false;
+    int waitingCount_ = 0;
+    LinkSource* source_ = nullptr;
+};

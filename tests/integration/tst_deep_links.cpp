@@ -1,0 +1,294 @@
+// The link handling against the local service: the start-up arguments and the link source, the
+// registration at every start, the delay and the navigator, and viewer links for stored and
+// fetched regulations with their failures.
+#include "library_test_env.h"
+
+#include "navigator.h"
+#include "platform/link_source.h"
+#include "platform/url_scheme_registration.h"
+#include "utils/deep_link_helper.h"
+#include "utils/notification_helper.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+using library_test::Env;
+using library_test::MessageRecord;
+
+// Stands in for the root's stack of pages.
+class StackHost : public QObject {
+    Q_OBJECT
+public:
+    QStringList pushed;
+    Q_INVOKABLE QVariant pushPage(const QVariant& url, const QVariant&) {
+        pushed << url.toString();
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant pushPageAboveFirst(const QVariant& url, const QVariant&) {
+        pushed << url.toString();
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant replacePage(const QVariant& url, const QVariant&) {
+        pushed << url.toString();
+        return QVariant();
+    }
+    Q_INVOKABLE QVariant popPage() { return QVariant(); }
+    Q_INVOKABLE QVariant pageDepth() { return 1; }
+};
+
+// A link source with a chosen initial link, or one whose initial link fails.
+class ScriptedSource : public LinkSource {
+    Q_OBJECT
+public:
+    std::optional<QUrl> initial;
+    QString initialError;
+    QCoro::Task<std::optional<QUrl>> getInitialLink() override {
+        if (!initialError.isEmpty())
+            throw std::runtime_error(initialError.toStdString());
+        co_return initial;
+    }
+};
+
+// What the helper opened: "summary <id>", "viewer <id> <focus or ->".
+struct Opened {
+    QStringList items;
+};
+
+class TestDeepLinks : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void startupArgumentsAndInitialLink();
+    void secondInitializeDoesNothing();
+    void failuresOfTheSourceAndRegistrationAreLogged();
+    void linkBeforeTheNavigatorIsDropped();
+    void viewerLinks_data();
+    void viewerLinks();
+    void storedRegulationOpensWithoutTheService();
+    void idGoesIntoTheRequestAsOneSegment();
+
+private:
+    DeepLinkHelper::Dependencies deps(Env& env, ScriptedSource* source, Opened* opened);
+
+    StackHost host_;
+    int registrations_ = 0;
+};
+
+void TestDeepLinks::initTestCase() {
+    NotificationHelper::navigatorKey()->attach(&host_);
+}
+
+void TestDeepLinks::cleanupTestCase() {
+    NotificationHelper::navigatorKey()->detach(&host_);
+}
+
+DeepLinkHelper::Dependencies TestDeepLinks::deps(Env& env, ScriptedSource* source, Opened* opened) {
+    DeepLinkHelper::Dependencies d;
+    d.linkSource = [source] {
+        return source;
+    };
+    const QString folder = env.home.path() + QStringLiteral("/applications");
+    d.registerScheme = [this, folder] {
+        ++registrations_;
+        url_scheme_registration::writeDesktopEntry(folder, QStringLiteral("/opt/k/kavorind"));
+    };
+    d.navigator = NotificationHelper::navigatorKey();
+    d.client = &env.client;
+    DatabaseProvider* db = env.db.get();
+    d.database = [db] {
+        return db;
+    };
+    d.openSummary = [opened](QString id) {
+        opened->items << QStringLiteral("summary ") + id;
+    };
+    d.openViewer = [opened](Law law, std::optional<QString> focus) {
+        opened->items << QStringLiteral("viewer %1 %2").arg(law.id, focus.value_or("-"));
+    };
+    d.routeDelay = 30ms;
+    d.fetchTimeout = 400ms;
+    return d;
+}
+
+void TestDeepLinks::startupArgumentsAndInitialLink() {
+    Env env;
+    ScriptedSource source;
+    source.initial = QUrl(QStringLiteral("kavorind://preview/uu-2"));
+    Opened opened;
+    test_support::LogCapture log;
+    host_.pushed.clear();
+    DeepLinkHelper helper(deps(env, &source, &opened));
+    const int before = registrations_;
+
+    // Only the second argument has a link prefix; the one after it is ignored.
+    QCoro::waitFor(
+        helper.initialize({QStringLiteral("--flag"), QStringLiteral("kavorind://pustaka"),
+                           QStringLiteral("kavorind://preview/ignored")}));
+    QVERIFY(helper.isInitialized());
+    QCOMPARE(registrations_, before + 1);
+    QVERIFY(QFile::exists(env.home.path() + QStringLiteral("/applications/") +
+                          url_scheme_registration::desktopEntryFileName()));
+    QVERIFY(log.contains(QStringLiteral("Received Deep Link URI: kavorind://pustaka")));
+    QVERIFY(log.contains(QStringLiteral("Received Deep Link URI: kavorind://preview/uu-2")));
+    // Nothing acts before the delay.
+    QVERIFY(host_.pushed.isEmpty());
+    QVERIFY(opened.items.isEmpty());
+
+    QTRY_COMPARE(host_.pushed.size(), 1);
+    QVERIFY(host_.pushed.first().endsWith(QStringLiteral("/pustaka_screen/PustakaScreen.qml")));
+    QTRY_COMPARE(opened.items, QStringList{QStringLiteral("summary uu-2")});
+
+    // A later link of the source is routed too.
+    emit source.linkReceived(QUrl(QStringLiteral("kavorind://settings")));
+    QTRY_COMPARE(host_.pushed.size(), 2);
+}
+
+void TestDeepLinks::secondInitializeDoesNothing() {
+    Env env;
+    ScriptedSource source;
+    Opened opened;
+    DeepLinkHelper helper(deps(env, &source, &opened));
+    QCoro::waitFor(helper.initialize({}));
+    const int after = registrations_;
+    QCoro::waitFor(helper.initialize({QStringLiteral("kavorind://preview/x")}));
+    QCOMPARE(registrations_, after);
+
+    // One subscription: a streamed link opens one screen.
+    emit source.linkReceived(QUrl(QStringLiteral("kavorind://preview/once")));
+    QTRY_COMPARE(opened.items.size(), 1);
+    library_test::spin(100);
+    QCOMPARE(opened.items, QStringList{QStringLiteral("summary once")});
+}
+
+void TestDeepLinks::failuresOfTheSourceAndRegistrationAreLogged() {
+    Env env;
+    ScriptedSource source;
+    source.initialError = QStringLiteral("platform gone");
+    Opened opened;
+    test_support::LogCapture log;
+    DeepLinkHelper::Dependencies d = deps(env, &source, &opened);
+    d.registerScheme = [] {
+        throw url_scheme_registration::RegistrationError("read-only");
+    };
+    DeepLinkHelper helper(std::move(d));
+    QCoro::waitFor(helper.initialize({QStringLiteral("kavorind://preview/still-routed")}));
+    QVERIFY(log.contains(QStringLiteral("Failed to register Windows protocol: read-only")));
+    QVERIFY(log.contains(QStringLiteral("DeepLink getInitialLink error: platform gone")));
+    emit source.streamError(QStringLiteral("closed"));
+    QVERIFY(log.contains(QStringLiteral("DeepLink stream error: closed")));
+    QTRY_COMPARE(opened.items, QStringList{QStringLiteral("summary still-routed")});
+}
+
+void TestDeepLinks::linkBeforeTheNavigatorIsDropped() {
+    Env env;
+    ScriptedSource source;
+    Opened opened;
+    DeepLinkHelper helper(deps(env, &source, &opened));
+    Navigator* n = NotificationHelper::navigatorKey();
+    n->detach(&host_);
+    helper.handleUri(QUrl(QStringLiteral("kavorind://preview/early")));
+    library_test::spin(60); // past the delay
+    n->attach(&host_);
+    library_test::spin(60);
+    QVERIFY(opened.items.isEmpty());
+}
+
+void TestDeepLinks::viewerLinks_data() {
+    QTest::addColumn<QString>("answer"); // "service", "404", "silent", "not json", "array"
+    QTest::addColumn<QString>("opened"); // empty: nothing opened
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("fetched") << "service"
+                             << "viewer uu-net pasal-3" << QString();
+    QTest::newRow("not found") << "404" << QString() << "Gagal memuat peraturan (Kode: 404)";
+    QTest::newRow("time-out") << "silent" << QString()
+                              << "Terjadi kesalahan saat membuka link: the server did not "
+                                 "answer within 400 ms";
+    QTest::newRow("not json") << "not json" << QString()
+                              << "Terjadi kesalahan saat membuka link: the answer is not JSON";
+    QTest::newRow("not an object") << "array" << QString()
+                                   << "Terjadi kesalahan saat membuka link: the regulation is "
+                                      "not a JSON object";
+}
+
+void TestDeepLinks::viewerLinks() {
+    QFETCH(QString, answer);
+    QFETCH(QString, opened);
+    QFETCH(QString, message);
+    Env env;
+    env.service.addRegulation(library_test::regulation(QStringLiteral("uu-net"),
+                                                       QStringLiteral("Undang-Undang Jaringan")));
+    const QString path = QStringLiteral("/regulations/uu-net");
+    if (answer == u"404")
+        env.service.script("GET", path, fake_service::Reply::json(404, boost::json::object{}));
+    else if (answer == u"silent")
+        env.service.script("GET", path, fake_service::Reply::noAnswer());
+    else if (answer == u"not json")
+        env.service.script("GET", path, fake_service::Reply::malformedJson(200));
+    else if (answer == u"array")
+        env.service.script("GET", path, fake_service::Reply::json(200, boost::json::array{1}));
+
+    ScriptedSource source;
+    Opened record;
+    MessageRecord messages;
+    test_support::LogCapture log;
+    DeepLinkHelper helper(deps(env, &source, &record));
+    QList<bool> waiting;
+    connect(&helper, &DeepLinkHelper::waitingChanged, this, [&] { waiting << helper.waiting(); });
+
+    helper.handleUri(QUrl(QStringLiteral("kavorind://viewer/uu-net?focus=pasal-3")));
+    QTRY_COMPARE(waiting, (QList<bool>{true, false}));
+    library_test::spin(20);
+    QCOMPARE(record.items, opened.isEmpty() ? QStringList() : QStringList{opened});
+    if (message.isEmpty()) {
+        QVERIFY(messages.texts().isEmpty());
+    } else {
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY2(messages.texts().first().startsWith(message),
+                 qPrintable(messages.texts().first()));
+        QCOMPARE(messages.shown().first().color, Messenger::failureColor());
+    }
+    // A failure with an error (not a status) also leaves a debug line.
+    const bool logged =
+        log.lines().filter(QStringLiteral("Error opening viewer via DeepLink: ")).size();
+    QCOMPARE(logged, message.startsWith(QStringLiteral("Terjadi")));
+    // The fetched regulation is not stored.
+    QVERIFY(!env.db->isDownloaded(QStringLiteral("uu-net")));
+}
+
+void TestDeepLinks::storedRegulationOpensWithoutTheService() {
+    Env env;
+    env.storeRegulation(
+        library_test::regulation(QStringLiteral("uu-local"), QStringLiteral("Simpanan")));
+    env.service.clearRequests();
+    ScriptedSource source;
+    Opened record;
+    DeepLinkHelper helper(deps(env, &source, &record));
+    QSignalSpy waiting(&helper, &DeepLinkHelper::waitingChanged);
+    helper.handleUri(QUrl(QStringLiteral("kavorind://viewer/uu-local?focus=closing_section")));
+    QTRY_COMPARE(record.items, QStringList{QStringLiteral("viewer uu-local closing_section")});
+    QCOMPARE(env.service.requests("GET", QStringLiteral("*")).size(), 0);
+    QCOMPARE(waiting.size(), 0);
+}
+
+void TestDeepLinks::idGoesIntoTheRequestAsOneSegment() {
+    Env env;
+    ScriptedSource source;
+    Opened record;
+    MessageRecord messages;
+    DeepLinkHelper helper(deps(env, &source, &record));
+    helper.handleUri(QUrl(QStringLiteral("kavorind://viewer/..%2F..%2Fauth%2Fprofile")));
+    QTRY_COMPARE(messages.texts().size(), 1);
+    const QList<fake_service::Request> sent = env.service.requests("GET", QStringLiteral("*"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().path, QByteArray("/api/regulations/..%2F..%2Fauth%2Fprofile"));
+    QVERIFY(!sent.first().hasHeader("Authorization"));
+    QCOMPARE(messages.texts().first(), QStringLiteral("Gagal memuat peraturan (Kode: 404)"));
+}
+
+QTEST_MAIN(TestDeepLinks)
+#include "tst_deep_links.moc"

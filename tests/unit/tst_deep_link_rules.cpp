@@ -1,0 +1,188 @@
+// The link rules (which argument is a link, what a link opens) and the URL-scheme registration
+// of the desktop.
+#include "platform/url_scheme_registration.h"
+#include "utils/deep_link_helper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Kind = DeepLinkAction::Kind;
+
+Q_DECLARE_METATYPE(DeepLinkAction)
+
+class TestDeepLinkRules : public QObject {
+    Q_OBJECT
+private slots:
+    void linkForms_data();
+    void linkForms();
+    void linkArgument_data();
+    void linkArgument();
+    void desktopEntryQuotesTheProgram_data();
+    void desktopEntryQuotesTheProgram();
+    void desktopEntryRefusesUnusablePaths_data();
+    void desktopEntryRefusesUnusablePaths();
+    void desktopEntryIsWrittenWhole();
+};
+
+void TestDeepLinkRules::linkForms_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<DeepLinkAction>("action");
+    const auto viewer = [](QString id, std::optional<QString> focus = std::nullopt) {
+        return DeepLinkAction{Kind::Viewer, id, focus};
+    };
+    const auto summary = [](QString id) {
+        return DeepLinkAction{Kind::Summary, id, {}};
+    };
+    const auto route = [](QString r) {
+        return DeepLinkAction{Kind::Route, r, {}};
+    };
+    const DeepLinkAction none;
+
+    // The forms that open the viewer.
+    QTest::newRow("scheme host viewer") << "kavorind://viewer/uu-1-2020" << viewer("uu-1-2020");
+    QTest::newRow("scheme empty host") << "kavorind:///viewer/uu-1-2020" << viewer("uu-1-2020");
+    QTest::newRow("web link") << "https://kavorind.id/viewer/uu-1-2020" << viewer("uu-1-2020");
+    QTest::newRow("http web link") << "http://kavorind.id/viewer/pp-5" << viewer("pp-5");
+    QTest::newRow("focus closing") << "kavorind://viewer/uu-1?focus=closing_section"
+                                   << viewer("uu-1", QStringLiteral("closing_section"));
+    QTest::newRow("focus node encoded") << "kavorind://viewer/uu-1?focus=pasal%201&x=2"
+                                        << viewer("uu-1", QStringLiteral("pasal 1"));
+    QTest::newRow("id trimmed") << "kavorind://viewer/%20uu-1%09" << viewer("uu-1");
+    // A "/" or "?" inside the id stays in the id (it goes into a request as one segment).
+    QTest::newRow("slash in id") << "kavorind://viewer/a/../b" << viewer("a/../b");
+    QTest::newRow("encoded slash") << "kavorind://viewer/a%2Fb" << viewer("a/b");
+    // The host of a scheme link without "." leads the route path (the name is lower-cased).
+    QTest::newRow("host Pustaka") << "kavorind://Pustaka" << route("/pustaka");
+    QTest::newRow("host settings") << "kavorind://settings" << route("/settings");
+    QTest::newRow("path bookmarks") << "kavorind:///bookmarks" << route("/bookmarks");
+    QTest::newRow("web annotations") << "https://kavorind.id/annotations" << route("/annotations");
+    QTest::newRow("preview") << "kavorind://preview/uu-1-2020" << summary("uu-1-2020");
+    QTest::newRow("web preview") << "https://kavorind.id/preview/uu-1-2020" << summary("uu-1-2020");
+    // A host with "." is routed by its path alone.
+    QTest::newRow("dotted host") << "kavorind://kavorind.id/viewer/uu-1" << viewer("uu-1");
+    // A name host before "/viewer/..." makes a route path that opens nothing.
+    QTest::newRow("name host and viewer path") << "kavorind://app/viewer/uu-1" << none;
+    QTest::newRow("nothing after viewer") << "kavorind://viewer/" << none;
+    QTest::newRow("blank after viewer") << "kavorind://viewer/%20%20" << none;
+    QTest::newRow("nothing after preview") << "kavorind://preview" << none;
+    QTest::newRow("dots only") << "kavorind://viewer/.." << none;
+    QTest::newRow("encoded dots only") << "kavorind://preview/%2E%2E%2E" << none;
+    QTest::newRow("route with suffix") << "kavorind://pustaka/x" << none;
+    QTest::newRow("unknown route") << "kavorind://edit-profile" << none;
+    QTest::newRow("web root") << "https://kavorind.id/" << none;
+}
+
+void TestDeepLinkRules::linkForms() {
+    QFETCH(QString, link);
+    QFETCH(DeepLinkAction, action);
+    const QUrl url(link, QUrl::StrictMode);
+    QVERIFY(url.isValid());
+    const DeepLinkAction got = DeepLinkHelper::actionFor(url);
+    QCOMPARE(int(got.kind), int(action.kind));
+    QCOMPARE(got.target, action.target);
+    QCOMPARE(got.focus, action.focus);
+}
+
+void TestDeepLinkRules::linkArgument_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("link"); // empty: none
+
+    QTest::newRow("none") << QStringList{} << QString();
+    QTest::newRow("second is the link")
+        << QStringList{"--verbose", "kavorind://pustaka", "https://x.id/viewer/a"}
+        << "kavorind://pustaka";
+    QTest::newRow("prefixes are case-sensitive")
+        << QStringList{"KAVORIND://pustaka", "HTTPS://x.id/a", "ftp://x.id/a"} << QString();
+    QTest::newRow("toolkit options are only arguments")
+        << QStringList{"-platform", "offscreen", "http://x.id/settings"} << "http://x.id/settings";
+    QTest::newRow("unparsable is skipped")
+        << QStringList{"https://x.id:99999/viewer/a", "https://x.id/viewer/b"}
+        << "https://x.id/viewer/b";
+    QTest::newRow("bad escape is skipped")
+        << QStringList{"kavorind://viewer/%zz", "kavorind://settings"} << "kavorind://settings";
+    QTest::newRow("no link parses") << QStringList{"https://x .id/a"} << QString();
+}
+
+void TestDeepLinkRules::linkArgument() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, link);
+    const std::optional<QUrl> got = DeepLinkHelper::linkArgument(args);
+    QCOMPARE(got.has_value(), !link.isEmpty());
+    if (got)
+        QCOMPARE(got->toString(), link);
+}
+
+void TestDeepLinkRules::desktopEntryQuotesTheProgram_data() {
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("exec");
+    QTest::newRow("plain") << "/opt/kavorind/kavorind"
+                           << "Exec=\"/opt/kavorind/kavorind\" %u";
+    QTest::newRow("blank") << "/home/a b/kavorind"
+                           << "Exec=\"/home/a b/kavorind\" %u";
+    // Inside the quotes '"', '`', '$' and '\' are escaped, '%' doubled; then the entry's own
+    // escaping doubles each backslash.
+    QTest::newRow("shell characters") << "/x/$HOME`id`\"q\"/k"
+                                      << "Exec=\"/x/\\\\$HOME\\\\`id\\\\`\\\\\"q\\\\\"/k\" %u";
+    QTest::newRow("backslash") << "/x\\y/k"
+                               << "Exec=\"/x\\\\\\\\y/k\" %u";
+    QTest::newRow("percent") << "/x/100%/k"
+                             << "Exec=\"/x/100%%/k\" %u";
+}
+
+void TestDeepLinkRules::desktopEntryQuotesTheProgram() {
+    QFETCH(QString, exe);
+    QFETCH(QString, exec);
+    const QStringList lines = url_scheme_registration::desktopEntryText(exe).split(u'\n');
+    QVERIFY2(lines.contains(exec), qPrintable(lines.join(u'|')));
+    QVERIFY(lines.contains(QStringLiteral("MimeType=x-scheme-handler/kavorind;")));
+    QCOMPARE(lines.first(), QStringLiteral("[Desktop Entry]"));
+}
+
+void TestDeepLinkRules::desktopEntryRefusesUnusablePaths_data() {
+    QTest::addColumn<QString>("exe");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("relative") << "kavorind";
+    QTest::newRow("line break") << "/x/k\nExec=/bin/sh";
+    QTest::newRow("carriage return") << "/x/k\r";
+}
+
+void TestDeepLinkRules::desktopEntryRefusesUnusablePaths() {
+    QFETCH(QString, exe);
+    QTemporaryDir dir;
+    QVERIFY_THROWS_EXCEPTION(url_scheme_registration::RegistrationError,
+                             url_scheme_registration::writeDesktopEntry(dir.path(), exe));
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void TestDeepLinkRules::desktopEntryIsWrittenWhole() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("share/applications"));
+    const QString exe = QStringLiteral("/opt/kavorind/kavorind");
+    // Written into a missing folder, then replaced on the next start.
+    url_scheme_registration::writeDesktopEntry(folder, QStringLiteral("/old/kavorind"));
+    url_scheme_registration::writeDesktopEntry(folder, exe);
+    QCOMPARE(QDir(folder).entryList(QDir::Files),
+             QStringList{QStringLiteral("kavorind-url-handler.desktop")});
+    QFile f(QDir(folder).filePath(QStringLiteral("kavorind-url-handler.desktop")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), url_scheme_registration::desktopEntryText(exe));
+
+    // A folder that cannot be made is reported, not ignored.
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY_THROWS_EXCEPTION(
+        url_scheme_registration::RegistrationError,
+        url_scheme_registration::writeDesktopEntry(dir.filePath(QStringLiteral("file/apps")), exe));
+
+    // Tests and local runs keep the entry in their own data folder.
+    qputenv("KAVORIND_DATA_DIR", dir.path().toUtf8());
+    QCOMPARE(url_scheme_registration::desktopEntryFolder(),
+             dir.filePath(QStringLiteral("applications")));
+    qunsetenv("KAVORIND_DATA_DIR");
+}
+
+QTEST_GUILESS_MAIN(TestDeepLinkRules)
+#include "tst_deep_link_rules.moc"
