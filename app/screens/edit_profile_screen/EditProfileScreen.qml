@@ -12,6 +12,7 @@ Page {
     id: page
     objectName: "editProfileScreen"
     readonly property alias screenState: profile
+    Material.accent: AppTheme.primary
 
     EditProfileScreenState {
         id: profile
@@ -177,6 +178,12 @@ Page {
         signal edited(string value)
         spacing: 2
         Layout.fillWidth: true
+        Label {
+            text: fieldRoot.label
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: AppTheme.onSurfaceVariant
+        }
         TextField {
             objectName: fieldRoot.objectName + ":input"
             placeholderText: fieldRoot.label

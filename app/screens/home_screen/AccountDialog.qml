@@ -14,6 +14,7 @@ Dialog {
     signal changePasswordRequested()
     signal loginLogsRequested()
 
+    Material.accent: "#7C4DFF"
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
@@ -126,6 +127,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         Button {
             objectName: "accountDialogClose"
             text: "Tutup"

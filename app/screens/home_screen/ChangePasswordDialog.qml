@@ -12,6 +12,7 @@ Dialog {
     objectName: "changePasswordDialog"
     readonly property alias dialogState: state
 
+    Material.accent: "#7C4DFF"
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
@@ -63,6 +64,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         Button {
             objectName: "changePasswordCancel"
             text: "Batal"

@@ -13,6 +13,7 @@ Dialog {
     readonly property bool loading: state.status === LoginHistoryState.Loading
     readonly property bool failed: state.status === LoginHistoryState.Failed
 
+    Material.accent: "#7C4DFF"
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
@@ -124,6 +125,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         visible: !dialog.loading
         Button {
             text: "Tutup"

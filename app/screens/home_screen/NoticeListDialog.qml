@@ -10,6 +10,7 @@ Dialog {
     objectName: "noticeListDialog"
     readonly property alias dialogState: state
 
+    Material.accent: "#7C4DFF"
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
@@ -85,6 +86,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         Button {
             text: "Tutup"
             flat: true
