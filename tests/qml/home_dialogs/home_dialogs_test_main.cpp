@@ -18,10 +18,10 @@ class HomeBench : public QObject {
 public:
     void setService(fake_service::FakeService* service) { service_ = service; }
 
-    // Signs the application in as "budi"; true on success.
+    // Signs the application in as "budi" (over a session an earlier test left); true on success.
     Q_INVOKABLE bool signIn() {
         const AccountResult r = QCoro::waitFor(AppState::get<AuthProvider>()->login(
-            QStringLiteral("budi"), QStringLiteral("rahasia123")));
+            QStringLiteral("budi"), QStringLiteral("rahasia123"), true));
         return r.success();
     }
     Q_INVOKABLE void signOut() { QCoro::waitFor(AppState::get<AuthProvider>()->logoutLocally()); }

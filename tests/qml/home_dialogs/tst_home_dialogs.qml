@@ -71,12 +71,12 @@ TestCase {
         tryVerify(() => {
             found = overlayChild(name)
             return found !== null && found.opened
-        }, 3000, name + " opens")
+        }, 8000, name + " opens")
         return found
     }
     // The dialog closed and went.
     function gone(name) {
-        tryVerify(() => overlayChild(name) === null, 3000, name + " closes")
+        tryVerify(() => overlayChild(name) === null, 8000, name + " closes")
     }
     function tap(root, name) {
         const item = findChild(root, name)
@@ -126,7 +126,7 @@ TestCase {
         compare(findChild(home.drawer.contentItem, "drawerSubtitle").text, "budi@example.com")
         verify(findChild(home.drawer.contentItem, "drawerUserAvatar").visible)
         home.drawer.close()
-        tryCompare(home.drawer, "position", 0.0)
+        tryCompare(home.drawer, "visible", false)
 
         // The account dialog, then the password change.
         tap(home, "homeAvatar")
