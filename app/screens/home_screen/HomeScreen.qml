@@ -9,11 +9,11 @@ Page {
     id: page
     objectName: "homeScreen"
 
-    // Where the drawer, the account dialog and the notice list attach (the drawer is opened by
-    // the app bar's menu button once it is set).
-    property Drawer drawer: null
-    function showNotifications() {}
-    function showAccountDialog() {}
+    // The side drawer (opened by the app bar's menu button), the account dialog and the notice
+    // list.
+    property Drawer drawer: homeDrawer
+    function showNotifications() { return homeDialogs.showNotifications() }
+    function showAccountDialog() { return homeDialogs.showAccountDialog() }
 
     readonly property alias screenState: home
     readonly property var user: AuthProvider.user
@@ -332,5 +332,15 @@ Page {
 
     RequestNoticeDialogHost {
         id: noticeHost
+    }
+
+    HomeDrawer {
+        id: homeDrawer
+        // Only the visible home screen opens it with a swipe.
+        interactive: page.visible
+    }
+
+    HomeDialogs {
+        id: homeDialogs
     }
 }

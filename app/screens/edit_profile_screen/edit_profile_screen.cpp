@@ -1,0 +1,190 @@
+#include "screens/edit_profile_screen/edit_profile_screen.h"
+
+#include "app_state.h"
+#include "build_config.h"
+#include "screens/edit_profile_screen/profile_field_checks.h"
+#include "service/api_envelope.h"
+#include "utils/async.h"
+#include "utils/debug_log.h"
+#include "utils/ecma_regex.h"
+#include "widgets/messenger.h"
+
+#include <QFile>
+#include <QPointer>
+
+namespace {
+
+EditProfileScreenState::Dependencies applicationDependencies() {
+    return {AppState::get<AuthProvider>(), Messenger::instance(),
+            build_config::disposableEmailDomains()};
+}
+
+// The record's value under key as a text; nullopt when absent or null.
+std::optional<QString> recordText(const boost::json::object* record, std::string_view key) {
+    if (!record)
+        return std::nullopt;
+    const boost::json::value* v = record->if_contains(key);
+    if (!v || v->is_null())
+        return std::nullopt;
+    return ApiEnvelope::textForm(*v);
+}
+
+// Whether the record holds exactly this text under key (a missing key or another kind of value
+// never equals a text).
+bool recordHolds(const boost::json::object* record, std::string_view key, const QString& text) {
+    if (!record)
+        return false;
+    const boost::json::value* v = record->if_contains(key);
+    return v && v->is_string() && ApiEnvelope::textForm(*v) == text;
+}
+
+} // namespace
+
+EditProfileScreenState::EditProfileScreenState(QObject* parent)
+    : EditProfileScreenState(applicationDependencies(), parent) {}
+
+EditProfileScreenState::EditProfileScreenState(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(std::move(dependencies)) {
+    fillFromRecord();
+    // The avatar's name follows the record; the fields were filled once.
+    if (deps_.auth)
+        connect(deps_.auth, &AuthProvider::changed, this, &EditProfileScreenState::changed);
+}
+
+const boost::json::object* EditProfileScreenState::record() const {
+    if (!deps_.auth || !deps_.auth->user())
+        return nullptr;
+    return &*deps_.auth->user();
+}
+
+void EditProfileScreenState::fillFromRecord() {
+    const boost::json::object* user = record();
+    if (!user)
+        return;
+    fullname_ = recordText(user, "fullname").value_or(QString());
+    username_ = recordText(user, "username").value_or(QString());
+    email_ = recordText(user, "email").value_or(QString());
+    profilePhoto_ = recordText(user, "profilePhoto");
+}
+
+void EditProfileScreenState::setFullname(const QString& text) {
+    if (fullname_ == text)
+        return;
+    fullname_ = text;
+    emit changed();
+}
+
+void EditProfileScreenState::setUsername(const QString& text) {
+    if (username_ == text)
+        return;
+    username_ = text;
+    emit changed();
+}
+
+void EditProfileScreenState::setEmail(const QString& text) {
+    if (email_ == text)
+        return;
+    email_ = text;
+    emit changed();
+}
+
+QString EditProfileScreenState::avatarName() const {
+    const std::optional<QString> name = recordText(record(), "username");
+    return name ? *name : QStringLiteral("User");
+}
+
+QVariant EditProfileScreenState::profilePhotoForQml() const {
+    return profilePhoto_ ? QVariant(*profilePhoto_) : QVariant::fromValue(nullptr);
+}
+
+bool EditProfileScreenState::validate() {
+    fullnameError_ = profile_field_checks::fullNameError(fullname_);
+    usernameError_ = profile_field_checks::usernameError(username_);
+    emailError_ = profile_field_checks::emailError(email_, deps_.disposableEmailDomains);
+    emit changed();
+    return fullnameError_.isEmpty() && usernameError_.isEmpty() && emailError_.isEmpty();
+}
+
+AuthProvider::ProfileUpdate EditProfileScreenState::changes() const {
+    const boost::json::object* user = record();
+    AuthProvider::ProfileUpdate update;
+    const auto changed = [user](std::string_view key, const QString& text) {
+        const QString trimmed = ecmaTrim(text);
+        return recordHolds(user, key, trimmed) ? std::nullopt : std::optional(trimmed);
+    };
+    update.fullname = changed("fullname", fullname_);
+    update.username = changed("username", username_);
+    update.email = changed("email", email_);
+    if (photoRemoved_) {
+        update.profilePhoto = QString();
+    } else if (profilePhoto_ != recordText(user, "profilePhoto")) {
+        update.profilePhoto = profilePhoto_;
+    }
+    return update;
+}
+
+QString EditProfileScreenState::photoDataUri(const QByteArray& bytes) {
+    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+void EditProfileScreenState::usePickedFile(const QUrl& file) {
+    const QString path =
+        file.isLocalFile() || file.scheme().isEmpty() ? file.toLocalFile() : QString();
+    QString error;
+    if (path.isEmpty()) {
+        error = QStringLiteral("the chosen picture is not a local file");
+    } else {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = f.readAll();
+            if (f.error() == QFileDevice::NoError) {
+                profilePhoto_ = photoDataUri(bytes);
+                photoRemoved_ = false;
+                emit changed();
+                return;
+            }
+        }
+        error = f.errorString();
+    }
+    debug_log::line(QStringLiteral("Error picking image: ") + error);
+    if (deps_.messenger)
+        deps_.messenger->showFailure(QStringLiteral("Gagal memilih gambar: ") + error);
+}
+
+void EditProfileScreenState::removeImage() {
+    profilePhoto_ = QString();
+    photoRemoved_ = true;
+    emit changed();
+}
+
+void EditProfileScreenState::startSave() {
+    if (isSaving_)
+        return;
+    async::startDetached(save(), QStringLiteral("Failed to save the profile: "));
+}
+
+QCoro::Task<void> EditProfileScreenState::save() {
+    if (!validate() || !deps_.auth)
+        co_return;
+    const QPointer<EditProfileScreenState> self(this);
+    const QPointer<Messenger> messenger(deps_.messenger);
+    isSaving_ = true;
+    emit changed();
+    AuthProvider* auth = deps_.auth;
+    AuthProvider::ProfileUpdate update = changes();
+    const AccountResult result = co_await auth->updateProfile(std::move(update));
+    if (!self)
+        co_return;
+    isSaving_ = false;
+    emit changed();
+    if (result.success()) {
+        if (messenger)
+            messenger->showSuccess(QStringLiteral("Profil berhasil diperbarui!"));
+        emit closeRequested();
+    } else if (messenger) {
+        const QString message = result.message();
+        messenger->showFailure(message.isEmpty() ? QStringLiteral("Gagal memperbarui profil")
+                                                 : message);
+    }
+}

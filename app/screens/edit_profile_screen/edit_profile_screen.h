@@ -1,0 +1,109 @@
+#pragma once
+
+#include "providers/auth_provider.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <boost/json.hpp>
+
+#include <optional>
+
+class Messenger;
+
+// The state of the profile editing screen ("/edit-profile"): the full name, user name and e-mail
+// fields filled once from the signed-in user's record, the photo (the record's, a picked file as
+// a data URI, or removed), and the save that sends only what differs from the record through
+// AuthProvider::updateProfile. A successful save shows its message and asks the page to close;
+// a failed one keeps every edited value.
+class EditProfileScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString fullname READ fullname WRITE setFullname NOTIFY changed)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
+    Q_PROPERTY(QString fullnameError READ fullnameError NOTIFY changed)
+    Q_PROPERTY(QString usernameError READ usernameError NOTIFY changed)
+    Q_PROPERTY(QString emailError READ emailError NOTIFY changed)
+    // A text, or null when the record had no photo.
+    Q_PROPERTY(QVariant profilePhoto READ profilePhotoForQml NOTIFY changed)
+    Q_PROPERTY(bool hasPhoto READ hasPhoto NOTIFY changed)
+    Q_PROPERTY(bool photoRemoved READ photoRemoved NOTIFY changed)
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY changed)
+    // The name the avatar is drawn for: the current record's "username", or "User".
+    Q_PROPERTY(QString avatarName READ avatarName NOTIFY changed)
+public:
+    struct Dependencies {
+        AuthProvider* auth = nullptr;
+        Messenger* messenger = nullptr;
+        QStringList disposableEmailDomains;
+    };
+
+    // On the application's account holder and messages (the screen's QML).
+    explicit EditProfileScreenState(QObject* parent = nullptr);
+    // On the given ones (tests).
+    explicit EditProfileScreenState(Dependencies dependencies, QObject* parent = nullptr);
+
+    QString fullname() const { return fullname_; }
+    QString username() const { return username_; }
+    QString email() const { return email_; }
+    void setFullname(const QString& text);
+    void setUsername(const QString& text);
+    void setEmail(const QString& text);
+    QString fullnameError() const { return fullnameError_; }
+    QString usernameError() const { return usernameError_; }
+    QString emailError() const { return emailError_; }
+    const std::optional<QString>& profilePhoto() const { return profilePhoto_; }
+    bool hasPhoto() const { return profilePhoto_ && !profilePhoto_->isEmpty(); }
+    bool photoRemoved() const { return photoRemoved_; }
+    bool isSaving() const { return isSaving_; }
+    QString avatarName() const;
+
+    // Runs the three field checks and shows their messages; true when all pass.
+    bool validate();
+    // What a save would send now: each field's trimmed text unless it equals the record's value,
+    // the photo unless it equals the record's (an empty text after a removal).
+    AuthProvider::ProfileUpdate changes() const;
+
+    // The file the image chooser returned: its bytes become the photo as a JPEG data URI. A
+    // failure to read it writes the debug line "Error picking image: <error>" and shows the red
+    // message "Gagal memilih gambar: <error>"; the photo stays as it was.
+    Q_INVOKABLE void usePickedFile(const QUrl& file);
+    // "Hapus Foto".
+    Q_INVOKABLE void removeImage();
+    // "SIMPAN PERUBAHAN": save(), not awaited. Ignored while a save runs.
+    Q_INVOKABLE void startSave();
+    // Validates, then awaits the update; on success shows "Profil berhasil diperbarui!" and emits
+    // closeRequested, otherwise shows the result's message on red. Nothing happens after the wait
+    // once the state is gone.
+    QCoro::Task<void> save();
+
+    // The data URI of a picked file's bytes (always labelled JPEG).
+    static QString photoDataUri(const QByteArray& bytes);
+
+signals:
+    void changed();
+    // A save succeeded: the page pops itself.
+    void closeRequested();
+
+private:
+    void fillFromRecord();
+    QVariant profilePhotoForQml() const;
+    const boost::json::object* record() const;
+
+    Dependencies deps_;
+    QString fullname_;
+    QString username_;
+    QString email_;
+    QString fullnameError_;
+    QString usernameError_;
+    QString emailError_;
+    std::optional<QString> profilePhoto_;
+    bool photoRemoved_ = false;
+    bool isSaving_ = false;
+};

@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kavorind
+
+// The password-change dialog: the current and the new password, checked when "Simpan" is
+// pressed. It closes after a successful change; after a refusal it stays with the fields as
+// typed. Every opening starts with empty fields.
+Dialog {
+    id: dialog
+    objectName: "changePasswordDialog"
+    readonly property alias dialogState: state
+
+    Material.accent: "#7C4DFF"
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    anchors.centerIn: parent
+    width: Math.min(400, parent ? parent.width - 48 : 400)
+    padding: 20
+
+    ChangePasswordState {
+        id: state
+        onCloseRequested: dialog.close()
+    }
+    onClosed: state.dismiss()
+
+    background: Rectangle {
+        radius: 16
+        color: AppTheme.surface
+        border.color: AppTheme.outlineVariant
+    }
+
+    header: RowLayout {
+        spacing: 8
+        Item { width: 12; height: 1 }
+        MaterialIcon { name: "key"; size: 22; color: "#7C4DFF"; Layout.topMargin: 20 }
+        Label {
+            text: "Ubah Password"
+            textFormat: Text.PlainText
+            font.pixelSize: 17
+            font.bold: true
+            Layout.topMargin: 20
+            Layout.fillWidth: true
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 4
+
+        PasswordField {
+            objectName: "currentPasswordField"
+            label: "Password Saat Ini"
+            error: state.currentPasswordError
+            onTextEdited: state.currentPassword = text
+        }
+        PasswordField {
+            objectName: "newPasswordField"
+            label: "Password Baru"
+            error: state.newPasswordError
+            onTextEdited: state.newPassword = text
+            Layout.topMargin: 8
+        }
+    }
+
+    footer: DialogButtonBox {
+        background: null
+        Button {
+            objectName: "changePasswordCancel"
+            text: "Batal"
+            flat: true
+            enabled: !state.isChangingPassword
+            Material.foreground: "#757575"
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "changePasswordSave"
+            enabled: !state.isChangingPassword
+            highlighted: true
+            Material.accent: "#7C4DFF"
+            contentItem: Item {
+                implicitWidth: Math.max(label.implicitWidth, 20)
+                implicitHeight: label.implicitHeight
+                Label {
+                    id: label
+                    anchors.centerIn: parent
+                    visible: !state.isChangingPassword
+                    text: "Simpan"
+                    textFormat: Text.PlainText
+                    color: "white"
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: state.isChangingPassword
+                    running: visible
+                    width: 20
+                    height: 20
+                    Material.accent: "white"
+                }
+            }
+            onClicked: state.startSave()
+        }
+    }
+
+    component PasswordField: ColumnLayout {
+        property alias label: field.placeholderText
+        property alias text: field.text
+        property string error
+        signal textEdited()
+        spacing: 2
+        Layout.fillWidth: true
+        TextField {
+            id: field
+            objectName: parent.objectName + ":input"
+            echoMode: TextInput.Password
+            leftPadding: 40
+            Layout.fillWidth: true
+            onTextEdited: parent.textEdited()
+            MaterialIcon {
+                anchors.left: parent.left
+                anchors.leftMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                name: "lock"
+                size: 20
+                color: AppTheme.onSurfaceVariant
+            }
+        }
+        Label {
+            visible: parent.error.length > 0
+            text: parent.error
+            textFormat: Text.PlainText
+            color: "#D32F2F"
+            font.pixelSize: 12
+            Layout.leftMargin: 12
+        }
+    }
+}

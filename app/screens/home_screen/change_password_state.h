@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+
+class AuthProvider;
+class Messenger;
+
+// The password-change dialog of the home screen, for one opening: the two fields as typed, their
+// messages (set only when "Simpan" is pressed), and isChangingPassword while the request runs.
+// On success the dialog is asked to close and "Password berhasil diubah." shows on green; on
+// failure the result's message (or "Gagal mengubah password") shows on red and the fields stay
+// for a retry. Once the dialog is dismissed (dismiss()), a late result changes nothing.
+class ChangePasswordState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString currentPassword READ currentPassword WRITE setCurrentPassword NOTIFY changed)
+    Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY changed)
+    Q_PROPERTY(QString currentPasswordError READ currentPasswordError NOTIFY changed)
+    Q_PROPERTY(QString newPasswordError READ newPasswordError NOTIFY changed)
+    Q_PROPERTY(bool isChangingPassword READ isChangingPassword NOTIFY changed)
+public:
+    struct Dependencies {
+        AuthProvider* auth = nullptr;
+        Messenger* messenger = nullptr;
+    };
+
+    explicit ChangePasswordState(QObject* parent = nullptr);
+    explicit ChangePasswordState(Dependencies dependencies, QObject* parent = nullptr);
+
+    QString currentPassword() const { return currentPassword_; }
+    QString newPassword() const { return newPassword_; }
+    void setCurrentPassword(const QString& text);
+    void setNewPassword(const QString& text);
+    QString currentPasswordError() const { return currentPasswordError_; }
+    QString newPasswordError() const { return newPasswordError_; }
+    bool isChangingPassword() const { return isChangingPassword_; }
+    bool isDismissed() const { return dismissed_; }
+
+    // The field checks: the message under the field, empty when it passes. The current password
+    // must not be empty; the new one needs 6 characters as typed (UTF-16 code units, blanks
+    // included).
+    static QString currentPasswordCheck(const QString& text);
+    static QString newPasswordCheck(const QString& text);
+
+    // Runs both checks and shows their messages; true when both pass.
+    bool validate();
+    // "Simpan": save(), not awaited. Ignored while a request runs.
+    Q_INVOKABLE void startSave();
+    // Validates, then awaits AuthProvider::changePassword with both texts as typed.
+    QCoro::Task<void> save();
+    // The dialog closed (a tap outside, "Batal" or after success).
+    Q_INVOKABLE void dismiss() { dismissed_ = true; }
+
+signals:
+    void changed();
+    // The password was changed: the dialog closes.
+    void closeRequested();
+
+private:
+    Dependencies deps_;
+    QString currentPassword_;
+    QString newPassword_;
+    QString currentPasswordError_;
+    QString newPasswordError_;
+    bool isChangingPassword_ = false;
+    bool dismissed_ = false;
+};

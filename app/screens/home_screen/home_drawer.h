@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class AuthProvider;
+class Messenger;
+class Navigator;
+
+// The home screen's side drawer: its header (the guest or the signed-in user, following
+// AuthProvider at once), its entries (the way to every other screen, the rating link) and the
+// footer's legal link. The drawer's QML closes itself before it calls an entry's action, so that
+// coming back from a screen shows the home screen with the drawer closed.
+class HomeDrawerState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY changed)
+    Q_PROPERTY(QString headerSubtitle READ headerSubtitle NOTIFY changed)
+    // The signed-in user's "profilePhoto" (a text or null) and "username" for the avatar.
+    Q_PROPERTY(QVariant profilePhoto READ profilePhoto NOTIFY changed)
+    Q_PROPERTY(QString username READ username NOTIFY changed)
+    Q_PROPERTY(QVariantList entries READ entries CONSTANT)
+    Q_PROPERTY(QString footerText READ footerText CONSTANT)
+public:
+    struct Dependencies {
+        AuthProvider* auth = nullptr;
+        Navigator* navigator = nullptr;
+        Messenger* messenger = nullptr;
+        // The two addresses of the rating link.
+        QString storeAppUrl;
+        QString storePageUrl;
+    };
+
+    // On the application's holders, navigator and build settings (the drawer's QML).
+    explicit HomeDrawerState(QObject* parent = nullptr);
+    explicit HomeDrawerState(Dependencies dependencies, QObject* parent = nullptr);
+
+    bool signedIn() const;
+    // "Tamu (Offline)" for a guest, else the user's "username" (empty when absent).
+    QString headerTitle() const;
+    // "Silakan login untuk sinkronisasi" for a guest, else the user's "email" (empty when absent).
+    QString headerSubtitle() const;
+    QVariant profilePhoto() const;
+    QString username() const;
+    QString footerText() const { return QStringLiteral("Kavorind v1.0.8 \u2022 Offline First"); }
+
+    // The entries from top to bottom, each a map with "kind" ("route", "rating" or "divider"),
+    // "label", "icon" (an icon-font name) and, for a route, "route".
+    static QVariantList entries();
+
+    // A route entry (and the footer link): pushes the named route without arguments.
+    Q_INVOKABLE void openRoute(const QString& route);
+    // "Beri Nilai": opens storeAppUrl when it can be opened, otherwise storePageUrl. A step that
+    // throws writes "Could not launch Play Store link: <error>" and shows
+    // "Gagal membuka Google Play Store."; a page the system merely did not open shows nothing.
+    Q_INVOKABLE void openRating();
+
+    static QString ratingFailureText() {
+        return QStringLiteral("Gagal membuka Google Play Store.");
+    }
+
+signals:
+    void changed();
+
+private:
+    Dependencies deps_;
+};

@@ -1,0 +1,204 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Kavorind
+import HomeDialogsTest
+
+// The home screen's side drawer and the account dialog behind the avatar, tapped as a user
+// would: the drawer's header and a route entry; the account dialog's rows, each closing it before
+// the next dialog or screen opens; the notice list; and the sign-out.
+TestCase {
+    id: testCase
+    name: "HomeDialogs"
+    visible: true
+    width: 1000
+    height: 720
+    when: windowShown
+
+    property var routes: []
+
+    // Stands in for the root's stack of pages.
+    QtObject {
+        id: stackHost
+        function pushPage(url, properties) { return null }
+        function pushPageAboveFirst(url, properties) { return null }
+        function popPage() { return null }
+        function pageDepth() { return 1 }
+    }
+    Connections {
+        target: Navigator
+        function onRoutePushed(route) { testCase.routes.push(route) }
+    }
+
+    Component {
+        id: homeComponent
+        HomeScreen {
+            width: testCase.width
+            height: testCase.height
+        }
+    }
+
+    Component {
+        id: editProfileComponent
+        EditProfileScreen {
+            width: testCase.width
+            height: testCase.height
+        }
+    }
+
+    function initTestCase() {
+        Navigator.attach(stackHost)
+    }
+    function cleanupTestCase() {
+        Navigator.detach(stackHost)
+    }
+    function init() {
+        routes = []
+    }
+
+    function makeHome() {
+        const home = createTemporaryObject(homeComponent, testCase)
+        verify(home)
+        return home
+    }
+    function overlayChild(name) {
+        return findChild(testCase.Overlay.overlay, name)
+    }
+    // The open dialog with that object name (a closed one goes at the next turn of the event
+    // loop).
+    function openDialog(name) {
+        let found = null
+        tryVerify(() => {
+            found = overlayChild(name)
+            return found !== null && found.opened
+        }, 8000, name + " opens")
+        return found
+    }
+    // The dialog closed and went.
+    function gone(name) {
+        tryVerify(() => overlayChild(name) === null, 8000, name + " closes")
+    }
+    function tap(root, name) {
+        const item = findChild(root, name)
+        verify(item, name)
+        mouseClick(item)
+    }
+
+    function test_1_guestDrawerAndARouteEntry() {
+        HomeBench.signOut()
+        const home = makeHome()
+        const drawer = home.drawer
+        verify(drawer)
+        tap(home, "homeMenuButton")
+        tryCompare(drawer, "position", 1.0)
+        compare(findChild(drawer.contentItem, "drawerTitle").text, "Tamu (Offline)")
+        compare(findChild(drawer.contentItem, "drawerSubtitle").text,
+                "Silakan login untuk sinkronisasi")
+        verify(findChild(drawer.contentItem, "drawerGuestAvatar").visible)
+        compare(findChild(drawer.contentItem, "drawerFooter").text,
+                "Kavorind v1.0.8 \u2022 Offline First")
+        tap(drawer.contentItem, "drawerEntry:Bookmark Peraturan")
+        compare(routes, ["/bookmarks"])
+        tryCompare(drawer, "opened", false)
+        tryCompare(drawer, "visible", false)
+
+        // The footer's legal link.
+        tap(home, "homeMenuButton")
+        tryCompare(drawer, "position", 1.0)
+        tap(drawer.contentItem, "drawerLegalLink")
+        compare(routes, ["/bookmarks", "/legal-terms"])
+        tryCompare(drawer, "visible", false)
+
+        // A guest's avatar opens the sign-in screen, not the account dialog.
+        tap(home, "homeAvatar")
+        compare(routes, ["/bookmarks", "/legal-terms", "/auth"])
+        wait(100)
+        compare(overlayChild("accountDialog"), null)
+    }
+
+    function test_2_accountDialogRows() {
+        verify(HomeBench.signIn())
+        const home = makeHome()
+
+        tap(home, "homeMenuButton")
+        tryCompare(home.drawer, "position", 1.0)
+        compare(findChild(home.drawer.contentItem, "drawerTitle").text, "budi")
+        compare(findChild(home.drawer.contentItem, "drawerSubtitle").text, "budi@example.com")
+        verify(findChild(home.drawer.contentItem, "drawerUserAvatar").visible)
+        home.drawer.close()
+        tryCompare(home.drawer, "visible", false)
+
+        // The account dialog, then the password change.
+        tap(home, "homeAvatar")
+        let account = openDialog("accountDialog")
+        compare(findChild(account.contentItem, "accountUsername").text, "budi")
+        compare(findChild(account.contentItem, "accountEmail").text, "budi@example.com")
+        tap(account.contentItem, "accountRow:password")
+        const password = openDialog("changePasswordDialog")
+        gone("accountDialog")
+        // Checked only when "Simpan" is pressed.
+        tap(password.footer, "changePasswordSave")
+        compare(password.dialogState.currentPasswordError, "Password saat ini tidak boleh kosong")
+        compare(password.dialogState.newPasswordError, "Password baru minimal 6 karakter")
+        tap(password.footer, "changePasswordCancel")
+        gone("changePasswordDialog")
+
+        // The login history lists this sign-in.
+        tap(home, "homeAvatar")
+        account = openDialog("accountDialog")
+        tap(account.contentItem, "accountRow:history")
+        const history = openDialog("loginHistoryDialog")
+        gone("accountDialog")
+        tryCompare(history.dialogState, "status", LoginHistoryState.Loaded)
+        compare(history.dialogState.entries.length, 1)
+        compare(findChild(history.header, "loginHistoryTitle").text, "Riwayat Login Anda")
+        history.close()
+        gone("loginHistoryDialog")
+
+        // "Edit Profil" closes the dialog and opens the profile screen.
+        tap(home, "homeAvatar")
+        account = openDialog("accountDialog")
+        tap(account.contentItem, "accountRow:edit")
+        compare(routes, ["/edit-profile"])
+        gone("accountDialog")
+
+        // The bell without notices.
+        tap(home, "homeBell")
+        const notices = openDialog("noticeListDialog")
+        verify(findChild(notices.contentItem, "noticeListEmpty").visible)
+        compare(findChild(notices.contentItem, "noticeListEmpty").text,
+                "Tidak ada notifikasi baru.")
+        notices.close()
+        gone("noticeListDialog")
+
+        // Sign-out: the guest at once, and the service is told.
+        tap(home, "homeAvatar")
+        account = openDialog("accountDialog")
+        tap(account.contentItem, "accountRow:logout")
+        verify(!AuthProvider.signedIn)
+        compare(home.drawer.drawerState.headerTitle, "Tamu (Offline)")
+        gone("accountDialog")
+        tryVerify(() => HomeBench.logoutCalls() === 1, 3000)
+    }
+
+    function test_3_profileScreenShowsTheRecordAndItsChecks() {
+        verify(HomeBench.signIn())
+        const screen = createTemporaryObject(editProfileComponent, testCase)
+        verify(screen)
+        compare(findChild(screen, "fullnameField:input").text, "Budi Santoso")
+        compare(findChild(screen, "usernameField:input").text, "budi")
+        compare(findChild(screen, "emailField:input").text, "budi@example.com")
+        verify(!findChild(screen, "removePhotoButton").visible)
+        const username = findChild(screen, "usernameField:input")
+        username.selectAll()
+        mouseClick(username)
+        username.selectAll()
+        keyClick(Qt.Key_Delete)
+        keyClick(Qt.Key_B)
+        compare(screen.screenState.username, "b")
+        tap(screen, "saveProfileButton")
+        compare(screen.screenState.usernameError, "Username minimal 3 karakter")
+        verify(!screen.screenState.isSaving)
+        HomeBench.signOut()
+    }
+}
