@@ -46,6 +46,15 @@ QString tweetIntentUrl() {
 QString avatarGeneratorDomain() {
     return text(build_settings::avatarGeneratorDomain);
 }
+QString operatorName() {
+    return text(build_settings::operatorName);
+}
+QString contactEmail() {
+    return text(build_settings::contactEmail);
+}
+QString supportEmail() {
+    return text(build_settings::supportEmail);
+}
 
 const QStringList& disposableEmailDomains() {
     static const QStringList domains = [] {

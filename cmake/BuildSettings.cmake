@@ -9,6 +9,9 @@ set(KAVORIND_BPK_PORTAL_URL "https://peraturan.bpk.go.id" CACHE STRING "Audit Bo
 set(KAVORIND_WHATSAPP_SEND_URL "https://api.whatsapp.com/send" CACHE STRING "Public send link (takes ?text=)")
 set(KAVORIND_TWEET_INTENT_URL "https://twitter.com/intent/tweet" CACHE STRING "Public post-intent link (takes ?text= and &url=)")
 set(KAVORIND_AVATAR_GENERATOR_DOMAIN "ui-avatars.com" CACHE STRING "Photo addresses containing this domain are not loaded")
+set(KAVORIND_OPERATOR_NAME "Orvellanda" CACHE STRING "The operator named in the built-in legal texts")
+set(KAVORIND_CONTACT_EMAIL "kontak@kavorind.id" CACHE STRING "The operator's contact address in the built-in legal texts")
+set(KAVORIND_SUPPORT_EMAIL "dukungan@kavorind.id" CACHE STRING "The support address in the built-in legal texts")
 set(KAVORIND_DISPOSABLE_EMAIL_DOMAINS
     "mailinator.com;guerrillamail.com;10minutemail.com;tempmail.com;temp-mail.org;yopmail.com;throwawaymail.com;getnada.com;trashmail.com;sharklasers.com;maildrop.cc;dispostable.com;fakeinbox.com;mintemail.com;mohmal.com;emailondeck.com;tempail.com;moakt.com;spamgourmet.com;burnermail.io"
     CACHE STRING "E-mail domains (lower case, ';'-separated) that registration refuses")

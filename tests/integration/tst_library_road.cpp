@@ -205,13 +205,13 @@ void TestLibraryRoad::fromTheCatalogueToTheLibrary() {
     typeInto(QStringLiteral("pustakaSearchField"), QStringLiteral("Kearsipan"));
     QTRY_VERIFY(!catalogue->isLoading());
     QTRY_COMPARE(catalogue->catalogueEntries()->count(), 1);
+    // (The requests run side by side, so they may reach the service in another order.)
+    QStringList searches;
     for (const auto& r : service_->requests("GET", QStringLiteral("/regulations")))
-        qDebug() << "REQ" << r.query;
-    QCOMPARE(service_->requests("GET", QStringLiteral("/regulations")).size(), 9);
-    QCOMPARE(service_->requests("GET", QStringLiteral("/regulations"))
-                 .last()
-                 .queryValue(QStringLiteral("search")),
-             QStringLiteral("Kearsipan"));
+        searches << r.queryValue(QStringLiteral("search")).value_or(QString());
+    searches.sort();
+    QCOMPARE(searches, QStringList({"K", "Ke", "Kea", "Kear", "Kears", "Kearsi", "Kearsip",
+                                    "Kearsipa", "Kearsipan"}));
 
     // The download.
     QQuickItem* row = nullptr;

@@ -1,13 +1,18 @@
 #include "screens/legal_screen/builtin_legal_articles.h"
 
+#include "build_config.h"
+
 namespace builtin_legal_articles {
 
 namespace {
 
-// The operator and its contact addresses as these texts name them.
-constexpr const char* kOperator = "Orvellanda";
-constexpr const char* kContactEmail = "kontak@orvellanda.example";
-constexpr const char* kSupportEmail = "dukungan@orvellanda.example";
+// The operator and its contact addresses (settings of the build), as markup text.
+std::string markupText(const QString& text) {
+    return text.toHtmlEscaped().toStdString();
+}
+std::string operatorName() {
+    return markupText(build_config::operatorName());
+}
 
 boost::json::object article(const char* title, const char* slug, std::string content) {
     boost::json::object a;
@@ -18,9 +23,9 @@ boost::json::object article(const char* title, const char* slug, std::string con
 }
 
 std::string contacts() {
-    return std::string("<ul><li><b>Pengelola:</b> ") + kOperator + "</li><li><b>Email:</b> <code>" +
-           kContactEmail + "</code></li><li><b>Dukungan:</b> <code>" + kSupportEmail +
-           "</code></li></ul>";
+    return "<ul><li><b>Pengelola:</b> " + operatorName() + "</li><li><b>Email:</b> <code>" +
+           markupText(build_config::contactEmail()) + "</code></li><li><b>Dukungan:</b> <code>" +
+           markupText(build_config::supportEmail()) + "</code></li></ul>";
 }
 
 } // namespace
@@ -32,7 +37,7 @@ boost::json::array articles() {
         std::string("<h3>1. Ketentuan Umum &amp; Penerimaan Syarat</h3>"
                     "<p><b>KAVOrind</b> adalah platform pembaca peraturan perundang-undangan "
                     "Indonesia yang dapat dibaca secara offline, dikembangkan dan dikelola oleh ") +
-            kOperator +
+            operatorName() +
             ". Dengan mengunduh, memasang, atau menggunakan aplikasi ini, Anda dianggap telah "
             "membaca, memahami, dan menyetujui seluruh syarat dan ketentuan ini.</p>"
             "<h3>2. Hak Kekayaan Intelektual</h3>"
@@ -41,7 +46,7 @@ boost::json::array articles() {
             "2014 tentang Hak Cipta.</p>"
             "<ul><li><b>Milik pengelola:</b> antarmuka, perangkat lunak, struktur data, fitur "
             "pencarian, kompilasi basis data, logo, dan kode sumber aplikasi adalah milik " +
-            kOperator +
+            operatorName() +
             ".</li><li><b>Larangan:</b> menyalin, mendistribusikan ulang, atau merekayasa balik "
             "bagian aplikasi tersebut tanpa izin tertulis.</li></ul>"
             "<h3>3. Periklanan &amp; Layanan Pihak Ketiga</h3>"
@@ -101,7 +106,7 @@ boost::json::array articles() {
                     "dan ayat serta terindeks untuk pencarian.</li></ul>"
                     "<h3>Pengembang &amp; Pengelola</h3>"
                     "<p>KAVOrind dikembangkan dan dikelola oleh ") +
-            kOperator + ".</p>" + contacts()));
+            operatorName() + ".</p>" + contacts()));
     return out;
 }
 
