@@ -1,10 +1,13 @@
 #include "main.h"
 
 #include "app_entry.h"
+#include "service/service_client.h"
+#include "utils/async.h"
 #include "utils/debug_log.h"
 #include "utils/deep_link_helper.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -48,6 +51,18 @@ void runRoot() {
     g_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
 }
 
+// At quit: calls still waiting for the service end as failed, and the work started in the
+// background (uploads, start-up reads) gets a moment to finish and keep what it must keep,
+// instead of being cut off mid-way.
+void finishBackgroundWork() {
+    QElapsedTimer waited;
+    waited.start();
+    while (async::runningDetached() > 0 && waited.elapsed() < 3000) {
+        service::ServiceClient::instance().abortAll();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
 } // namespace
 
 namespace kavorind {
@@ -63,6 +78,8 @@ QQmlApplicationEngine* engine() {
 QCoro::Task<void> main(QStringList args) {
     initialiseBindings();
     g_args = args;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     QCoreApplication::instance(), &finishBackgroundWork);
     co_await DeepLinkHelper::instance()->initialize(args);
     runRoot();
     co_return;

@@ -89,6 +89,12 @@ ServiceClient& ServiceClient::instance() {
     return *client;
 }
 
+void ServiceClient::abortAll() {
+    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        if (reply->isRunning())
+            reply->abort();
+}
+
 QString ServiceClient::baseUrl() const {
     return baseUrl_.isEmpty() ? build_config::apiBaseUrl() : baseUrl_;
 }

@@ -119,6 +119,9 @@ public:
     // PUT with the JSON body.
     QCoro::Task<Response> put(QString path, boost::json::object body, CallOptions options = {});
 
+    // Ends every call still waiting for its answer as failed (no connection).
+    void abortAll();
+
 private:
     QCoro::Task<Response> send(QByteArray method, QString path, std::optional<QByteArray> body,
                                CallOptions options);

@@ -2,11 +2,23 @@
 
 #include "utils/debug_log.h"
 
+#include <atomic>
 #include <exception>
 
 namespace {
 
+std::atomic<int> running{0};
+
+// Counts a detached task from its start to its end.
+struct Running {
+    Running() { ++running; }
+    ~Running() { --running; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+
 QCoro::Task<void> guarded(QCoro::Task<void> task, QString failurePrefix) {
+    const Running counted;
     try {
         co_await std::move(task);
     } catch (const std::exception& e) {
@@ -22,6 +34,10 @@ namespace async {
 
 void startDetached(QCoro::Task<void> task, QString failurePrefix) {
     guarded(std::move(task), std::move(failurePrefix));
+}
+
+int runningDetached() {
+    return running.load();
 }
 
 } // namespace async

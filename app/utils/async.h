@@ -9,4 +9,7 @@ namespace async {
 // failurePrefix followed by the error's text (an exception in an unawaited task would vanish).
 void startDetached(QCoro::Task<void> task, QString failurePrefix = QString());
 
+// How many tasks started by startDetached have not ended yet.
+int runningDetached();
+
 } // namespace async

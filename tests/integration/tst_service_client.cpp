@@ -4,10 +4,12 @@
 #include "service/api_envelope.h"
 #include "service/service_client.h"
 #include "test_support.h"
+#include "utils/async.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QTcpServer>
+
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -31,6 +33,7 @@ private slots:
     void deadline_data();
     void deadline();
     void closedOrRefusedConnection();
+    void abortAllEndsWaitingCalls();
     void nothingIsLogged();
 };
 
@@ -251,6 +254,39 @@ void TestServiceClient::closedOrRefusedConnection() {
     ServiceClient broken(QStringLiteral("not a url"));
     const Response invalid = QCoro::waitFor(broken.get(QStringLiteral("/legal")));
     QVERIFY(!invalid.answered());
+}
+
+namespace {
+
+QCoro::Task<void> awaitLegal(ServiceClient* client, Response* out) {
+    *out = co_await client->get(QStringLiteral("/legal"));
+}
+
+} // namespace
+
+// At quit the application ends the calls still waiting: each ends at once as unanswered (not as
+// timed out), and the background work awaiting it ends too.
+void TestServiceClient::abortAllEndsWaitingCalls() {
+    FakeService fake;
+    ServiceClient client(fake.baseUrl());
+    fake.script("GET", QStringLiteral("/legal"), Reply::noAnswer());
+    Response first;
+    Response second;
+    const int before = async::runningDetached();
+    async::startDetached(awaitLegal(&client, &first));
+    async::startDetached(awaitLegal(&client, &second));
+    QCOMPARE(async::runningDetached(), before + 2);
+    QTest::qWait(200); // both requests are on their way
+    QElapsedTimer clock;
+    clock.start();
+    client.abortAll();
+    QTRY_COMPARE(async::runningDetached(), before);
+    QVERIFY(clock.elapsed() < 2000);
+    for (const Response* r : {&first, &second}) {
+        QVERIFY(!r->answered());
+        QVERIFY(!r->timedOut);
+        QVERIFY(!r->error.isEmpty());
+    }
 }
 
 void TestServiceClient::nothingIsLogged() {
