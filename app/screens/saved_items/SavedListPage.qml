@@ -122,37 +122,38 @@ Page {
             }
         }
 
-        // The empty state.
-        ColumnLayout {
+        // The empty state, in the middle of the body.
+        Item {
             objectName: "savedEmptyState"
             visible: !page.listState.isLoading && page.listState.rows.count === 0
-            spacing: 8
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Item { Layout.fillHeight: true }
-            MaterialIcon {
-                name: page.listState.emptyState.icon
-                size: 72
-                color: "#BDBDBD"
-                Layout.alignment: Qt.AlignHCenter
-            }
-            Label {
-                objectName: "savedEmptyTitle"
-                text: page.listState.emptyState.title
-                font.pixelSize: 17
-                font.bold: true
-                Layout.alignment: Qt.AlignHCenter
-            }
-            Repeater {
-                model: page.listState.emptyState.lines
+            Column {
+                anchors.centerIn: parent
+                spacing: 8
+                MaterialIcon {
+                    name: page.listState.emptyState.icon
+                    size: 72
+                    color: "#BDBDBD"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                }
                 Label {
-                    required property string modelData
-                    text: modelData
-                    color: "#757575"
-                    Layout.alignment: Qt.AlignHCenter
+                    objectName: "savedEmptyTitle"
+                    text: page.listState.emptyState.title
+                    font.pixelSize: 17
+                    font.bold: true
+                    anchors.horizontalCenter: parent.horizontalCenter
+                }
+                Repeater {
+                    model: page.listState.emptyState.lines
+                    Label {
+                        required property string modelData
+                        text: modelData
+                        color: "#757575"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                    }
                 }
             }
-            Item { Layout.fillHeight: true }
         }
     }
 
