@@ -3,9 +3,7 @@
 #include "app_state.h"
 #include "platform/url_opener.h"
 #include "providers/annotations_provider.h"
-#include "providers/database_provider.h"
 #include "providers/folders_provider.h"
-#include "screens/viewer_screen/viewer_screen.h"
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
 #include "widgets/messenger.h"
@@ -18,12 +16,7 @@ namespace {
 
 AnnotationsScreenState::Dependencies applicationDependencies() {
     AnnotationsScreenState::Dependencies deps;
-    deps.list.folders = AppState::get<FoldersProvider>();
-    deps.list.database = AppState::get<DatabaseProvider>();
-    deps.list.messenger = Messenger::instance();
-    deps.list.openViewer = [](Law law, QString nodeId, QString source) {
-        ViewerScreen::open(std::move(law), std::move(nodeId), std::move(source));
-    };
+    deps.list = SavedListState::Dependencies::application();
     deps.annotations = AppState::get<AnnotationsProvider>();
     deps.openLink = [](QString text) {
         url_opener::launchOrLog(text);

@@ -1,11 +1,9 @@
 #include "screens/bookmarks_screen/bookmarks_screen.h"
 
 #include "app_state.h"
-#include "providers/database_provider.h"
 #include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/viewer_screen/viewer_action_context.h"
-#include "screens/viewer_screen/viewer_screen.h"
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
 #include "widgets/messenger.h"
@@ -19,12 +17,7 @@ namespace {
 BookmarksScreenState::Dependencies applicationDependencies() {
     const ViewerActionsDependencies actions = ViewerActionsDependencies::application();
     BookmarksScreenState::Dependencies deps;
-    deps.list.folders = AppState::get<FoldersProvider>();
-    deps.list.database = AppState::get<DatabaseProvider>();
-    deps.list.messenger = Messenger::instance();
-    deps.list.openViewer = [](Law law, QString nodeId, QString source) {
-        ViewerScreen::open(std::move(law), std::move(nodeId), std::move(source));
-    };
+    deps.list = SavedListState::Dependencies::application();
     deps.settings = AppState::get<SettingsProvider>();
     deps.copyText = actions.copyText;
     deps.share = actions.share;

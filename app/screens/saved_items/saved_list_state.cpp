@@ -1,7 +1,9 @@
 #include "screens/saved_items/saved_list_state.h"
 
+#include "app_state.h"
 #include "providers/database_provider.h"
 #include "providers/folders_provider.h"
+#include "screens/viewer_screen/viewer_screen.h"
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
 #include "widgets/messenger.h"
@@ -11,6 +13,17 @@
 #include <utility>
 
 using namespace saved_items;
+
+SavedListState::Dependencies SavedListState::Dependencies::application() {
+    Dependencies deps;
+    deps.folders = AppState::get<FoldersProvider>();
+    deps.database = AppState::get<DatabaseProvider>();
+    deps.messenger = Messenger::instance();
+    deps.openViewer = [](Law law, QString nodeId, QString source) {
+        ViewerScreen::open(std::move(law), std::move(nodeId), std::move(source));
+    };
+    return deps;
+}
 
 SavedListState::SavedListState(Dependencies dependencies, SavedListTexts texts,
                                SavedListTiming timing, QObject* parent)

@@ -76,6 +76,9 @@ public:
         Messenger* messenger = nullptr;
         // Opens a regulation in the viewer focused on a node, with the opening's source.
         std::function<void(Law law, QString nodeId, QString source)> openViewer;
+
+        // The running application's stores, messages and viewer.
+        static Dependencies application();
     };
 
     ~SavedListState() override;
