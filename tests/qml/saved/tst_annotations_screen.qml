@@ -34,6 +34,9 @@ Item {
         }
 
         function test_opensWithTheStoredNotes() {
+            // The list is a snapshot taken when the start delay ends: under load the store may
+            // still be reading its list then, so the screen opens once the store holds it.
+            tryVerify(() => AnnotationsProvider.annotations.length === 3, 10000)
             const screen = createTemporaryObject(screenComponent, root)
             verify(screen)
             const state = screen.listState
