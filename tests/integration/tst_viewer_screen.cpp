@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QFontDatabase>
+#include <QPropertyAnimation>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -97,6 +98,8 @@ private:
     QObject* drawer() const;
     // The list shows its first row at the top (below its padding).
     bool atTop() const;
+    // The scroll to the focused row that follows the first frame has run.
+    static bool openingScrollEnded(ViewerScreenState* state);
     // Opens the outline drawer with the app bar's menu button.
     void openDrawer();
 
@@ -325,6 +328,11 @@ void TestViewerScreen::focusBannerLeadsBack() {
     QCOMPARE(named(banner, u"focusBannerLine"_s)->property("text").toString(), line);
     QQuickItem* button = named(banner, u"focusBannerShowAll"_s);
     QVERIFY(button);
+    // After its first frame the screen scrolls up to the focused row, past the banner: once that
+    // scroll has ended the banner is brought back, so the click lands on it at any pace.
+    QTRY_VERIFY_WITH_TIMEOUT(openingScrollEnded(state), 5000);
+    state->jumpToTop();
+    QTRY_VERIFY(atTop());
     QTest::mouseClick(
         window_, Qt::LeftButton, {},
         button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
@@ -336,6 +344,11 @@ void TestViewerScreen::click(QQuickItem* item) {
     QVERIFY(item);
     QTest::mouseClick(window_, Qt::LeftButton, {},
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+bool TestViewerScreen::openingScrollEnded(ViewerScreenState* state) {
+    const auto* animation = state->findChild<QPropertyAnimation*>();
+    return animation && animation->state() == QAbstractAnimation::Stopped;
 }
 
 bool TestViewerScreen::atTop() const {
