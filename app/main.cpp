@@ -53,7 +53,9 @@ void runRoot() {
 
 // At quit: calls still waiting for the service end as failed, and the work started in the
 // background (uploads, start-up reads) gets a moment to finish and keep what it must keep,
-// instead of being cut off mid-way.
+// instead of being cut off mid-way. Then the user interface goes, while the toolkit it draws
+// with still stands (the engine would otherwise outlive the application object it is a child
+// of, and items laying out their text then reach fonts already torn down).
 void finishBackgroundWork() {
     QElapsedTimer waited;
     waited.start();
@@ -61,6 +63,8 @@ void finishBackgroundWork() {
         service::ServiceClient::instance().abortAll();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    delete g_engine;
+    g_engine = nullptr;
 }
 
 } // namespace
