@@ -7,7 +7,10 @@
 
 namespace saved_items {
 
-SavedEntry entryOf(const BookmarkItem& item, qsizetype index) {
+namespace {
+
+// The fields both kinds of saved item carry.
+template <typename Item> SavedEntry sharedFieldsOf(const Item& item, qsizetype index) {
     SavedEntry e;
     e.id = item.id;
     e.lawId = item.lawId;
@@ -23,21 +26,16 @@ SavedEntry entryOf(const BookmarkItem& item, qsizetype index) {
     return e;
 }
 
+} // namespace
+
+SavedEntry entryOf(const BookmarkItem& item, qsizetype index) {
+    return sharedFieldsOf(item, index);
+}
+
 SavedEntry entryOf(const AnnotationItem& item, qsizetype index) {
-    SavedEntry e;
-    e.id = item.id;
-    e.lawId = item.lawId;
-    e.lawTitle = item.lawTitle;
-    e.nodeId = item.nodeId;
-    e.nodeType = item.nodeType;
-    e.nodeNumber = item.nodeNumber;
-    e.nodeTitle = item.nodeTitle;
-    e.nodeContent = item.nodeContent;
+    SavedEntry e = sharedFieldsOf(item, index);
     e.note = item.note;
     e.link = item.link;
-    e.folderId = item.folderId;
-    e.timestamp = item.timestamp;
-    e.sourceIndex = index;
     return e;
 }
 
