@@ -1,8 +1,12 @@
 #include "test_support.h"
 
+#include "service/service_client.h"
+#include "utils/async.h"
 #include "utils/debug_log.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QtGlobal>
@@ -37,8 +41,20 @@ TempHome::TempHome()
 }
 
 TempHome::~TempHome() {
+    finishBackgroundWork();
     qputenv("KAVORIND_DATA_DIR", oldData_);
     qputenv("KAVORIND_DOCUMENTS_DIR", oldDocuments_);
+}
+
+void finishBackgroundWork() {
+    if (!QCoreApplication::instance() || async::runningDetached() == 0)
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (async::runningDetached() > 0 && waited.elapsed() < 5000) {
+        service::ServiceClient::instance().abortAll();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 QString TempHome::dataDir() const {
