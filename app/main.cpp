@@ -51,18 +51,11 @@ void runRoot() {
     g_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
 }
 
-// At quit: calls still waiting for the service end as failed, and the work started in the
-// background (uploads, start-up reads) gets a moment to finish and keep what it must keep,
-// instead of being cut off mid-way. Then the user interface goes, while the toolkit it draws
+// At quit: the background work ends, then the user interface goes, while the toolkit it draws
 // with still stands (the engine would otherwise outlive the application object it is a child
 // of, and items laying out their text then reach fonts already torn down).
-void finishBackgroundWork() {
-    QElapsedTimer waited;
-    waited.start();
-    while (async::runningDetached() > 0 && waited.elapsed() < 3000) {
-        service::ServiceClient::instance().abortAll();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+void quit() {
+    kavorind::finishBackgroundWork(std::chrono::seconds(3));
     delete g_engine;
     g_engine = nullptr;
 }
@@ -79,11 +72,20 @@ QQmlApplicationEngine* engine() {
     return g_engine;
 }
 
+void finishBackgroundWork(std::chrono::milliseconds limit) {
+    QElapsedTimer waited;
+    waited.start();
+    while (async::runningDetached() > 0 && waited.elapsed() < limit.count()) {
+        service::ServiceClient::instance().abortAll();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
 QCoro::Task<void> main(QStringList args) {
     initialiseBindings();
     g_args = args;
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                     QCoreApplication::instance(), &finishBackgroundWork);
+                     QCoreApplication::instance(), &quit);
     co_await DeepLinkHelper::instance()->initialize(args);
     runRoot();
     co_return;

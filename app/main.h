@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QStringList>
 
+#include <chrono>
+
 class QQmlApplicationEngine;
 
 namespace kavorind {
@@ -16,5 +18,10 @@ const QStringList& startupArguments();
 
 // The engine that runs the root (created by main()).
 QQmlApplicationEngine* engine();
+
+// Calls still waiting for the service end as failed, and the work started in the background
+// (uploads, store writes, start-up reads) gets up to `limit` to finish and keep what it must keep,
+// instead of being cut off mid-way. Run at quit.
+void finishBackgroundWork(std::chrono::milliseconds limit);
 
 } // namespace kavorind

@@ -1,12 +1,10 @@
 #include "test_support.h"
 
-#include "service/service_client.h"
-#include "utils/async.h"
+#include "main.h"
 #include "utils/debug_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QtGlobal>
@@ -41,20 +39,12 @@ TempHome::TempHome()
 }
 
 TempHome::~TempHome() {
-    finishBackgroundWork();
+    // Background work must not end in another home, nor be suspended half-way when the test
+    // process ends.
+    if (QCoreApplication::instance())
+        kavorind::finishBackgroundWork(std::chrono::seconds(5));
     qputenv("KAVORIND_DATA_DIR", oldData_);
     qputenv("KAVORIND_DOCUMENTS_DIR", oldDocuments_);
-}
-
-void finishBackgroundWork() {
-    if (!QCoreApplication::instance() || async::runningDetached() == 0)
-        return;
-    QElapsedTimer waited;
-    waited.start();
-    while (async::runningDetached() > 0 && waited.elapsed() < 5000) {
-        service::ServiceClient::instance().abortAll();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
 }
 
 QString TempHome::dataDir() const {

@@ -18,13 +18,9 @@ QString fixturesDir();
 QString fixturePath(const QString& name);
 QByteArray readFixture(const QString& name);
 
-// Calls still waiting for the service end as failed, and the work started in the background
-// (activity uploads, store writes) gets up to 5 s to end, as at the application's quit: a test
-// process must not end, or move to another home, while such work is suspended half-way.
-void finishBackgroundWork();
-
 // A fresh per-test home: a temporary folder that KAVORIND_DATA_DIR and KAVORIND_DOCUMENTS_DIR
-// point to while the object lives. Background work ends before the home goes.
+// point to while the object lives. Background work gets up to 5 s to end before the home goes,
+// as at the application's quit.
 class TempHome {
 public:
     TempHome();
