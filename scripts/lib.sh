@@ -5,6 +5,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Paths inside the checkout count relative to it, so two checkouts share the cache.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 fi
 
 # configure_and_build <build dir> <cmake options...>
