@@ -1,6 +1,6 @@
 # Shared by the scripts: where the build goes and how it is configured.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KAVORIND_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
