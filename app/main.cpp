@@ -4,7 +4,7 @@
 #include "service/service_client.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
-#include "utils/deep_link_helper.h"
+#include "links/deep_link_helper.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

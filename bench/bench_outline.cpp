@@ -8,7 +8,7 @@
 // matching done directly (every text lower-cased on each keystroke).
 #include "models/law.h"
 #include "regulation_generator.h"
-#include "screens/viewer_screen/outline_state.h"
+#include "screens/viewer_screen/outline/outline_state.h"
 
 #include <QAbstractListModel>
 #include <QGuiApplication>

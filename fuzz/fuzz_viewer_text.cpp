@@ -2,8 +2,8 @@
 // provision and as an article explanation), draws the tree into a text document at a width the
 // input picks, and measures where the inline items go. No crash, no stack overflow, no leak;
 // every block keeps inside its paragraph and every item has a finite, non-negative size.
-#include "screens/viewer_screen/rich_text_document.h"
-#include "screens/viewer_screen/rich_text_renderer.h"
+#include "regulation_text/rich_text_document.h"
+#include "regulation_text/rich_text_renderer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

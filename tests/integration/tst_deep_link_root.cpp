@@ -11,7 +11,7 @@
 #include "screens/summary_screen/summary_screen.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "test_support.h"
-#include "utils/deep_link_helper.h"
+#include "links/deep_link_helper.h"
 #include "utils/notification_helper.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "navigator.h"
 #include "platform/link_source.h"
 #include "platform/url_scheme_registration.h"
-#include "utils/deep_link_helper.h"
+#include "links/deep_link_helper.h"
 #include "utils/notification_helper.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // log, which uploads it to the local service.
 #include "auth_test_env.h"
 
-#include "screens/viewer_screen/outline_state.h"
+#include "screens/viewer_screen/outline/outline_state.h"
 #include "utils/json_text.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The provision actions through the real viewer page in the application's window (offscreen):
 // a tap on a provision's bookmark icon bookmarks it, a second tap opens the folder dialog, and the
 // note icon's dialog writes a note; the icons follow the stores.
-#include "screens/viewer_screen/store_viewer_marks.h"
+#include "screens/viewer_screen/actions/store_viewer_marks.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "viewer_actions_env.h"
 

@@ -3,7 +3,7 @@
 // formatted explanation texts the rows draw.
 #include "platform/secure_store.h"
 #include "providers/settings_provider.h"
-#include "screens/viewer_screen/viewer_marks.h"
+#include "screens/viewer_screen/actions/viewer_marks.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "test_support.h"
 #include "utils/html_helper.h"

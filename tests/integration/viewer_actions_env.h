@@ -8,8 +8,8 @@
 #include "providers/annotations_provider.h"
 #include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/viewer_screen/cross_reference.h"
-#include "screens/viewer_screen/provision_actions.h"
+#include "screens/viewer_screen/actions/cross_reference.h"
+#include "screens/viewer_screen/actions/provision_actions.h"
 #include "utils/async.h"
 
 #include <QPair>

@@ -2,7 +2,7 @@
 // supplement footer, promulgation sentence, signature blocks and gazette line of the fixture
 // regulations, and the rules behind them (dates, the constitution form, the layout of additional
 // signatories, what is left out when a field is empty) on small changes of one fixture.
-#include "screens/viewer_screen/fixed_section_text.h"
+#include "screens/viewer_screen/rows/fixed_section_text.h"
 
 #include "build_config.h"
 #include "test_support.h"

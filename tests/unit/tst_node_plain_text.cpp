@@ -2,7 +2,7 @@
 // and the share layer's mail address.
 #include "models/law.h"
 #include "platform/share_sheet.h"
-#include "screens/viewer_screen/node_plain_text.h"
+#include "models/node_plain_text.h"
 #include "utils/json_text.h"
 
 #include <QUrlQuery>

@@ -3,7 +3,7 @@
 // conditions, the focused entry and the theme, and the section-view log of a tap.
 #include "models/law.h"
 #include "regulation_generator.h"
-#include "screens/viewer_screen/outline_state.h"
+#include "screens/viewer_screen/outline/outline_state.h"
 #include "test_support.h"
 #include "utils/json_text.h"
 

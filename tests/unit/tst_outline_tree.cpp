@@ -2,7 +2,7 @@
 // the filter and the expansion, the closing-section match and the label styles.
 #include "models/law.h"
 #include "regulation_generator.h"
-#include "screens/viewer_screen/outline_tree.h"
+#include "screens/viewer_screen/outline/outline_tree.h"
 #include "test_support.h"
 #include "utils/json_text.h"
 

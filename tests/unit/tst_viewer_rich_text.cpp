@@ -1,6 +1,6 @@
 // The viewer's renderer of regulation markup: the piece tree it makes of a fragment, the block
 // widths, and the regulation id a rendered link opens.
-#include "screens/viewer_screen/rich_text_renderer.h"
+#include "regulation_text/rich_text_renderer.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The viewer's row list: the rows of each mode for the fixture regulations, and the rules of
 // the row list (labels repeated, indents, continuation rows, focus, footer) on small trees.
-#include "screens/viewer_screen/viewer_rows.h"
+#include "screens/viewer_screen/rows/viewer_rows.h"
 
 #include "regulation_generator.h"
 #include "test_support.h"

@@ -1,6 +1,6 @@
 // Drawing the piece tree as a QTextDocument: block widths, placeholders of inline boxes and where
 // the items laid over them go, link anchors, formulas that do not parse, empty blocks.
-#include "screens/viewer_screen/rich_text_document.h"
+#include "regulation_text/rich_text_document.h"
 
 #include "platform/tex/tex_layout.h"
 

@@ -3,7 +3,7 @@
 #include "app_state.h"
 #include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/viewer_screen/viewer_action_context.h"
+#include "screens/viewer_screen/actions/viewer_action_context.h"
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
 #include "widgets/messenger.h"

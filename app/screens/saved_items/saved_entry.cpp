@@ -1,6 +1,6 @@
 #include "screens/saved_items/saved_entry.h"
 
-#include "screens/viewer_screen/node_plain_text.h"
+#include "models/node_plain_text.h"
 #include "utils/ecma_regex.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // (KAVORIND_SCREENSHOT_DIR, empty when none is wanted).
 #include "app_state.h"
 #include "models/law.h"
-#include "screens/viewer_screen/outline_state.h"
+#include "screens/viewer_screen/outline/outline_state.h"
 #include "test_support.h"
 
 #include <QFontDatabase>

@@ -1,0 +1,292 @@
+#include "links/deep_link_helper.h"
+
+#include "app_state.h"
+#include "navigator.h"
+#include "platform/link_source.h"
+#include "platform/url_scheme_registration.h"
+#include "providers/database_provider.h"
+#include "screens/summary_screen/summary_screen.h"
+#include "screens/viewer_screen/viewer_screen.h"
+#include "service/service_client.h"
+#include "utils/async.h"
+#include "utils/debug_log.h"
+#include "utils/ecma_regex.h"
+#include "utils/json_text.h"
+#include "utils/notification_helper.h"
+#include "widgets/messenger.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTimer>
+#include <QJSEngine>
+#include <QPointer>
+#include <QUrlQuery>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+bool onlyDots(const QString& id) {
+    for (const QChar c : id)
+        if (c != u'.')
+            return false;
+    return true;
+}
+
+// The id after a route prefix, trimmed; nullopt when nothing usable is left.
+std::optional<QString> idAfter(const QString& path, QLatin1String prefix) {
+    const QString id = ecmaTrim(path.mid(prefix.size()));
+    if (id.isEmpty() || onlyDots(id))
+        return std::nullopt;
+    return id;
+}
+
+} // namespace
+
+DeepLinkHelper::DeepLinkHelper(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , deps_(std::move(dependencies)) {}
+
+DeepLinkHelper::DeepLinkHelper()
+    : DeepLinkHelper(Dependencies::application()) {}
+
+DeepLinkHelper* DeepLinkHelper::instance() {
+    static DeepLinkHelper* helper = [] {
+        auto* h = new DeepLinkHelper();
+        h->setParent(QCoreApplication::instance());
+        return h;
+    }();
+    return helper;
+}
+
+DeepLinkHelper* DeepLinkHelper::create(QQmlEngine*, QJSEngine*) {
+    DeepLinkHelper* h = instance();
+    QJSEngine::setObjectOwnership(h, QJSEngine::CppOwnership);
+    return h;
+}
+
+DeepLinkHelper::Dependencies DeepLinkHelper::Dependencies::application() {
+    Dependencies d;
+    d.linkSource = [] {
+        return LinkSource::platform();
+    };
+    d.registerScheme = [] {
+        url_scheme_registration::registerScheme(QCoreApplication::applicationFilePath());
+    };
+    d.navigator = NotificationHelper::navigatorKey();
+    d.client = &service::ServiceClient::instance();
+    d.database = [] {
+        return AppState::get<DatabaseProvider>();
+    };
+    d.openSummary = [](QString regulationId) {
+        SummaryScreen::open(std::move(regulationId));
+    };
+    d.openViewer = [](Law law, std::optional<QString> focus) {
+        ViewerScreen::open(std::move(law), std::move(focus), std::nullopt);
+    };
+    return d;
+}
+
+QCoro::Task<void> DeepLinkHelper::initialize(QStringList args) {
+    if (initialized_)
+        co_return;
+    initialized_ = true;
+    if (deps_.linkSource)
+        source_ = deps_.linkSource();
+
+    registerWindowsProtocol();
+
+    if (const std::optional<QUrl> link = linkArgument(args))
+        handleUri(*link);
+
+    if (!source_)
+        co_return;
+    connect(source_, &LinkSource::linkReceived, this, &DeepLinkHelper::handleUri);
+    connect(source_, &LinkSource::streamError, this, [](const QString& error) {
+        debug_log::line(QStringLiteral("DeepLink stream error: ") + error);
+    });
+
+    const QPointer<DeepLinkHelper> self(this);
+    std::optional<QUrl> initial;
+    QString failure;
+    try {
+        initial = co_await source_->getInitialLink();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure.isEmpty())
+        debug_log::line(QStringLiteral("DeepLink getInitialLink error: ") + failure);
+    if (self && initial)
+        handleUri(*initial);
+}
+
+void DeepLinkHelper::registerWindowsProtocol() {
+    if (!deps_.registerScheme)
+        return;
+    try {
+        deps_.registerScheme();
+    } catch (const std::exception& e) {
+        debug_log::line(QStringLiteral("Failed to register Windows protocol: ") +
+                        QString::fromUtf8(e.what()));
+    }
+}
+
+std::optional<QUrl> DeepLinkHelper::linkArgument(const QStringList& args) {
+    for (const QString& arg : args) {
+        if (!arg.startsWith(QLatin1String("kavorind://")) &&
+            !arg.startsWith(QLatin1String("https://")) && !arg.startsWith(QLatin1String("http://")))
+            continue;
+        const QUrl url(arg, QUrl::StrictMode);
+        if (url.isValid())
+            return url;
+    }
+    return std::nullopt;
+}
+
+QString DeepLinkHelper::routePath(const QUrl& uri) {
+    const QString path = uri.path(QUrl::FullyDecoded);
+    const QString host = uri.host(QUrl::FullyDecoded);
+    if (uri.scheme() == QLatin1String("kavorind") && !host.isEmpty() && !host.contains(u'.'))
+        return u'/' + host + path;
+    return path;
+}
+
+DeepLinkAction DeepLinkHelper::actionFor(const QUrl& uri) {
+    const QString path = routePath(uri);
+    static const QLatin1String preview("/preview/");
+    static const QLatin1String viewer("/viewer/");
+    if (path.startsWith(preview)) {
+        if (const auto id = idAfter(path, preview))
+            return {DeepLinkAction::Kind::Summary, *id, std::nullopt};
+        return {};
+    }
+    if (path.startsWith(viewer)) {
+        const auto id = idAfter(path, viewer);
+        if (!id)
+            return {};
+        std::optional<QString> focus;
+        const QUrlQuery query(uri);
+        if (query.hasQueryItem(QStringLiteral("focus")))
+            focus = query.queryItemValue(QStringLiteral("focus"), QUrl::FullyDecoded);
+        return {DeepLinkAction::Kind::Viewer, *id, focus};
+    }
+    for (const char* route : {"/pustaka", "/settings", "/bookmarks", "/annotations"})
+        if (path == QLatin1String(route))
+            return {DeepLinkAction::Kind::Route, path, std::nullopt};
+    return {};
+}
+
+void DeepLinkHelper::handleUri(QUrl uri) {
+    async::startDetached(route(std::move(uri)), QStringLiteral("DeepLink routing error: "));
+}
+
+bool DeepLinkHelper::hasContext() const {
+    return deps_.navigator && deps_.navigator->hasContext();
+}
+
+QCoro::Task<void> DeepLinkHelper::route(QUrl uri) {
+    debug_log::line(QStringLiteral("Received Deep Link URI: ") + uri.toString());
+    const QPointer<DeepLinkHelper> self(this);
+    co_await QCoro::sleepFor(deps_.routeDelay);
+    if (!self || !hasContext())
+        co_return;
+    const DeepLinkAction action = actionFor(uri);
+    switch (action.kind) {
+    case DeepLinkAction::Kind::Summary:
+        if (deps_.openSummary)
+            deps_.openSummary(action.target);
+        break;
+    case DeepLinkAction::Kind::Viewer:
+        co_await openViewer(action.target, action.focus);
+        break;
+    case DeepLinkAction::Kind::Route:
+        deps_.navigator->pushNamed(action.target);
+        break;
+    case DeepLinkAction::Kind::None:
+        break;
+    }
+}
+
+void DeepLinkHelper::setWaiting(bool waiting) {
+    // Viewer links can overlap: the indicator stays up until the last fetch has ended.
+    const bool before = waitingCount_ > 0;
+    waitingCount_ += waiting ? 1 : -1;
+    if (before != (waitingCount_ > 0))
+        emit waitingChanged();
+}
+
+QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> focus) {
+    const QPointer<DeepLinkHelper> self(this);
+    // A link can come in while the first scan of the folder still runs: wait for it, so that a
+    // stored regulation opens without the service, also offline.
+    DatabaseProvider* db = deps_.database ? deps_.database() : nullptr;
+    if (db)
+        co_await db->waitUntilIdle();
+    if (!self)
+        co_return;
+    std::optional<Law> law;
+    if (db)
+        for (const Law& stored : db->laws())
+            if (stored.id == id) {
+                law = stored;
+                break;
+            }
+
+    if (!law) {
+        QString failure;
+        bool waitingHere = false;
+        try {
+            const std::optional<QString> segment = service::pathSegment(id);
+            if (!segment || !deps_.client)
+                throw std::runtime_error("the regulation id cannot be requested");
+            setWaiting(true);
+            waitingHere = true;
+            const QString path = QStringLiteral("/regulations/") + *segment;
+            service::CallOptions options;
+            options.timeout = deps_.fetchTimeout;
+            const service::Response r = co_await deps_.client->get(path, options);
+            if (!self)
+                co_return;
+            setWaiting(false);
+            waitingHere = false;
+            if (!r.answered())
+                throw std::runtime_error(r.error.toStdString());
+            if (r.status != 200) {
+                if (hasContext())
+                    Messenger::instance()->showFailure(
+                        QStringLiteral("Gagal memuat peraturan (Kode: %1)").arg(r.status));
+                co_return;
+            }
+            boost::system::error_code ec;
+            const boost::json::value body =
+                json_text::parse(std::string_view(r.body.constData(), r.body.size()), ec);
+            if (ec)
+                throw std::runtime_error("the answer is not JSON: " + ec.message());
+            const boost::json::value* payload = &body;
+            if (const boost::json::object* o = body.if_object()) {
+                const boost::json::value* data = o->if_contains("data");
+                const boost::json::value* regulation = o->if_contains("regulation");
+                if (data && !data->is_null())
+                    payload = data;
+                else if (regulation && !regulation->is_null())
+                    payload = regulation;
+            }
+            if (!payload->is_object())
+                throw std::runtime_error("the regulation is not a JSON object");
+            law = Law::fromJson(payload->get_object());
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!failure.isEmpty()) {
+            debug_log::line(QStringLiteral("Error opening viewer via DeepLink: ") + failure);
+            if (waitingHere && self)
+                setWaiting(false);
+            if (self && hasContext())
+                Messenger::instance()->showFailure(
+                    QStringLiteral("Terjadi kesalahan saat membuka link: ") + failure);
+            co_return;
+        }
+    }
+    if (self && law && hasContext() && deps_.openViewer)
+        deps_.openViewer(*law, focus);
+}

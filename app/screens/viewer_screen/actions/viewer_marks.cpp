@@ -1,0 +1,3 @@
+#include "screens/viewer_screen/actions/viewer_marks.h"
+
+ViewerMarks::~ViewerMarks() = default;

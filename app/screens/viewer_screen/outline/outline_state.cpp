@@ -1,0 +1,124 @@
+#include "screens/viewer_screen/outline/outline_state.h"
+
+#include "app_state.h"
+#include "providers/auth_provider.h"
+#include "utils/async.h"
+#include "utils/debug_log.h"
+#include "utils/json_text.h"
+
+#include <exception>
+
+namespace {
+
+const QString kLogFailure = QStringLiteral("Failed to log section view: ");
+
+OutlineState::ActivityLogger loggerOf(AuthProvider* auth) {
+    return [auth](QString action, boost::json::object details) {
+        AuthProvider* provider = auth ? auth : AppState::get<AuthProvider>();
+        return provider->logActivity(std::move(action), std::move(details));
+    };
+}
+
+} // namespace
+
+OutlineState::OutlineState(Law law, AuthProvider* auth, QObject* parent)
+    : OutlineState(std::move(law), loggerOf(auth), parent) {}
+
+OutlineState::OutlineState(Law law, ActivityLogger logger, QObject* parent)
+    : QObject(parent)
+    , law_(std::move(law))
+    , logger_(std::move(logger))
+    , tree_(law_.nodesTree)
+    , model_(&tree_, this)
+    , closingTexts_(law_)
+    , hasClosing_(hasClosingSection(law_))
+    , closingVisible_(hasClosing_)
+    , explanationVisible_(hasExplanation(law_)) {}
+
+void OutlineState::setFocusNodeId(const QString& nodeId) {
+    if (nodeId == model_.focusNodeId())
+        return;
+    model_.setFocusNodeId(nodeId);
+    emit focusNodeIdChanged();
+}
+
+void OutlineState::setDark(bool dark) {
+    if (dark == dark_)
+        return;
+    dark_ = dark;
+    model_.setTheme(dark_, textColor_);
+    emit themeChanged();
+}
+
+void OutlineState::setTextColor(const QColor& color) {
+    if (color == textColor_)
+        return;
+    textColor_ = color;
+    model_.setTheme(dark_, textColor_);
+    emit themeChanged();
+}
+
+void OutlineState::setQuery(const QString& text) {
+    const bool changed = text != query_;
+    query_ = text;
+    tree_.filter(query_);
+    model_.sync();
+    updateClosingVisible();
+    if (changed)
+        emit queryChanged();
+}
+
+void OutlineState::clearQuery() {
+    setQuery(QString());
+}
+
+void OutlineState::expandAll() {
+    tree_.expandAll(true);
+    model_.sync();
+}
+
+void OutlineState::collapseAll() {
+    tree_.expandAll(false);
+    model_.sync();
+}
+
+void OutlineState::toggle(int row) {
+    const int entry = model_.entryAt(row);
+    if (entry < 0)
+        return;
+    tree_.setExpanded(entry, !tree_.entry(entry).expanded);
+    model_.sync();
+}
+
+QString OutlineState::activate(int row) {
+    const int index = model_.entryAt(row);
+    if (index < 0)
+        return QString();
+    const OutlineTreeNode& entry = tree_.entry(index);
+    // Not awaited: the focus switch does not wait for the log entry.
+    try {
+        async::startDetached(
+            logger_(QStringLiteral("VIEW_SECTION"), sectionLogDetails(law_, entry)), kLogFailure);
+    } catch (const std::exception& e) {
+        debug_log::line(kLogFailure + QString::fromUtf8(e.what()));
+    }
+    return entry.nodeId;
+}
+
+boost::json::object OutlineState::sectionLogDetails(const Law& law, const OutlineTreeNode& entry) {
+    boost::json::object details;
+    details["regulationId"] = json_text::toJson(law.id);
+    details["regulationTitle"] = json_text::toJson(law.title);
+    details["nodeId"] = json_text::toJson(entry.nodeId);
+    details["nodeType"] = json_text::toJson(entry.nodeType);
+    details["nodeTitle"] = json_text::toJson(entry.label);
+    return details;
+}
+
+void OutlineState::updateClosingVisible() {
+    const bool visible = hasClosing_ && closingTexts_.matches(query_);
+    if (visible == closingVisible_)
+        return;
+    closingVisible_ = visible;
+    emit closingVisibleChanged();
+}

@@ -1,3 +1,0 @@
-#include "screens/viewer_screen/viewer_marks.h"
-
-ViewerMarks::~ViewerMarks() = default;
