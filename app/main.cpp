@@ -1,10 +1,10 @@
 #include "main.h"
 
 #include "app_entry.h"
+#include "links/deep_link_helper.h"
 #include "service/service_client.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
-#include "links/deep_link_helper.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -37,7 +37,7 @@ public:
         QString actionLabel;
         std::function<void()> action;
         QColor actionColor; // invalid: white
-        bool busy = false; // a small spinner before the text
+        bool busy = false;  // a small spinner before the text
     };
 
     static QColor successColor() { return QColor(0xFF4CAF50); } // green

@@ -4,6 +4,7 @@
 #include "fake_service.h"
 
 #include "app_state.h"
+#include "links/deep_link_helper.h"
 #include "navigator.h"
 #include "platform/url_scheme_registration.h"
 #include "providers/auth_provider.h"
@@ -11,7 +12,6 @@
 #include "screens/summary_screen/summary_screen.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "test_support.h"
-#include "links/deep_link_helper.h"
 #include "utils/notification_helper.h"
 
 #include <QCoreApplication>

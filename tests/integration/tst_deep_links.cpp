@@ -3,10 +3,10 @@
 // fetched regulations with their failures.
 #include "library_test_env.h"
 
+#include "links/deep_link_helper.h"
 #include "navigator.h"
 #include "platform/link_source.h"
 #include "platform/url_scheme_registration.h"
-#include "links/deep_link_helper.h"
 #include "utils/notification_helper.h"
 
 #include <QDir>

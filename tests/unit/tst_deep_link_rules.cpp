@@ -1,7 +1,7 @@
 // The link rules (which argument is a link, what a link opens) and the URL-scheme registration
 // of the desktop.
-#include "platform/url_scheme_registration.h"
 #include "links/deep_link_helper.h"
+#include "platform/url_scheme_registration.h"
 
 #include <QDir>
 #include <QFile>

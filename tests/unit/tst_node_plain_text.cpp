@@ -1,8 +1,8 @@
 // The plain text of a provision for copy and share, the node details of the activity entries
 // and the share layer's mail address.
 #include "models/law.h"
-#include "platform/share_sheet.h"
 #include "models/node_plain_text.h"
+#include "platform/share_sheet.h"
 #include "utils/json_text.h"
 
 #include <QUrlQuery>

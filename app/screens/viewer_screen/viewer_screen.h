@@ -1,11 +1,11 @@
 #pragma once
 
 #include "models/law.h"
-#include "screens/viewer_screen/outline/outline_state.h"
+#include "regulation_text/rich_text_renderer.h"
 #include "screens/viewer_screen/actions/cross_reference.h"
 #include "screens/viewer_screen/actions/provision_actions.h"
-#include "regulation_text/rich_text_renderer.h"
 #include "screens/viewer_screen/actions/viewer_action_context.h"
+#include "screens/viewer_screen/outline/outline_state.h"
 #include "screens/viewer_screen/rows/viewer_row_model.h"
 #include "screens/viewer_screen/rows/viewer_rows.h"
 

@@ -1,7 +1,7 @@
 #include "screens/viewer_screen/actions/provision_actions.h"
 
-#include "providers/settings_provider.h"
 #include "models/node_plain_text.h"
+#include "providers/settings_provider.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
 #include "widgets/messenger.h"

@@ -2,12 +2,12 @@
 
 #include "app_state.h"
 #include "build_config.h"
+#include "models/node_plain_text.h"
 #include "platform/share_sheet.h"
 #include "providers/annotations_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 #include "providers/folders_provider.h"
-#include "models/node_plain_text.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "utils/debug_log.h"
 

@@ -12,7 +12,6 @@
 
 #include <optional>
 
-
 // The texts of the viewer's rows that are not provisions: the title block, the metadata and the
 // disclaimer, the explanation title and the supplement-gazette footer, the closing section with
 // its signatures and gazette line, and the focus banner. Pure functions of the regulation; the
