@@ -219,7 +219,7 @@ QCoro::Task<void> writeEntry(SecureStore* store, QString key, QString value) {
 // The debug lines are counted, not printed: the figures go to standard output alone.
 int g_loadedLines = 0;
 void countLines(QtMsgType, const QMessageLogContext& context, const QString& message) {
-    if (context.category && qstrcmp(context.category, lcKavorind().categoryName()) == 0 &&
+    if (context.category && qstrcmp(context.category, lcStorage().categoryName()) == 0 &&
         message.startsWith(QLatin1String("Successfully loaded and decrypted: ")))
         ++g_loadedLines;
 }

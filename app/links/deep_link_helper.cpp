@@ -103,7 +103,7 @@ QCoro::Task<void> DeepLinkHelper::initialize(QStringList args) {
         co_return;
     connect(source_, &LinkSource::linkReceived, this, &DeepLinkHelper::handleUri);
     connect(source_, &LinkSource::streamError, this, [](const QString& error) {
-        debug_log::line(QStringLiteral("DeepLink stream error: ") + error);
+        debug_log::failure(lcLinks(), QStringLiteral("DeepLink stream error: ") + error);
     });
 
     const QPointer<DeepLinkHelper> self(this);
@@ -115,7 +115,7 @@ QCoro::Task<void> DeepLinkHelper::initialize(QStringList args) {
         failure = QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty())
-        debug_log::line(QStringLiteral("DeepLink getInitialLink error: ") + failure);
+        debug_log::failure(lcLinks(), QStringLiteral("DeepLink getInitialLink error: ") + failure);
     if (self && initial)
         handleUri(*initial);
 }
@@ -126,8 +126,8 @@ void DeepLinkHelper::registerWindowsProtocol() {
     try {
         deps_.registerScheme();
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Failed to register Windows protocol: ") +
-                        QString::fromUtf8(e.what()));
+        debug_log::failure(lcLinks(), QStringLiteral("Failed to register Windows protocol: ") +
+                                          QString::fromUtf8(e.what()));
     }
 }
 
@@ -185,7 +185,7 @@ bool DeepLinkHelper::hasContext() const {
 }
 
 QCoro::Task<void> DeepLinkHelper::route(QUrl uri) {
-    debug_log::line(QStringLiteral("Received Deep Link URI: ") + uri.toString());
+    debug_log::line(lcLinks(), QStringLiteral("Received Deep Link URI: ") + uri.toString());
     const QPointer<DeepLinkHelper> self(this);
     co_await QCoro::sleepFor(deps_.routeDelay);
     if (!self || !hasContext())
@@ -278,7 +278,8 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
             failure = QString::fromUtf8(e.what());
         }
         if (!failure.isEmpty()) {
-            debug_log::line(QStringLiteral("Error opening viewer via DeepLink: ") + failure);
+            debug_log::failure(lcLinks(),
+                               QStringLiteral("Error opening viewer via DeepLink: ") + failure);
             if (waitingHere && self)
                 setWaiting(false);
             if (self && hasContext())

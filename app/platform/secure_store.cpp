@@ -224,7 +224,8 @@ QString cannotOpen(const StoreState& store, const QString& reason) {
 // The one line an automatic store writes when its master key is (or becomes) the key file's.
 void logKeyFile(const StoreState& store, bool noKeyService) {
     const QString path = native(store.folder->keyPath);
-    debug_log::line(noKeyService ? QStringLiteral("Secure store: no key service reachable, the "
+    debug_log::line(lcStore(),
+                    noKeyService ? QStringLiteral("Secure store: no key service reachable, the "
                                                   "master key is kept in the key file %1")
                                        .arg(path)
                                  : QStringLiteral("Secure store: the master key is kept in the key "

@@ -27,7 +27,7 @@ QUrl mailtoUrl(const QString& text, const QString& subject) {
 void share(const QString& text, const QString& subject) {
     const QUrl url = mailtoUrl(text, subject);
     if (!url.isValid() || !QDesktopServices::openUrl(url))
-        debug_log::line(QStringLiteral("Could not open the share address"));
+        debug_log::failure(lcPlatform(), QStringLiteral("Could not open the share address"));
 }
 
 } // namespace share_sheet

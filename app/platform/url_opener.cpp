@@ -32,8 +32,8 @@ bool launchOrLog(const QString& address) {
         launch(url);
         return true;
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Could not launch ") + address + QStringLiteral(": ") +
-                        QString::fromUtf8(e.what()));
+        debug_log::failure(lcPlatform(), QStringLiteral("Could not launch ") + address +
+                                             QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
     return false;
 }

@@ -41,7 +41,7 @@ QCoro::Task<void> AnnotationsProvider::loadAnnotations() {
     if (!*life)
         co_return;
     if (!error.isEmpty()) {
-        debug_log::line(QStringLiteral("Error loading annotations: ") + error);
+        debug_log::failure(lcSync(), QStringLiteral("Error loading annotations: ") + error);
         list_.finishLoad({});
         co_return;
     }
@@ -50,8 +50,8 @@ QCoro::Task<void> AnnotationsProvider::loadAnnotations() {
         try {
             stored = SyncedList<AnnotationItem>::decodeStored(*text);
         } catch (const std::exception& e) {
-            debug_log::line(QStringLiteral("Error parsing annotations: ") +
-                            QString::fromUtf8(e.what()));
+            debug_log::failure(lcSync(), QStringLiteral("Error parsing annotations: ") +
+                                             QString::fromUtf8(e.what()));
             stored.clear();
         }
     }

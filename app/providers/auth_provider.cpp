@@ -129,13 +129,15 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
             if (serial != sessionSerial_) {
                 // A sign-in (or sign-out) happened while this waited: its token is not touched.
             } else if (!r.answered()) {
-                debug_log::line(QStringLiteral("Auth status check failed: ") + r.error);
+                debug_log::failure(lcSession(),
+                                   QStringLiteral("Auth status check failed: ") + r.error);
             } else if (applySessionRule(r, true)) {
                 // Signed out locally by the rule.
             } else if (r.status != 200) {
                 co_await storage_->remove(kAuthToken);
             } else if (!answer.isReadable()) {
-                debug_log::line(QStringLiteral("Auth status check failed: ") + answer.error());
+                debug_log::failure(lcSession(),
+                                   QStringLiteral("Auth status check failed: ") + answer.error());
             } else if (!answer.succeeded()) {
                 co_await storage_->remove(kAuthToken);
             } else {
@@ -148,7 +150,7 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
             }
         }
     } catch (const SecureStoreError& e) {
-        debug_log::line(QStringLiteral("Auth status check failed: ") + e.message());
+        debug_log::failure(lcSession(), QStringLiteral("Auth status check failed: ") + e.message());
     }
     emit changed();
 }
@@ -174,7 +176,8 @@ QCoro::Task<bool> AuthProvider::refreshUser() {
     const service::Response r =
         co_await client().get(QStringLiteral("/auth/profile"), bearerOptions());
     if (!r.answered()) {
-        debug_log::line(QStringLiteral("Failed to refresh user profile: ") + r.error);
+        debug_log::failure(lcSession(),
+                           QStringLiteral("Failed to refresh user profile: ") + r.error);
         co_return false;
     }
     if (checkResponse(r))
@@ -183,14 +186,16 @@ QCoro::Task<bool> AuthProvider::refreshUser() {
         co_return false;
     const ApiEnvelope answer = ApiEnvelope::read(r.body);
     if (!answer.isReadable()) {
-        debug_log::line(QStringLiteral("Failed to refresh user profile: ") + answer.error());
+        debug_log::failure(lcSession(),
+                           QStringLiteral("Failed to refresh user profile: ") + answer.error());
         co_return false;
     }
     const boost::json::value* u = answer.findPresent("user");
     if (!answer.succeeded() || !u)
         co_return false;
     if (!u->is_object()) {
-        debug_log::line(
+        debug_log::failure(
+            lcSession(),
             QStringLiteral("Failed to refresh user profile: the user record is not a JSON object"));
         co_return false;
     }
@@ -325,7 +330,8 @@ QCoro::Task<void> AuthProvider::deleteStoredToken() {
     try {
         co_await storage_->remove(kAuthToken);
     } catch (const SecureStoreError& e) {
-        debug_log::line(QStringLiteral("Failed to delete stored token: ") + e.message());
+        debug_log::failure(lcSession(),
+                           QStringLiteral("Failed to delete stored token: ") + e.message());
     }
 }
 
@@ -343,7 +349,8 @@ QCoro::Task<void> AuthProvider::logout() {
         const service::Response r =
             co_await client().postEmpty(QStringLiteral("/auth/logout"), options);
         if (!r.answered())
-            debug_log::line(QStringLiteral("Failed to call logout API: ") + r.error);
+            debug_log::failure(lcSession(),
+                               QStringLiteral("Failed to call logout API: ") + r.error);
     }
 }
 
@@ -413,14 +420,15 @@ QCoro::Task<AccountResult> AuthProvider::changePassword(QString currentPassword,
     const service::Response r = co_await client().post(QStringLiteral("/auth/change-password"),
                                                        std::move(body), bearerOptions());
     if (!r.answered()) {
-        debug_log::line(QStringLiteral("Failed change-password: ") + r.error);
+        debug_log::failure(lcSession(), QStringLiteral("Failed change-password: ") + r.error);
         co_return AccountResult::failed(QStringLiteral("Gagal menghubungi server"));
     }
     if (checkResponse(r))
         co_return AccountResult::failed(QStringLiteral("Sesi Anda telah berakhir."));
     const ApiEnvelope answer = ApiEnvelope::read(r.body);
     if (!answer.isObject()) {
-        debug_log::line(QStringLiteral("Failed change-password: ") + answer.error());
+        debug_log::failure(lcSession(),
+                           QStringLiteral("Failed change-password: ") + answer.error());
         co_return AccountResult::failed(QStringLiteral("Gagal menghubungi server"));
     }
     co_return AccountResult(answer.object());
@@ -432,12 +440,13 @@ QCoro::Task<AccountResult> AuthProvider::forgotPassword(QString email) {
     const service::Response r =
         co_await client().post(QStringLiteral("/auth/forgot-password"), std::move(body));
     if (!r.answered()) {
-        debug_log::line(QStringLiteral("Failed forgot-password: ") + r.error);
+        debug_log::failure(lcSession(), QStringLiteral("Failed forgot-password: ") + r.error);
         co_return AccountResult::failed(QStringLiteral("Gagal menghubungi server"));
     }
     const ApiEnvelope answer = ApiEnvelope::read(r.body);
     if (!answer.isObject()) {
-        debug_log::line(QStringLiteral("Failed forgot-password: ") + answer.error());
+        debug_log::failure(lcSession(),
+                           QStringLiteral("Failed forgot-password: ") + answer.error());
         co_return AccountResult::failed(QStringLiteral("Gagal menghubungi server"));
     }
     co_return AccountResult(answer.object());

@@ -108,9 +108,10 @@ QCoro::Task<void> AuthProvider::logActivity(QString action, boost::json::object 
             boost::json::array queue = parseQueue(co_await storage_->read(kPendingLogs));
             queue.push_back(std::move(entry));
             co_await storage_->write(kPendingLogs, json_text::serialize(queue));
-            debug_log::line(QStringLiteral("Logged activity locally: ") + action);
+            debug_log::line(lcActivity(), QStringLiteral("Logged activity locally: ") + action);
         } catch (const SecureStoreError& e) {
-            debug_log::line(QStringLiteral("Failed to save log locally: ") + e.message());
+            debug_log::failure(lcActivity(),
+                               QStringLiteral("Failed to save log locally: ") + e.message());
         }
     }
     co_await syncPendingLogs();
@@ -145,9 +146,10 @@ QCoro::Task<void> AuthProvider::runLogUploads() {
         try {
             co_await uploadPendingLogsOnce();
         } catch (const std::exception& e) {
-            debug_log::line(
+            debug_log::failure(
+                lcActivity(),
                 QStringLiteral("Failed to sync logs (offline or backend unreachable): ") +
-                QString::fromUtf8(e.what()));
+                    QString::fromUtf8(e.what()));
         }
         ++logRoundsFinished_;
         // Decided before the waiters hear of it: a call they make while this one stops starts a
@@ -169,31 +171,32 @@ QCoro::Task<void> AuthProvider::uploadPendingLogsOnce() {
         auto guard = co_await logQueueLock_.lock();
         sent = parseQueue(co_await storage_->read(kPendingLogs));
     } catch (const SecureStoreError& e) {
-        debug_log::line(failure + e.message());
+        debug_log::failure(lcActivity(), failure + e.message());
         co_return;
     }
     if (sent.empty())
         co_return;
     const qsizetype n = qsizetype(sent.size());
-    debug_log::line(QStringLiteral("Attempting to sync %1 pending logs...").arg(n));
+    debug_log::line(lcActivity(), QStringLiteral("Attempting to sync %1 pending logs...").arg(n));
 
     boost::json::object body;
     body["logs"] = sent;
     const service::Response r =
         co_await client().post(QStringLiteral("/logs/sync"), std::move(body), bearerOptions());
     if (!r.answered()) {
-        debug_log::line(failure + r.error);
+        debug_log::failure(lcActivity(), failure + r.error);
         co_return;
     }
     if (checkResponse(r))
         co_return;
     if (r.status != 200) {
-        debug_log::line(QStringLiteral("Server rejected log sync: %1").arg(r.status));
+        debug_log::failure(lcActivity(),
+                           QStringLiteral("Server rejected log sync: %1").arg(r.status));
         co_return;
     }
     const ApiEnvelope answer = ApiEnvelope::read(r.body);
     if (!answer.isReadable()) {
-        debug_log::line(failure + answer.error());
+        debug_log::failure(lcActivity(), failure + answer.error());
         co_return;
     }
     if (!answer.succeeded())
@@ -208,10 +211,10 @@ QCoro::Task<void> AuthProvider::uploadPendingLogsOnce() {
             co_await storage_->write(kPendingLogs, json_text::serialize(rest));
     } catch (const SecureStoreError& e) {
         // The entries stay queued and go again with the next upload.
-        debug_log::line(failure + e.message());
+        debug_log::failure(lcActivity(), failure + e.message());
         co_return;
     }
-    debug_log::line(QStringLiteral("Successfully synced %1 logs to server").arg(n));
+    debug_log::line(lcActivity(), QStringLiteral("Successfully synced %1 logs to server").arg(n));
 }
 
 // ---- the account's logs ----
@@ -222,14 +225,16 @@ QCoro::Task<QList<boost::json::object>> AuthProvider::fetchActivityLogs() {
     const service::Response r =
         co_await client().get(QStringLiteral("/logs/my-logs"), bearerOptions());
     if (!r.answered()) {
-        debug_log::line(QStringLiteral("Failed to fetch activity logs: ") + r.error);
+        debug_log::failure(lcActivity(),
+                           QStringLiteral("Failed to fetch activity logs: ") + r.error);
         co_return {};
     }
     if (checkResponse(r))
         co_return {};
     ListRead read = readDataList(r);
     if (!read.error.isEmpty())
-        debug_log::line(QStringLiteral("Failed to fetch activity logs: ") + read.error);
+        debug_log::failure(lcActivity(),
+                           QStringLiteral("Failed to fetch activity logs: ") + read.error);
     co_return read.items;
 }
 
@@ -239,14 +244,15 @@ QCoro::Task<QList<LoginLogEntry>> AuthProvider::getMyLoginLogs() {
     const service::Response r =
         co_await client().get(QStringLiteral("/logs/my-logins"), bearerOptions());
     if (!r.answered()) {
-        debug_log::line(QStringLiteral("Failed to fetch login logs: ") + r.error);
+        debug_log::failure(lcActivity(), QStringLiteral("Failed to fetch login logs: ") + r.error);
         co_return {};
     }
     if (checkResponse(r))
         co_return {};
     const ListRead read = readDataList(r);
     if (!read.error.isEmpty())
-        debug_log::line(QStringLiteral("Failed to fetch login logs: ") + read.error);
+        debug_log::failure(lcActivity(),
+                           QStringLiteral("Failed to fetch login logs: ") + read.error);
     QList<LoginLogEntry> entries;
     for (const boost::json::object& o : read.items)
         entries.append(LoginLogEntry{o});
@@ -290,21 +296,21 @@ QCoro::Task<void> AuthProvider::checkRequestNotifications(RequestNoticeDialogs* 
     if (serial != sessionSerial_)
         co_return;
     if (!r.answered()) {
-        debug_log::line(failure + r.error);
+        debug_log::failure(lcActivity(), failure + r.error);
         co_return;
     }
     if (r.status != 200)
         co_return;
     const ApiEnvelope answer = ApiEnvelope::read(r.body);
     if (!answer.isReadable()) {
-        debug_log::line(failure + answer.error());
+        debug_log::failure(lcActivity(), failure + answer.error());
         co_return;
     }
     const boost::json::value* data = answer.findPresent("data");
     if (!answer.succeeded() || !data)
         co_return;
     if (!data->is_array()) {
-        debug_log::line(failure + QStringLiteral("\"data\" is not a list"));
+        debug_log::failure(lcActivity(), failure + QStringLiteral("\"data\" is not a list"));
         co_return;
     }
 
@@ -315,7 +321,8 @@ QCoro::Task<void> AuthProvider::checkRequestNotifications(RequestNoticeDialogs* 
         const boost::json::value* title = o ? o->if_contains("title") : nullptr;
         if (!o || !id || !id->is_string() || !title || !title->is_string()) {
             // Dialogs opened for the earlier elements stay open; the list stays as it was.
-            debug_log::line(failure + QStringLiteral("a request without a text id or title"));
+            debug_log::failure(lcActivity(),
+                               failure + QStringLiteral("a request without a text id or title"));
             co_return;
         }
         const RequestNotice notice = RequestNotice::make(
@@ -345,5 +352,6 @@ QCoro::Task<void> AuthProvider::markRequestNotified(QString requestId, QString m
     const service::Response r = co_await client().post(
         QStringLiteral("/regulations/requests/mark-notified"), std::move(body), bearerOptions());
     if (!r.answered())
-        debug_log::line(QStringLiteral("Failed to mark request as notified: ") + r.error);
+        debug_log::failure(lcActivity(),
+                           QStringLiteral("Failed to mark request as notified: ") + r.error);
 }

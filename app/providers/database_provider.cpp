@@ -197,7 +197,8 @@ QCoro::Task<void> DatabaseProvider::initStorage() {
     try {
         customStoragePath_ = co_await storage_->read(kCustomStoragePath);
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Failed to read customStoragePath: ") + errorText(e));
+        debug_log::failure(lcStorage(),
+                           QStringLiteral("Failed to read customStoragePath: ") + errorText(e));
         customStoragePath_.reset();
     }
     storagePathRead_ = true;
@@ -238,8 +239,9 @@ QCoro::Task<void> DatabaseProvider::loadDownloadedLaws() {
             &regulation_folder::planScan, customStoragePath_.value_or(QString()), documentsDir_);
         const regulation_folder::ScanPlan plan = co_await planning;
         for (const QString& line : plan.resolveLines)
-            debug_log::line(line);
-        debug_log::line(QStringLiteral("=== KAVOrind Storage Multi-Directory Diagnostic ==="));
+            debug_log::line(lcStorage(), line);
+        debug_log::line(lcStorage(),
+                        QStringLiteral("=== KAVOrind Storage Multi-Directory Diagnostic ==="));
 
         QStringList files;
         for (const regulation_folder::FolderListing& listing : plan.listings)
@@ -251,27 +253,30 @@ QCoro::Task<void> DatabaseProvider::loadDownloadedLaws() {
         QSet<QString> seen;
         qsizetype next = 0;
         for (const regulation_folder::FolderListing& listing : plan.listings) {
-            debug_log::line(QStringLiteral("Scanning directory: ") + listing.folder);
+            debug_log::line(lcStorage(), QStringLiteral("Scanning directory: ") + listing.folder);
             if (!listing.exists)
                 continue;
             if (listing.listError) {
-                debug_log::line(QStringLiteral("Failed to list files in %1: %2")
-                                    .arg(listing.folder, *listing.listError));
+                debug_log::failure(lcStorage(), QStringLiteral("Failed to list files in %1: %2")
+                                                    .arg(listing.folder, *listing.listError));
                 continue;
             }
-            debug_log::line(QStringLiteral("Files found in %1: %2")
+            debug_log::line(lcStorage(),
+                            QStringLiteral("Files found in %1: %2")
                                 .arg(listing.folder, QString::number(listing.entryCount)));
             for (const QString& path : listing.regulationFiles) {
                 regulation_folder::FileOutcome& outcome = outcomes[next++];
                 if (!outcome.law) {
-                    debug_log::line(
+                    debug_log::failure(
+                        lcStorage(),
                         QStringLiteral("Error processing file %1: %2").arg(path, outcome.error));
                     continue;
                 }
                 if (seen.contains(outcome.law->id))
                     continue;
                 seen.insert(outcome.law->id);
-                debug_log::line(QStringLiteral("Successfully loaded and decrypted: \"%1\" from %2")
+                debug_log::line(lcStorage(),
+                                QStringLiteral("Successfully loaded and decrypted: \"%1\" from %2")
                                     .arg(outcome.law->title, path));
                 result.append(std::move(*outcome.law));
             }
@@ -282,7 +287,7 @@ QCoro::Task<void> DatabaseProvider::loadDownloadedLaws() {
             laws_ = std::move(result);
     } catch (const std::exception& e) {
         const QString text = errorText(e);
-        debug_log::line(QStringLiteral("Failed to load downloaded laws: ") + text);
+        debug_log::failure(lcStorage(), QStringLiteral("Failed to load downloaded laws: ") + text);
         if (load == latestLoad_)
             errorMessage_ = text;
     }
@@ -295,9 +300,10 @@ QString DatabaseProvider::getDefaultStorageDir() {
         regulation_folder::ensureFolder(folder, false);
         return folder;
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Failed to get external storage directory: %1. Falling "
-                                       "back to internal documents.")
-                            .arg(errorText(e)));
+        debug_log::failure(lcStorage(),
+                           QStringLiteral("Failed to get external storage directory: %1. Falling "
+                                          "back to internal documents.")
+                               .arg(errorText(e)));
     }
     const QString folder = documentsDir_ + QLatin1String("/regulations");
     regulation_folder::ensureFolder(folder, true);
@@ -323,9 +329,10 @@ QCoro::Task<QString> DatabaseProvider::getStorageDir() {
         const QString problem = co_await probing;
         if (problem.isEmpty())
             co_return folder;
-        debug_log::line(QStringLiteral("Failed to use custom directory %1: %2. Resetting custom "
-                                       "storage path and falling back to default.")
-                            .arg(stored, problem));
+        debug_log::failure(lcStorage(),
+                           QStringLiteral("Failed to use custom directory %1: %2. Resetting custom "
+                                          "storage path and falling back to default.")
+                               .arg(stored, problem));
         // Only the setting that failed is dropped, not one chosen while it was checked.
         if (customStoragePath_ == stored) {
             customStoragePath_.reset();
@@ -360,7 +367,8 @@ QCoro::Task<void> DatabaseProvider::saveRegulation(QString jsonText, QString reg
             throw regulation_folder::FolderError(notWritten);
         co_await loadDownloadedLaws();
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Failed to save regulation offline: ") + errorText(e));
+        debug_log::failure(lcStorage(),
+                           QStringLiteral("Failed to save regulation offline: ") + errorText(e));
         throw;
     }
 }
@@ -377,7 +385,8 @@ QCoro::Task<void> DatabaseProvider::deleteRegulation(QString regulationId) {
             throw regulation_folder::FolderError(notRemoved);
         co_await loadDownloadedLaws();
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Failed to delete regulation: ") + errorText(e));
+        debug_log::failure(lcStorage(),
+                           QStringLiteral("Failed to delete regulation: ") + errorText(e));
         throw;
     }
 }
@@ -391,7 +400,8 @@ QCoro::Task<bool> DatabaseProvider::setCustomStoragePath(std::optional<QString> 
         QFuture<QString> validating = QtConcurrent::run(&chosenFolderProblem, ecmaTrim(*path));
         const QString problem = co_await validating;
         if (!problem.isEmpty()) {
-            debug_log::line(
+            debug_log::failure(
+                lcStorage(),
                 QStringLiteral("Validation failed for custom path %1: %2").arg(*path, problem));
             co_return false;
         }
@@ -406,7 +416,8 @@ QCoro::Task<bool> DatabaseProvider::setCustomStoragePath(std::optional<QString> 
         else
             co_await storage_->remove(kCustomStoragePath);
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Failed to save customStoragePath: ") + errorText(e));
+        debug_log::failure(lcStorage(),
+                           QStringLiteral("Failed to save customStoragePath: ") + errorText(e));
     }
     co_await loadDownloadedLaws();
     co_return true;

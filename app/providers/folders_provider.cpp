@@ -51,7 +51,7 @@ QCoro::Task<void> FoldersProvider::loadFolders() {
     }
     if (!error.isEmpty()) {
         // The list stays empty, and this load starts no fetch.
-        debug_log::line(QStringLiteral("Error loading user folders: ") + error);
+        debug_log::failure(lcSync(), QStringLiteral("Error loading user folders: ") + error);
         list_.finishLoad({});
         co_return;
     }

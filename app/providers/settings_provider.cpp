@@ -119,8 +119,8 @@ QCoro::Task<void> SettingsProvider::loadSettings() {
             try {
                 list = SyncedList<BookmarkItem>::decodeStored(*stored);
             } catch (const std::exception& e) {
-                debug_log::line(QStringLiteral("Error parsing bookmarks: ") +
-                                QString::fromUtf8(e.what()));
+                debug_log::failure(lcSettings(), QStringLiteral("Error parsing bookmarks: ") +
+                                                     QString::fromUtf8(e.what()));
                 list.clear();
             }
         }
@@ -131,7 +131,7 @@ QCoro::Task<void> SettingsProvider::loadSettings() {
     if (!*life)
         co_return;
     if (!error.isEmpty()) {
-        debug_log::line(QStringLiteral("Error loading settings: ") + error);
+        debug_log::failure(lcSettings(), QStringLiteral("Error loading settings: ") + error);
         if (!bookmarks_.isLoaded())
             bookmarks_.finishLoad({});
         loaded_ = true;

@@ -79,7 +79,7 @@ QCoro::Task<void> SyncedListBase::save() {
     try {
         co_await storage_->write(names_.storeKey, text);
     } catch (const std::exception& e) {
-        debug_log::line(failure + QString::fromUtf8(e.what()));
+        debug_log::failure(lcSync(), failure + QString::fromUtf8(e.what()));
     }
 }
 
@@ -149,7 +149,7 @@ QCoro::Task<bool> SyncedListBase::uploadOnce() {
     try {
         token = co_await storedToken();
     } catch (const std::exception& e) {
-        debug_log::line(offline + QString::fromUtf8(e.what()));
+        debug_log::failure(lcSync(), offline + QString::fromUtf8(e.what()));
         co_return false;
     }
     if (!*life || !token)
@@ -165,13 +165,14 @@ QCoro::Task<bool> SyncedListBase::uploadOnce() {
     const QString path = QLatin1Char('/') + kind + QStringLiteral("/sync");
     const service::Response r = co_await client_->post(path, std::move(body), options);
     if (!r.answered())
-        debug_log::line(offline + r.error);
+        debug_log::failure(lcSync(), offline + r.error);
     else if (r.status == 200)
-        debug_log::line(QStringLiteral("Successfully synced ") + kind +
-                        QStringLiteral(" to server."));
+        debug_log::line(lcSync(), QStringLiteral("Successfully synced ") + kind +
+                                      QStringLiteral(" to server."));
     else
-        debug_log::line(QStringLiteral("Failed to sync ") + kind + QStringLiteral(" to server: ") +
-                        QString::number(r.status));
+        debug_log::failure(lcSync(), QStringLiteral("Failed to sync ") + kind +
+                                         QStringLiteral(" to server: ") +
+                                         QString::number(r.status));
     co_return false;
 }
 

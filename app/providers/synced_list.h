@@ -317,7 +317,7 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
     try {
         token = co_await storedToken();
     } catch (const std::exception& e) {
-        debug_log::line(failure + QString::fromUtf8(e.what()));
+        debug_log::failure(lcSync(), failure + QString::fromUtf8(e.what()));
         co_return;
     }
     if (!*life || !token)
@@ -331,7 +331,7 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
 
     const FetchAnswer answer = readFetchAnswer(response);
     if (answer.kind == FetchAnswer::Kind::Failure) {
-        debug_log::line(failure + answer.error);
+        debug_log::failure(lcSync(), failure + answer.error);
         co_return;
     }
     if (answer.kind == FetchAnswer::Kind::Stop)
@@ -340,7 +340,7 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
     try {
         remote = decode(answer.payload, QLatin1Char('"') + kind() + QLatin1Char('"'));
     } catch (const RecordFormatError& e) {
-        debug_log::line(failure + QString::fromUtf8(e.what()));
+        debug_log::failure(lcSync(), failure + QString::fromUtf8(e.what()));
         co_return;
     }
     QList<R> result = merged(items_, remote, scope.deleted());

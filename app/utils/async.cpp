@@ -22,9 +22,9 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString failurePrefix) {
     try {
         co_await std::move(task);
     } catch (const std::exception& e) {
-        debug_log::line(failurePrefix + QString::fromUtf8(e.what()));
+        debug_log::failure(lcTasks(), failurePrefix + QString::fromUtf8(e.what()));
     } catch (...) {
-        debug_log::line(failurePrefix + QStringLiteral("unknown error"));
+        debug_log::failure(lcTasks(), failurePrefix + QStringLiteral("unknown error"));
     }
 }
 

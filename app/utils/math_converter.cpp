@@ -113,7 +113,7 @@ QString MathConverter::convertAsciiMathToTex(const QString& text) {
         t.replace(u"]"_s, u"\\right]"_s);
     }
 
-    debug_log::line(u"MathConverter: Converted ASCIIMath \""_s + text + u"\" to LaTeX \""_s + t +
-                    u"\""_s);
+    debug_log::line(lcText(), u"MathConverter: Converted ASCIIMath \""_s + text +
+                                  u"\" to LaTeX \""_s + t + u"\""_s);
     return t;
 }

@@ -65,8 +65,8 @@ Picture choosePicture(const QString& profilePhoto, const QString& generatorDomai
             if (c.unicode() > 0x7F)
                 latin1 = false;
         if (!decoded || !latin1) {
-            debug_log::line(QStringLiteral("Gagal mendekode avatar base64: ") +
-                            QStringLiteral("invalid Base64 text"));
+            debug_log::failure(lcScreens(), QStringLiteral("Gagal mendekode avatar base64: ") +
+                                                QStringLiteral("invalid Base64 text"));
             return p;
         }
         p.kind = Picture::Kind::Memory;

@@ -62,7 +62,9 @@ int g_captures = 0;
 QtMessageHandler g_previous = nullptr;
 
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (context.category && qstrcmp(context.category, lcKavorind().categoryName()) == 0) {
+    // Every area of the application's log: "kavorind.<area>".
+    const QByteArray prefix = QByteArray(debug_log::kCategoryPrefix) + '.';
+    if (context.category && QByteArray(context.category).startsWith(prefix)) {
         QMutexLocker lock(&g_mutex);
         g_lines << message;
     }

@@ -147,7 +147,7 @@ void EditProfileScreenState::usePickedFile(const QUrl& file) {
         }
         error = f.errorString();
     }
-    debug_log::line(QStringLiteral("Error picking image: ") + error);
+    debug_log::failure(lcScreens(), QStringLiteral("Error picking image: ") + error);
     if (deps_.messenger)
         deps_.messenger->showFailure(QStringLiteral("Gagal memilih gambar: ") + error);
 }

@@ -116,8 +116,8 @@ void HomeDrawerState::openRating() {
         else
             openStorePage(deps_.storePageUrl);
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Could not launch Play Store link: ") +
-                        QString::fromUtf8(e.what()));
+        debug_log::failure(lcScreens(), QStringLiteral("Could not launch Play Store link: ") +
+                                            QString::fromUtf8(e.what()));
         if (deps_.messenger)
             deps_.messenger->showFailure(ratingFailureText());
     }

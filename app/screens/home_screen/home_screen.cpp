@@ -185,8 +185,9 @@ QCoro::Task<void> HomeScreenState::fetchCmsCategories() {
             emit changed();
         }
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Failed to fetch CMS categories for home: ") +
-                        QString::fromUtf8(e.what()));
+        debug_log::failure(lcScreens(),
+                           QStringLiteral("Failed to fetch CMS categories for home: ") +
+                               QString::fromUtf8(e.what()));
     }
 }
 

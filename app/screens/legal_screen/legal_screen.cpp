@@ -110,7 +110,8 @@ QCoro::Task<void> LegalScreenState::loadData() {
                 show(std::move(v.as_array()));
         }
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Error loading cached legal articles: ") + errorText(e));
+        debug_log::failure(lcScreens(),
+                           QStringLiteral("Error loading cached legal articles: ") + errorText(e));
     }
     if (!self)
         co_return;
@@ -145,9 +146,10 @@ QCoro::Task<void> LegalScreenState::loadData() {
             }
         }
     } catch (const std::exception& e) {
-        debug_log::line(
+        debug_log::failure(
+            lcScreens(),
             QStringLiteral("Error fetching legal articles from server (using cache/fallback): ") +
-            errorText(e));
+                errorText(e));
     }
     if (!self)
         co_return;
@@ -231,6 +233,6 @@ void LegalScreenState::openContentLink(const QString& url) {
         if (url_opener::canLaunch(address))
             url_opener::launch(address);
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Error launching URL: ") + errorText(e));
+        debug_log::failure(lcScreens(), QStringLiteral("Error launching URL: ") + errorText(e));
     }
 }

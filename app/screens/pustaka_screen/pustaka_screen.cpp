@@ -118,8 +118,8 @@ QCoro::Task<void> PustakaScreenState::fetchRegulations(bool isLoadMore) {
             }
         }
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Failed fetching regulations: ") +
-                        QString::fromUtf8(e.what()));
+        debug_log::failure(lcScreens(), QStringLiteral("Failed fetching regulations: ") +
+                                            QString::fromUtf8(e.what()));
     }
     // A next page that did not come is asked for again at the next scroll to the end.
     if (isLoadMore && !applied && currentPage_ > 1)
@@ -145,8 +145,8 @@ QCoro::Task<void> PustakaScreenState::fetchCategories() {
             emit changed();
         }
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Failed to fetch categories from CMS: ") +
-                        QString::fromUtf8(e.what()));
+        debug_log::failure(lcScreens(), QStringLiteral("Failed to fetch categories from CMS: ") +
+                                            QString::fromUtf8(e.what()));
     }
 }
 

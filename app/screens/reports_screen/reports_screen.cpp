@@ -201,7 +201,8 @@ QCoro::Task<void> ReportsScreenState::loadHistory() {
     if (read.reports)
         setReports(std::move(*read.reports));
     else
-        debug_log::line(QStringLiteral("Error loading reports history: ") + read.error);
+        debug_log::failure(lcScreens(),
+                           QStringLiteral("Error loading reports history: ") + read.error);
     isHistoryLoading_ = false;
     emit changed();
 }

@@ -134,7 +134,7 @@ void SettingsScreenState::folderChosen(const QUrl& folder) {
 }
 
 void SettingsScreenState::folderChooserFailed(const QString& error) {
-    debug_log::line(QStringLiteral("Error picking directory: ") + error);
+    debug_log::failure(lcScreens(), QStringLiteral("Error picking directory: ") + error);
     deps_.messenger->showFailure(QStringLiteral("Gagal memilih folder: ") + error);
 }
 

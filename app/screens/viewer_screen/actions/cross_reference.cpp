@@ -95,7 +95,8 @@ void CrossReferences::navigateToTargetRegulation(const QString& id,
 
 void CrossReferences::showAmendmentDialog(const LinkedAmendment& amendment) {
     if (amendment.targetRegulationId.isEmpty()) {
-        debug_log::line(QStringLiteral("Amendment link without a target regulation"));
+        debug_log::failure(lcViewer(),
+                           QStringLiteral("Amendment link without a target regulation"));
         return;
     }
     std::optional<QString> node;

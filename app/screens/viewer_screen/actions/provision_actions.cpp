@@ -26,7 +26,8 @@ ProvisionActions::ProvisionActions(std::shared_ptr<const ViewerActionContext> co
 const LawNode* ProvisionActions::nodeById(const QString& nodeId) const {
     const LawNode* node = node_text::findNode(context_->law.nodesTree, nodeId);
     if (!node)
-        debug_log::line(QStringLiteral("No node ") + nodeId + QStringLiteral(" in the regulation"));
+        debug_log::failure(lcViewer(), QStringLiteral("No node ") + nodeId +
+                                           QStringLiteral(" in the regulation"));
     return node;
 }
 

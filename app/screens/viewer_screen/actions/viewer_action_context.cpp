@@ -44,9 +44,10 @@ void ViewerActionContext::logNodeActivity(const QString& action, const LawNode& 
         if (logActivity)
             logActivity(action, std::move(details));
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Failed to log node activity: ") +
-                        QString::fromUtf8(e.what()));
+        debug_log::failure(lcViewer(), QStringLiteral("Failed to log node activity: ") +
+                                           QString::fromUtf8(e.what()));
     } catch (...) {
-        debug_log::line(QStringLiteral("Failed to log node activity: unknown error"));
+        debug_log::failure(lcViewer(),
+                           QStringLiteral("Failed to log node activity: unknown error"));
     }
 }

@@ -100,7 +100,7 @@ QString OutlineState::activate(int row) {
         async::startDetached(
             logger_(QStringLiteral("VIEW_SECTION"), sectionLogDetails(law_, entry)), kLogFailure);
     } catch (const std::exception& e) {
-        debug_log::line(kLogFailure + QString::fromUtf8(e.what()));
+        debug_log::failure(lcViewer(), kLogFailure + QString::fromUtf8(e.what()));
     }
     return entry.nodeId;
 }

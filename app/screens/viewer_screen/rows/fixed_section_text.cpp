@@ -67,8 +67,8 @@ bool openSourceAddress(const QString& address) {
         url_opener::launch(QUrl(address, QUrl::StrictMode));
         return true;
     } catch (const std::exception& e) {
-        debug_log::line(QStringLiteral("Could not launch ") + address + QStringLiteral(": ") +
-                        QString::fromUtf8(e.what()));
+        debug_log::failure(lcViewer(), QStringLiteral("Could not launch ") + address +
+                                           QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
     return false;
 }
