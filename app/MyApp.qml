@@ -42,28 +42,30 @@ ApplicationWindow {
         anchors.fill: parent
         focus: true
 
-        function pushPage(url, properties) {
-            return stack.push(url, properties || {})
+        onDepthChanged: Navigator.setDepth(stack.depth)
+
+        Keys.onBackPressed: Navigator.pop()
+        Keys.onEscapePressed: Navigator.pop()
+    }
+
+    // The navigator's requests, carried out on the stack at once.
+    Connections {
+        target: Navigator
+        function onPushRequested(page, properties) {
+            stack.push(page, properties)
         }
-        function pushPageAboveFirst(url, properties) {
+        function onPushAboveFirstRequested(page, properties) {
             if (stack.depth > 1)
                 stack.pop(stack.get(0), StackView.Immediate)
-            return stack.push(url, properties || {})
+            stack.push(page, properties)
         }
-        function replacePage(url, properties) {
-            return stack.replace(url, properties || {})
+        function onReplaceRequested(page, properties) {
+            stack.replace(page, properties)
         }
-        function popPage() {
+        function onPopRequested() {
             if (stack.depth > 1)
                 stack.pop()
         }
-        function pageDepth() {
-            return stack.depth
-        }
-        onDepthChanged: Navigator.notifyDepthChanged()
-
-        Keys.onBackPressed: popPage()
-        Keys.onEscapePressed: popPage()
     }
 
     SnackBarHost {

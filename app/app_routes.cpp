@@ -1,7 +1,5 @@
 #include "app_routes.h"
 
-#include <QFile>
-
 namespace app_routes {
 
 const QList<Route>& appRoutes() {
@@ -43,32 +41,13 @@ const Route* find(const QString& route) {
     return nullptr;
 }
 
-bool screenJoined(const Route& r) {
-    return QFile::exists(QStringLiteral(":/qt/qml/Kavorind/screens/%1/%2.qml")
-                             .arg(QLatin1String(r.folder), QLatin1String(r.screen)));
-}
-
 } // namespace
 
 QUrl pageFor(const QString& route) {
     const Route* r = find(route);
     if (!r)
         return {};
-    if (screenJoined(*r))
-        return screenUrl(QLatin1String(r->folder), QLatin1String(r->screen));
-    return QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/widgets/PlaceholderScreen.qml"));
-}
-
-QVariantMap propertiesFor(const QString& route) {
-    const Route* r = find(route);
-    if (!r)
-        return {};
-    if (screenJoined(*r))
-        return {};
-    QVariantMap props;
-    props.insert(QStringLiteral("routeName"), route);
-    props.insert(QStringLiteral("screenName"), QLatin1String(r->screen));
-    return props;
+    return screenUrl(QLatin1String(r->folder), QLatin1String(r->screen));
 }
 
 } // namespace app_routes

@@ -5,8 +5,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
-// The named-route table of the application. Every route builds its screen with no arguments; a
-// screen that has not joined the application yet opens as a plain page with its name.
+// The named-route table of the application. Every route builds its screen with no arguments.
 namespace app_routes {
 
 struct Route {
@@ -19,9 +18,8 @@ struct Route {
 const QList<Route>& appRoutes();
 QStringList routeNames();
 
-// The QML page of a route ("" for an unknown route) and the properties it is built with.
+// The QML page of a route ("" for an unknown route).
 QUrl pageFor(const QString& route);
-QVariantMap propertiesFor(const QString& route);
 
 // The page of a screen of the module: qrc:/qt/qml/Kavorind/screens/<folder>/<screen>.qml.
 QUrl screenUrl(const QString& folder, const QString& screen);

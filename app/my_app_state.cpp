@@ -1,10 +1,9 @@
 #include "my_app_state.h"
 
-#include "app_state.h"
 #include "navigator.h"
 #include "providers/auth_provider.h"
 #include "utils/async.h"
-#include "utils/notification_helper.h"
+#include "utils/qml_instances.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -19,6 +18,18 @@ QCoro::Task<void> runSessionCheck(AuthProvider* provider) {
 
 MyAppState::MyAppState(QObject* parent)
     : QObject(parent) {}
+
+MyAppState::MyAppState(AuthProvider* auth, PageNavigation* navigation, QObject* parent)
+    : QObject(parent)
+    , auth_(auth)
+    , navigation_(navigation) {}
+
+void MyAppState::classBegin() {
+    if (!auth_)
+        auth_ = QmlInstances::findFor<AuthProvider>(this);
+    if (!navigation_)
+        navigation_ = QmlInstances::findFor<Navigator>(this);
+}
 
 void MyAppState::initState(QQuickWindow* window) {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
@@ -42,20 +53,19 @@ void MyAppState::didChangeAppLifecycleState(Qt::ApplicationState state) {
         wasActive_ = true;
     if (!resumed)
         return;
-    AuthProvider* auth = AppState::get<AuthProvider>();
-    if (!auth->token())
+    if (!auth_ || !auth_->token())
         return;
     // Started, not awaited: only the session rule acts on its answer.
-    async::startDetached(runSessionCheck(auth), QStringLiteral("Session check failed: "));
+    async::startDetached(runSessionCheck(auth_), QStringLiteral("Session check failed: "));
     emit sessionCheckStarted();
 }
 
 void MyAppState::installSessionCallback() {
-    if (callbackInstalled_)
+    if (callbackInstalled_ || !auth_)
         return;
     callbackInstalled_ = true;
     QPointer<MyAppState> self(this);
-    AppState::get<AuthProvider>()->setOnSessionTerminated([self](const QString& message) {
+    auth_->setOnSessionTerminated([self](const QString& message) {
         if (self)
             self->showSessionTerminatedDialog(message);
     });
@@ -77,7 +87,7 @@ void MyAppState::setDialogShowing(bool v) {
 void MyAppState::showSessionTerminatedDialog(const QString& message) {
     if (dialogShowing_)
         return;
-    if (!NotificationHelper::navigatorKey()->hasContext())
+    if (!navigation_ || !navigation_->hasContext())
         return;
     setDialogShowing(true);
     emit openSessionDialog(dialogTitle(), dialogContent(message));
@@ -90,5 +100,6 @@ void MyAppState::dialogClosed() {
 void MyAppState::signInAgain() {
     setDialogShowing(false);
     emit closeSessionDialog();
-    NotificationHelper::navigatorKey()->pushNamedAndRemoveUntilFirst(QStringLiteral("/login"));
+    if (navigation_)
+        navigation_->pushNamedAndRemoveUntilFirst(QStringLiteral("/login"));
 }

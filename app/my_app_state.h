@@ -3,17 +3,24 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 
 #include <QQuickWindow>
 
+class AuthProvider;
+class PageNavigation;
+
 // The state of the application root: the session check on return to the foreground and the one
 // session-ended dialog.
-class MyAppState : public QObject {
+class MyAppState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool dialogShowing READ dialogShowing NOTIFY dialogShowingChanged)
 public:
+    // The root's: the session holder and the navigator handed to its engine.
     explicit MyAppState(QObject* parent = nullptr);
+    MyAppState(AuthProvider* auth, PageNavigation* navigation, QObject* parent = nullptr);
 
     // Observes the application's lifecycle and, after the first frame of the window has been
     // drawn, installs the session-ended callback.
@@ -45,9 +52,15 @@ signals:
     // Return to the foreground while signed in: the session check was started.
     void sessionCheckStarted();
 
+protected:
+    void classBegin() override;
+    void componentComplete() override {}
+
 private:
     void setDialogShowing(bool v);
 
+    QPointer<AuthProvider> auth_;
+    PageNavigation* navigation_ = nullptr;
     bool dialogShowing_ = false;
     bool callbackInstalled_ = false;
     bool wasActive_ = false;

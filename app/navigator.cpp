@@ -1,75 +1,71 @@
 #include "navigator.h"
 
 #include "app_routes.h"
-#include "utils/notification_helper.h"
 
-#include <QJSEngine>
-
-Navigator* Navigator::create(QQmlEngine*, QJSEngine*) {
-    Navigator* n = NotificationHelper::navigatorKey();
-    QJSEngine::setObjectOwnership(n, QJSEngine::CppOwnership);
-    return n;
-}
+Navigator::Navigator(QObject* parent)
+    : QObject(parent) {}
 
 void Navigator::attach(QObject* stackHost) {
+    if (!stackHost || host_ == stackHost)
+        return;
     host_ = stackHost;
+    // Forgotten when the stack goes away without detaching.
+    connect(stackHost, &QObject::destroyed, this, [this, stackHost] { detach(stackHost); });
     emit contextChanged();
     emit depthChanged();
 }
 
 void Navigator::detach(QObject* stackHost) {
-    if (host_ == stackHost) {
-        host_ = nullptr;
-        emit contextChanged();
-    }
+    if (!stackHost || host_ != stackHost)
+        return;
+    disconnect(stackHost, nullptr, this, nullptr);
+    host_ = nullptr;
+    emit contextChanged();
+    emit depthChanged();
 }
 
-int Navigator::depth() const {
-    if (!host_)
-        return 0;
-    QVariant result;
-    QMetaObject::invokeMethod(host_, "pageDepth", Q_RETURN_ARG(QVariant, result));
-    return result.toInt();
+void Navigator::setDepth(int depth) {
+    if (depth == depth_)
+        return;
+    depth_ = depth;
+    emit depthChanged();
 }
 
 bool Navigator::pushNamed(const QString& route) {
-    const QUrl url = app_routes::pageFor(route);
-    if (!host_ || url.isEmpty())
+    const QUrl page = app_routes::pageFor(route);
+    if (!hasContext() || page.isEmpty())
         return false;
-    QMetaObject::invokeMethod(host_, "pushPage", Q_ARG(QVariant, url),
-                              Q_ARG(QVariant, app_routes::propertiesFor(route)));
+    emit pushRequested(page, {});
     emit routePushed(route);
     return true;
 }
 
 bool Navigator::pushNamedAndRemoveUntilFirst(const QString& route) {
-    const QUrl url = app_routes::pageFor(route);
-    if (!host_ || url.isEmpty())
+    const QUrl page = app_routes::pageFor(route);
+    if (!hasContext() || page.isEmpty())
         return false;
-    QMetaObject::invokeMethod(host_, "pushPageAboveFirst", Q_ARG(QVariant, url),
-                              Q_ARG(QVariant, app_routes::propertiesFor(route)));
+    emit pushAboveFirstRequested(page, {});
     emit routePushed(route);
     return true;
 }
 
-bool Navigator::pushPage(const QUrl& url, const QVariantMap& properties) {
-    if (!host_)
+bool Navigator::pushPage(const QUrl& page, const QVariantMap& properties) {
+    if (!hasContext())
         return false;
-    QMetaObject::invokeMethod(host_, "pushPage", Q_ARG(QVariant, url), Q_ARG(QVariant, properties));
+    emit pushRequested(page, properties);
     return true;
 }
 
-bool Navigator::replacePage(const QUrl& url, const QVariantMap& properties) {
-    if (!host_)
+bool Navigator::replacePage(const QUrl& page, const QVariantMap& properties) {
+    if (!hasContext())
         return false;
-    QMetaObject::invokeMethod(host_, "replacePage", Q_ARG(QVariant, url),
-                              Q_ARG(QVariant, properties));
+    emit replaceRequested(page, properties);
     return true;
 }
 
 bool Navigator::pop() {
-    if (!host_)
+    if (!hasContext())
         return false;
-    QMetaObject::invokeMethod(host_, "popPage");
+    emit popRequested();
     return true;
 }

@@ -1,53 +1,57 @@
 #pragma once
 
+#include "screens/page_navigation.h"
+#include "utils/qml_instances.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
 #include <QVariantMap>
 
 // The application's navigator over the root's stack of pages. Routes are pushed by name from the
 // route table; screens constructed with arguments (the viewer, the summary) are pushed with their
-// properties. QML reaches it as the singleton "Navigator".
-class Navigator : public QObject {
+// properties. The navigator asks the root's StackView for each change through a signal, which the
+// root handles at once; the root reports its depth back. QML reaches it as the singleton
+// "Navigator".
+class Navigator : public QObject, public PageNavigation {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    KAVORIND_QML_INSTANCE(Navigator)
     Q_PROPERTY(bool hasContext READ hasContext NOTIFY contextChanged)
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
 public:
-    static Navigator* create(QQmlEngine*, QJSEngine*);
+    explicit Navigator(QObject* parent);
 
-    // Called by the root with its stack host: a QML object with the functions
-    // pushPage(url, properties), pushPageAboveFirst(url, properties), replacePage(url,
-    // properties), popPage() and pageDepth().
+    // The root's stack of pages exists (attach) or is gone (detach); the root handles the
+    // request signals below while attached.
     Q_INVOKABLE void attach(QObject* stackHost);
     Q_INVOKABLE void detach(QObject* stackHost);
-    bool hasContext() const { return !host_.isNull(); }
-    int depth() const;
+    // The root's stack changed its depth.
+    Q_INVOKABLE void setDepth(int depth);
 
-    // Pushes the named route; false when there is no context or no such route.
-    Q_INVOKABLE bool pushNamed(const QString& route);
-    // Pushes the named route and removes every page above the first one.
-    Q_INVOKABLE bool pushNamedAndRemoveUntilFirst(const QString& route);
-    // Pushes a page of the application module (file relative to the module root) with properties.
-    Q_INVOKABLE bool pushPage(const QUrl& url, const QVariantMap& properties = {});
-    // Replaces the page on top with a page of the application module.
-    Q_INVOKABLE bool replacePage(const QUrl& url, const QVariantMap& properties = {});
-    Q_INVOKABLE bool pop();
+    bool hasContext() const override { return host_ != nullptr; }
+    int depth() const override { return hasContext() ? depth_ : 0; }
 
-    // Called by the stack host when its depth changes.
-    Q_INVOKABLE void notifyDepthChanged() { emit depthChanged(); }
+    Q_INVOKABLE bool pushNamed(const QString& route) override;
+    Q_INVOKABLE bool pushNamedAndRemoveUntilFirst(const QString& route) override;
+    // A page of the application module (file relative to the module root) with properties.
+    Q_INVOKABLE bool pushPage(const QUrl& page, const QVariantMap& properties = {}) override;
+    Q_INVOKABLE bool replacePage(const QUrl& page, const QVariantMap& properties = {}) override;
+    Q_INVOKABLE bool pop() override;
 
 signals:
     void contextChanged();
     void depthChanged();
     void routePushed(const QString& route);
 
-private:
-    friend class NotificationHelper;
-    // Only NotificationHelper::navigatorKey() makes the one navigator (QML must not make another).
-    Navigator() = default;
+    // Requests to the root's stack.
+    void pushRequested(const QUrl& page, const QVariantMap& properties);
+    void pushAboveFirstRequested(const QUrl& page, const QVariantMap& properties);
+    void replaceRequested(const QUrl& page, const QVariantMap& properties);
+    void popRequested();
 
-    QPointer<QObject> host_;
+private:
+    QObject* host_ = nullptr;
+    int depth_ = 0;
 };

@@ -1,10 +1,7 @@
 #include "theme_state.h"
 
-#include "app_state.h"
 #include "platform/system_theme.h"
 #include "providers/settings_provider.h"
-
-#include <QCoreApplication>
 
 ThemeState::ThemeState(SettingsProvider* settings, SystemTheme* system, QObject* parent)
     : QObject(parent)
@@ -12,20 +9,9 @@ ThemeState::ThemeState(SettingsProvider* settings, SystemTheme* system, QObject*
     , system_(system)
     , lightScheme_(ColorScheme::fromSeed(QColor(0xFF673AB7), false))
     , darkScheme_(ColorScheme::fromSeed(QColor(0xFF673AB7), true)) {
-    connect(settings_, &SettingsProvider::changed, this, &ThemeState::update);
+    connect(settings_, &SettingsProvider::themeModeChanged, this, &ThemeState::update);
     connect(system_, &SystemTheme::darkChanged, this, &ThemeState::update);
     update();
-}
-
-ThemeState* ThemeState::create(QQmlEngine*, QJSEngine*) {
-    static ThemeState* instance = [] {
-        auto* system = new SystemTheme(QCoreApplication::instance());
-        auto* t =
-            new ThemeState(AppState::get<SettingsProvider>(), system, QCoreApplication::instance());
-        QJSEngine::setObjectOwnership(t, QJSEngine::CppOwnership);
-        return t;
-    }();
-    return instance;
 }
 
 void ThemeState::update() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/color_scheme.h"
+#include "utils/qml_instances.h"
 
 #include <QColor>
 #include <QObject>
@@ -16,6 +17,7 @@ class ThemeState : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(AppTheme)
     QML_SINGLETON
+    KAVORIND_QML_INSTANCE(ThemeState)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(QColor seed READ seed CONSTANT)
     Q_PROPERTY(QColor appBarBackground READ appBarBackground NOTIFY changed)
@@ -38,8 +40,7 @@ class ThemeState : public QObject {
     Q_PROPERTY(QColor outlineVariant READ outlineVariant NOTIFY changed)
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 public:
-    explicit ThemeState(SettingsProvider* settings, SystemTheme* system, QObject* parent = nullptr);
-    static ThemeState* create(QQmlEngine*, QJSEngine*);
+    ThemeState(SettingsProvider* settings, SystemTheme* system, QObject* parent = nullptr);
 
     bool dark() const { return dark_; }
     QColor seed() const { return QColor(0xFF673AB7); }

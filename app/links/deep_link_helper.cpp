@@ -1,23 +1,16 @@
 #include "links/deep_link_helper.h"
 
-#include "app_state.h"
-#include "navigator.h"
 #include "platform/link_source.h"
-#include "platform/url_scheme_registration.h"
 #include "providers/database_provider.h"
-#include "screens/summary_screen/summary_screen.h"
-#include "screens/viewer_screen/viewer_screen.h"
+#include "screens/page_navigation.h"
 #include "service/service_client.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
 #include "utils/ecma_regex.h"
 #include "utils/json_text.h"
-#include "utils/notification_helper.h"
 #include "widgets/messenger.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
-#include <QJSEngine>
 #include <QPointer>
 #include <QUrlQuery>
 
@@ -47,54 +40,13 @@ DeepLinkHelper::DeepLinkHelper(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(std::move(dependencies)) {}
 
-DeepLinkHelper::DeepLinkHelper()
-    : DeepLinkHelper(Dependencies::application()) {}
-
-DeepLinkHelper* DeepLinkHelper::instance() {
-    static DeepLinkHelper* helper = [] {
-        auto* h = new DeepLinkHelper();
-        h->setParent(QCoreApplication::instance());
-        return h;
-    }();
-    return helper;
-}
-
-DeepLinkHelper* DeepLinkHelper::create(QQmlEngine*, QJSEngine*) {
-    DeepLinkHelper* h = instance();
-    QJSEngine::setObjectOwnership(h, QJSEngine::CppOwnership);
-    return h;
-}
-
-DeepLinkHelper::Dependencies DeepLinkHelper::Dependencies::application() {
-    Dependencies d;
-    d.linkSource = [] {
-        return LinkSource::platform();
-    };
-    d.registerScheme = [] {
-        url_scheme_registration::registerScheme(QCoreApplication::applicationFilePath());
-    };
-    d.navigator = NotificationHelper::navigatorKey();
-    d.client = &service::ServiceClient::instance();
-    d.database = [] {
-        return AppState::get<DatabaseProvider>();
-    };
-    d.openSummary = [](QString regulationId) {
-        SummaryScreen::open(std::move(regulationId));
-    };
-    d.openViewer = [](Law law, std::optional<QString> focus) {
-        ViewerScreen::open(std::move(law), std::move(focus), std::nullopt);
-    };
-    return d;
-}
-
 QCoro::Task<void> DeepLinkHelper::initialize(QStringList args) {
     if (initialized_)
         co_return;
     initialized_ = true;
-    if (deps_.linkSource)
-        source_ = deps_.linkSource();
+    source_ = deps_.linkSource;
 
-    registerWindowsProtocol();
+    registerUrlScheme();
 
     if (const std::optional<QUrl> link = linkArgument(args))
         handleUri(*link);
@@ -120,7 +72,7 @@ QCoro::Task<void> DeepLinkHelper::initialize(QStringList args) {
         handleUri(*initial);
 }
 
-void DeepLinkHelper::registerWindowsProtocol() {
+void DeepLinkHelper::registerUrlScheme() {
     if (!deps_.registerScheme)
         return;
     try {
@@ -219,7 +171,7 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
     const QPointer<DeepLinkHelper> self(this);
     // A link can come in while the first scan of the folder still runs: wait for it, so that a
     // stored regulation opens without the service, also offline.
-    DatabaseProvider* db = deps_.database ? deps_.database() : nullptr;
+    DatabaseProvider* db = deps_.database;
     if (db)
         co_await db->waitUntilIdle();
     if (!self)
@@ -252,8 +204,8 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
             if (!r.answered())
                 throw std::runtime_error(r.error.toStdString());
             if (r.status != 200) {
-                if (hasContext())
-                    Messenger::instance()->showFailure(
+                if (hasContext() && deps_.messenger)
+                    deps_.messenger->showFailure(
                         QStringLiteral("Gagal memuat peraturan (Kode: %1)").arg(r.status));
                 co_return;
             }
@@ -282,8 +234,8 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
                                QStringLiteral("Error opening viewer via DeepLink: ") + failure);
             if (waitingHere && self)
                 setWaiting(false);
-            if (self && hasContext())
-                Messenger::instance()->showFailure(
+            if (self && hasContext() && deps_.messenger)
+                deps_.messenger->showFailure(
                     QStringLiteral("Terjadi kesalahan saat membuka link: ") + failure);
             co_return;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/law.h"
+#include "utils/qml_instances.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -15,7 +16,8 @@
 
 class DatabaseProvider;
 class LinkSource;
-class Navigator;
+class Messenger;
+class PageNavigation;
 namespace service {
 class ServiceClient;
 }
@@ -50,35 +52,32 @@ class DeepLinkHelper : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    KAVORIND_QML_INSTANCE(DeepLinkHelper)
     // A regulation of a viewer link is being fetched from the service.
     Q_PROPERTY(bool waiting READ waiting NOTIFY waitingChanged)
 public:
     // What the helper reaches outside itself. Empty functions do nothing.
     struct Dependencies {
-        // The platform's link source, obtained once by initialize().
-        std::function<LinkSource*()> linkSource;
+        // The platform's source of opened links.
+        LinkSource* linkSource = nullptr;
         // Writes the URL-scheme registration; throws std::exception on failure.
         std::function<void()> registerScheme;
-        Navigator* navigator = nullptr;
+        PageNavigation* navigator = nullptr;
         service::ServiceClient* client = nullptr;
-        std::function<DatabaseProvider*()> database;
+        DatabaseProvider* database = nullptr;
+        Messenger* messenger = nullptr;
         // Pushes the summary screen of a regulation id.
         std::function<void(QString regulationId)> openSummary;
         // Pushes the viewer on a regulation, focused on a node when given, without a source.
         std::function<void(Law law, std::optional<QString> focus)> openViewer;
         std::chrono::milliseconds routeDelay{300};
         std::chrono::milliseconds fetchTimeout{15000};
-
-        // The running application's: its link source, registration, navigator, service client,
-        // regulation store and screens.
-        static Dependencies application();
     };
 
     explicit DeepLinkHelper(Dependencies dependencies, QObject* parent = nullptr);
 
-    // The one helper of the application, created on first use.
+    // Transitional: the application's helper.
     static DeepLinkHelper* instance();
-    static DeepLinkHelper* create(QQmlEngine*, QJSEngine*);
 
     // Once per process: rewrites the URL-scheme registration, routes the first link among args,
     // the link source's initial link and, for the rest of the run, every later link of the
@@ -86,9 +85,9 @@ public:
     QCoro::Task<void> initialize(QStringList args);
     bool isInitialized() const { return initialized_; }
 
-    // Writes the registration (the registry on Windows, the desktop entry elsewhere); a failure
-    // is written to the debug log and otherwise ignored.
-    void registerWindowsProtocol();
+    // Writes the URL-scheme registration (the registry on Windows, the desktop entry on the Linux
+    // desktop); a failure is written to the log and otherwise ignored.
+    void registerUrlScheme();
 
     // Routes one link after the delay (without waiting).
     void handleUri(QUrl uri);
@@ -114,8 +113,6 @@ signals:
     void waitingChanged();
 
 private:
-    DeepLinkHelper(); // the application's
-
     QCoro::Task<void> route(QUrl uri);
     // Opens (true) or closes (false) one waiting indicator.
     void setWaiting(bool waiting);

@@ -24,9 +24,6 @@ public:
     // The link that started the program; nullopt when none. May throw std::exception.
     virtual QCoro::Task<std::optional<QUrl>> getInitialLink();
 
-    // The source of the running application.
-    static LinkSource* platform();
-
 signals:
     // A link opened while the program runs.
     void linkReceived(const QUrl& link);

@@ -1,6 +1,5 @@
 #include "platform/secure_store.h"
 
-#include "platform/directories.h"
 #include "platform/secure_store_file.h"
 #include "platform/secure_store_key.h"
 #include "utils/debug_log.h"
@@ -479,11 +478,6 @@ SecureStore::SecureStore(Options options, QObject* parent)
 }
 
 SecureStore::~SecureStore() = default;
-
-SecureStore& SecureStore::instance() {
-    static SecureStore* store = new SecureStore(Options{directories::appDataDir()});
-    return *store;
-}
 
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key) {
     co_return co_await perform(d->state, Kind::read, std::move(key), QString());

@@ -59,7 +59,7 @@ public:
     explicit SecureStore(Options options, QObject* parent = nullptr);
     ~SecureStore() override;
 
-    // The store of the running application, in directories::appDataDir().
+    // Transitional: the store of the running application.
     static SecureStore& instance();
 
     // The value stored under key, or nullopt when the key is absent. Throws SecureStoreError.

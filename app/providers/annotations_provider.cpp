@@ -15,14 +15,11 @@ const QString kStoreKey = QStringLiteral("annotations");
 
 // ---- AnnotationsProvider ----
 
-AnnotationsProvider::AnnotationsProvider()
-    : AnnotationsProvider(nullptr) {}
-
 AnnotationsProvider::AnnotationsProvider(SecureStore* store, service::ServiceClient* client,
                                          QObject* parent)
     : QObject(parent)
-    , list_({QStringLiteral("annotations"), kStoreKey}, store ? store : &SecureStore::instance(),
-            client ? client : &service::ServiceClient::instance(), [this] { emit changed(); }) {
+    , list_({QStringLiteral("annotations"), kStoreKey}, store, client,
+            [this] { emit annotationsChanged(); }) {
     async::startDetached(loadAnnotations(), QStringLiteral("Error loading annotations: "));
 }
 
@@ -56,7 +53,7 @@ QCoro::Task<void> AnnotationsProvider::loadAnnotations() {
         }
     }
     list_.finishLoad(std::move(stored));
-    emit changed();
+    emit annotationsChanged();
     async::startDetached(list_.fetchAndMerge(),
                          QStringLiteral("Error fetching/merging annotations: "));
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app_state.h"
 #include "models/annotation_item.h"
 #include "models/node_fields.h"
 #include "providers/synced_list.h"
 #include "utils/iso_date_time.h"
+#include "utils/qml_instances.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -29,9 +29,9 @@ class AnnotationsProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    KAVORIND_QML_HOLDER(AnnotationsProvider)
+    KAVORIND_QML_INSTANCE(AnnotationsProvider)
     // Each note as a map of its JSON form, in list order.
-    Q_PROPERTY(QVariantList annotations READ annotationsForQml NOTIFY changed)
+    Q_PROPERTY(QVariantList annotations READ annotationsForQml NOTIFY annotationsChanged)
 public:
     // The named arguments of addAnnotation.
     struct NewAnnotation {
@@ -50,9 +50,9 @@ public:
         QString note{};
     };
 
-    // The store and the client are the application's unless given (tests). Starts the load.
-    explicit AnnotationsProvider(SecureStore* store, service::ServiceClient* client = nullptr,
-                                 QObject* parent = nullptr);
+    // Starts the load.
+    AnnotationsProvider(SecureStore* store, service::ServiceClient* client,
+                        QObject* parent = nullptr);
     ~AnnotationsProvider() override;
 
     SecureStore* storage() const { return list_.storage(); }
@@ -88,12 +88,9 @@ public:
     QCoro::Task<void> waitUntilIdle();
 
 signals:
-    void changed();
+    void annotationsChanged();
 
 private:
-    // The holder of the running application: its secure store and service client.
-    AnnotationsProvider();
-
     QCoro::Task<void> loadAnnotations();
     QCoro::Task<void> saveAnnotations();
     QVariantList annotationsForQml() const;

@@ -43,8 +43,8 @@ QCoro::Task<void> runSessionCheck(AuthProvider* provider) {
 AuthProvider::AuthProvider(SecureStore* store, Timing timing, service::ServiceClient* client,
                            QObject* parent)
     : QObject(parent)
-    , storage_(store ? store : &SecureStore::instance())
-    , client_(client ? client : &service::ServiceClient::instance())
+    , storage_(store)
+    , client_(client)
     , timing_(timing) {
     async::startDetached(init(), QStringLiteral("Auth status check failed: "));
 }
@@ -116,7 +116,7 @@ bool AuthProvider::applySessionRule(const service::Response& response, bool requ
 // ---- start-up restore, session check, profile re-read ----
 
 QCoro::Task<void> AuthProvider::checkAuthStatus() {
-    emit changed();
+    emit sessionChanged();
     const quint64 serial = sessionSerial_;
     try {
         const std::optional<QString> stored = co_await storage_->read(kAuthToken);
@@ -152,7 +152,7 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
     } catch (const SecureStoreError& e) {
         debug_log::failure(lcSession(), QStringLiteral("Auth status check failed: ") + e.message());
     }
-    emit changed();
+    emit sessionChanged();
 }
 
 QCoro::Task<bool> AuthProvider::checkSession() {
@@ -202,7 +202,7 @@ QCoro::Task<bool> AuthProvider::refreshUser() {
     if (serial != sessionSerial_) // the session it was read for has ended
         co_return false;
     user_ = u->get_object();
-    emit changed();
+    emit sessionChanged();
     co_return true;
 }
 
@@ -261,7 +261,7 @@ QCoro::Task<AccountResult> AuthProvider::registerAccount(QString username, QStri
 QCoro::Task<AccountResult> AuthProvider::signIn(QString path, boost::json::object body,
                                                 int successStatus, QString refusedFallback,
                                                 bool withAlreadyLoggedIn) {
-    emit changed();
+    emit sessionChanged();
     AccountResult result;
     const service::Response r = co_await client().post(path, std::move(body));
     const ApiEnvelope answer = ApiEnvelope::read(r.body);
@@ -312,7 +312,7 @@ QCoro::Task<AccountResult> AuthProvider::signIn(QString path, boost::json::objec
         refused["message"] = json_text::toJson(answer.messageOr(refusedFallback));
         result = AccountResult(std::move(refused));
     }
-    emit changed();
+    emit sessionChanged();
     co_return result;
 }
 
@@ -323,7 +323,10 @@ void AuthProvider::signOutInMemory() {
     ++sessionSerial_;
     token_.reset();
     user_.reset();
-    requestNotifications_.clear();
+    if (!requestNotifications_.isEmpty()) {
+        requestNotifications_.clear();
+        emit requestNotificationsChanged();
+    }
 }
 
 QCoro::Task<void> AuthProvider::deleteStoredToken() {
@@ -342,7 +345,7 @@ QCoro::Task<void> AuthProvider::logout() {
     async::startDetached(AnalyticsHelper::logEvent());
     signOutInMemory();
     co_await deleteStoredToken();
-    emit changed();
+    emit sessionChanged();
     if (remembered) {
         service::CallOptions options;
         options.bearer = *remembered;
@@ -359,7 +362,7 @@ QCoro::Task<void> AuthProvider::logoutLocally() {
     callSubscriptionHook();
     signOutInMemory();
     co_await deleteStoredToken();
-    emit changed();
+    emit sessionChanged();
 }
 
 // ---- profile ----
@@ -367,7 +370,7 @@ QCoro::Task<void> AuthProvider::logoutLocally() {
 QCoro::Task<AccountResult> AuthProvider::updateProfile(ProfileUpdate changes) {
     if (!token_)
         co_return AccountResult::failed(QStringLiteral("Belum login"));
-    emit changed();
+    emit sessionChanged();
     boost::json::object body;
     if (changes.username)
         body["username"] = json_text::toJson(*changes.username);
@@ -397,7 +400,7 @@ QCoro::Task<AccountResult> AuthProvider::updateProfile(ProfileUpdate changes) {
             // The record belongs to the session it was sent for; a later one keeps its own.
             if (serial == sessionSerial_) {
                 user_ = u ? std::optional(u->get_object()) : std::nullopt;
-                emit changed();
+                emit sessionChanged();
             }
             result =
                 AccountResult::succeeded(answer.messageOr(QStringLiteral("Profil diperbarui")));
@@ -406,7 +409,7 @@ QCoro::Task<AccountResult> AuthProvider::updateProfile(ProfileUpdate changes) {
         result =
             AccountResult::failed(answer.messageOr(QStringLiteral("Gagal memperbarui profil")));
     }
-    emit changed();
+    emit sessionChanged();
     co_return result;
 }
 

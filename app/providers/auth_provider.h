@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app_state.h"
 #include "providers/account_result.h"
 #include "providers/request_notice.h"
 #include "service/service_client.h"
 #include "utils/async_mutex.h"
+#include "utils/qml_instances.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -50,10 +50,11 @@ class AuthProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    KAVORIND_QML_HOLDER(AuthProvider)
-    Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY changed)
-    Q_PROPERTY(QVariantMap user READ userForQml NOTIFY changed)
-    Q_PROPERTY(QVariantList requestNotifications READ requestNotificationsForQml NOTIFY changed)
+    KAVORIND_QML_INSTANCE(AuthProvider)
+    Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY sessionChanged)
+    Q_PROPERTY(QVariantMap user READ userForQml NOTIFY sessionChanged)
+    Q_PROPERTY(QVariantList requestNotifications READ requestNotificationsForQml NOTIFY
+                   requestNotificationsChanged)
 public:
     using Timing = AuthTiming;
 
@@ -65,10 +66,9 @@ public:
         std::optional<QString> username;
     };
 
-    // The store is the application's secure store and the client the application's service
-    // client unless given (tests). Starts the restore and then the log upload, not awaited.
-    explicit AuthProvider(SecureStore* store, AuthTiming timing = AuthTiming(),
-                          service::ServiceClient* client = nullptr, QObject* parent = nullptr);
+    // Starts the restore and then the log upload, not awaited.
+    AuthProvider(SecureStore* store, AuthTiming timing, service::ServiceClient* client,
+                 QObject* parent = nullptr);
     ~AuthProvider() override;
 
     SecureStore* storage() const { return storage_; }
@@ -147,15 +147,14 @@ public:
     static QString sessionEndedMessage();
 
 signals:
-    void changed();
+    // The session: its token, the signed-in user's record, and the start and end of the
+    // operations that change them (sign-in, registration, restore, profile update).
+    void sessionChanged();
+    void requestNotificationsChanged();
     void initialised();
     void logUploadFinished();
 
 private:
-    // The holder of the running application: its secure store and service client.
-    AuthProvider()
-        : AuthProvider(nullptr) {}
-
     QCoro::Task<void> init();
     bool applySessionRule(const service::Response& response, bool requestIsCurrent);
     QCoro::Task<AccountResult> signIn(QString path, boost::json::object body, int successStatus,

@@ -340,7 +340,7 @@ QCoro::Task<void> AuthProvider::checkRequestNotifications(RequestNoticeDialogs* 
         }
     }
     requestNotifications_ = notices;
-    emit changed();
+    emit requestNotificationsChanged();
 }
 
 QCoro::Task<void> AuthProvider::markRequestNotified(QString requestId, QString markValue) {

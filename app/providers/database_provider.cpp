@@ -146,9 +146,6 @@ void DatabaseProvider::Waiters::resumeAll(QObject* context) {
             context, [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
-DatabaseProvider::DatabaseProvider()
-    : DatabaseProvider(&SecureStore::instance(), directories::documentsDir()) {}
-
 DatabaseProvider::DatabaseProvider(SecureStore* store, QString documentsDir, QObject* parent)
     : QObject(parent)
     , storage_(store)
@@ -228,7 +225,7 @@ QCoro::Task<void> DatabaseProvider::loadDownloadedLaws() {
     Activity activity(this);
     const quint64 load = ++latestLoad_;
     errorMessage_.reset();
-    emit changed();
+    emit libraryChanged();
     try {
         const QString passPhrase = co_await getEncryptionKey();
         const ContentKey key = ContentKey::forPassPhrase(passPhrase);
@@ -291,7 +288,7 @@ QCoro::Task<void> DatabaseProvider::loadDownloadedLaws() {
         if (load == latestLoad_)
             errorMessage_ = text;
     }
-    emit changed();
+    emit libraryChanged();
 }
 
 QString DatabaseProvider::getDefaultStorageDir() {
@@ -341,7 +338,7 @@ QCoro::Task<QString> DatabaseProvider::getStorageDir() {
             } catch (const std::exception&) {
                 // The setting stays dropped for this run.
             }
-            emit changed();
+            emit customStoragePathChanged();
         }
     }
     co_return getDefaultStorageDir();
@@ -409,7 +406,7 @@ QCoro::Task<bool> DatabaseProvider::setCustomStoragePath(std::optional<QString> 
     } else {
         customStoragePath_.reset();
     }
-    emit changed();
+    emit customStoragePathChanged();
     try {
         if (customStoragePath_)
             co_await storage_->write(kCustomStoragePath, QString(*customStoragePath_));

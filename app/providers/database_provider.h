@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_state.h"
 #include "models/law.h"
+#include "utils/qml_instances.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -32,13 +32,13 @@ class DatabaseProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    KAVORIND_QML_HOLDER(DatabaseProvider)
+    KAVORIND_QML_INSTANCE(DatabaseProvider)
     // The number of regulations in laws().
-    Q_PROPERTY(int lawCount READ lawCount NOTIFY changed)
+    Q_PROPERTY(int lawCount READ lawCount NOTIFY libraryChanged)
     // The error of the last load when it failed as a whole; empty otherwise.
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY libraryChanged)
     // The folder the user chose, as entered; empty for the default folder.
-    Q_PROPERTY(QString customStoragePath READ customStoragePathText NOTIFY changed)
+    Q_PROPERTY(QString customStoragePath READ customStoragePathText NOTIFY customStoragePathChanged)
 public:
     // A store on the given secure store whose default folder is "<documentsDir>/regulations".
     // Starts its initialisation (the folder setting, then the first load) without waiting.
@@ -93,11 +93,11 @@ public:
     static bool isValidRegulationId(const QString& id);
 
 signals:
-    void changed();
+    // A load began or ended: laws() and errorMessage() as they are now.
+    void libraryChanged();
+    void customStoragePathChanged();
 
 private:
-    DatabaseProvider(); // on the application's secure store and documents folder
-
     // Coroutines waiting for a condition of this store; resumed from the event loop.
     struct Waiters {
         std::vector<std::coroutine_handle<>> handles;

@@ -14,14 +14,11 @@ const QString kStoreKey = QStringLiteral("user_folders");
 
 } // namespace
 
-FoldersProvider::FoldersProvider()
-    : FoldersProvider(nullptr) {}
-
 FoldersProvider::FoldersProvider(SecureStore* store, service::ServiceClient* client,
                                  QObject* parent)
     : QObject(parent)
-    , list_({QStringLiteral("folders"), kStoreKey}, store ? store : &SecureStore::instance(),
-            client ? client : &service::ServiceClient::instance(), [this] { emit changed(); }) {
+    , list_({QStringLiteral("folders"), kStoreKey}, store, client,
+            [this] { emit foldersChanged(); }) {
     async::startDetached(loadFolders(), QStringLiteral("Error loading user folders: "));
 }
 
@@ -57,7 +54,7 @@ QCoro::Task<void> FoldersProvider::loadFolders() {
     }
     list_.finishLoad(std::move(stored));
     if (read)
-        emit changed();
+        emit foldersChanged();
     async::startDetached(list_.fetchAndMerge(), QStringLiteral("Error fetching/merging folders: "));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app_state.h"
 #include "models/user_folder.h"
 #include "providers/synced_list.h"
+#include "utils/qml_instances.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -29,13 +29,12 @@ class FoldersProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    KAVORIND_QML_HOLDER(FoldersProvider)
+    KAVORIND_QML_INSTANCE(FoldersProvider)
     // Each folder as a map of its JSON form ("id", "name", "parentId", ...), in list order.
-    Q_PROPERTY(QVariantList folders READ foldersForQml NOTIFY changed)
+    Q_PROPERTY(QVariantList folders READ foldersForQml NOTIFY foldersChanged)
 public:
-    // The store and the client are the application's unless given (tests). Starts the load.
-    explicit FoldersProvider(SecureStore* store, service::ServiceClient* client = nullptr,
-                             QObject* parent = nullptr);
+    // Starts the load.
+    FoldersProvider(SecureStore* store, service::ServiceClient* client, QObject* parent = nullptr);
     ~FoldersProvider() override;
 
     SecureStore* storage() const { return list_.storage(); }
@@ -80,12 +79,9 @@ public:
     QCoro::Task<void> waitUntilIdle();
 
 signals:
-    void changed();
+    void foldersChanged();
 
 private:
-    // The holder of the running application: its secure store and service client.
-    FoldersProvider();
-
     QCoro::Task<void> loadFolders();
     QCoro::Task<void> saveFolders();
     // The current time, later than every creation time this holder has used and giving an id

@@ -27,16 +27,12 @@ const QString kBookmarks = QStringLiteral("bookmarks");
 
 // ---- SettingsProvider ----
 
-SettingsProvider::SettingsProvider()
-    : SettingsProvider(&SecureStore::instance()) {}
-
 SettingsProvider::SettingsProvider(SecureStore* store, service::ServiceClient* client,
                                    QObject* parent)
     : QObject(parent)
     , storage_(store)
-    , bookmarks_({QStringLiteral("bookmarks"), kBookmarks}, store,
-                 client ? client : &service::ServiceClient::instance(),
-                 [this] { emit changed(); }) {
+    , bookmarks_({QStringLiteral("bookmarks"), kBookmarks}, store, client,
+                 [this] { emit bookmarksChanged(); }) {
     async::startDetached(loadSettings(), QStringLiteral("Error loading settings: "));
 }
 
@@ -142,7 +138,11 @@ QCoro::Task<void> SettingsProvider::loadSettings() {
     if (!*life)
         co_return;
     loaded_ = true;
-    emit changed();
+    emit themeModeChanged();
+    emit fontNameChanged();
+    emit fontSizeChanged();
+    emit pushNotificationsChanged();
+    emit bookmarksChanged();
     emit loadFinished();
     async::startDetached(bookmarks_.fetchAndMerge(),
                          QStringLiteral("Error fetching/merging bookmarks: "));
@@ -155,25 +155,25 @@ QCoro::Task<void> SettingsProvider::waitUntilLoaded() {
 
 QCoro::Task<void> SettingsProvider::setThemeMode(ThemePreference mode) {
     themeMode_ = mode;
-    emit changed();
+    emit themeModeChanged();
     co_await storage_->write(kThemeMode, themePreferenceText(mode));
 }
 
 QCoro::Task<void> SettingsProvider::setFontName(QString name) {
     fontName_ = name;
-    emit changed();
+    emit fontNameChanged();
     co_await storage_->write(kFontName, name);
 }
 
 QCoro::Task<void> SettingsProvider::setFontSize(double size) {
     fontSize_ = size;
-    emit changed();
+    emit fontSizeChanged();
     co_await storage_->write(kFontSize, fontSizeText(size));
 }
 
 QCoro::Task<void> SettingsProvider::setPushNotifications(bool enabled) {
     pushNotifications_ = enabled;
-    emit changed();
+    emit pushNotificationsChanged();
     co_await storage_->write(kPushNotifications,
                              enabled ? QStringLiteral("true") : QStringLiteral("false"));
     co_await NotificationHelper::setSubscription(enabled);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app_state.h"
 #include "models/bookmark_item.h"
 #include "models/node_fields.h"
 #include "providers/synced_list.h"
 #include "utils/iso_date_time.h"
+#include "utils/qml_instances.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -31,17 +31,16 @@ class SettingsProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    KAVORIND_QML_HOLDER(SettingsProvider)
-    Q_PROPERTY(QString themeModeName READ themeModeName NOTIFY changed)
-    Q_PROPERTY(QString fontName READ fontName NOTIFY changed)
-    Q_PROPERTY(double fontSize READ fontSize NOTIFY changed)
-    Q_PROPERTY(bool pushNotifications READ pushNotifications NOTIFY changed)
+    KAVORIND_QML_INSTANCE(SettingsProvider)
+    Q_PROPERTY(QString themeModeName READ themeModeName NOTIFY themeModeChanged)
+    Q_PROPERTY(QString fontName READ fontName NOTIFY fontNameChanged)
+    Q_PROPERTY(double fontSize READ fontSize NOTIFY fontSizeChanged)
+    Q_PROPERTY(bool pushNotifications READ pushNotifications NOTIFY pushNotificationsChanged)
     // Each bookmark as a map of its JSON form, in list order.
-    Q_PROPERTY(QVariantList bookmarks READ bookmarksForQml NOTIFY changed)
+    Q_PROPERTY(QVariantList bookmarks READ bookmarksForQml NOTIFY bookmarksChanged)
 public:
-    // The client is the application's unless given (tests). Starts the load.
-    explicit SettingsProvider(SecureStore* store, service::ServiceClient* client = nullptr,
-                              QObject* parent = nullptr);
+    // Starts the load.
+    SettingsProvider(SecureStore* store, service::ServiceClient* client, QObject* parent = nullptr);
     ~SettingsProvider() override;
 
     SecureStore* storage() const { return storage_; }
@@ -106,11 +105,15 @@ public:
     static double fontSizeFromText(const QString& text); // not a finite number -> 14.0
 
 signals:
-    void changed();
+    void themeModeChanged();
+    void fontNameChanged();
+    void fontSizeChanged();
+    void pushNotificationsChanged();
+    // The bookmark list changed (also its order, a record's folder).
+    void bookmarksChanged();
     void loadFinished();
 
 private:
-    SettingsProvider(); // on the application's secure store
     QCoro::Task<void> loadSettings();
     QCoro::Task<void> saveBookmarks();
     static BookmarkItem newBookmark(const QString& lawId, const QString& lawTitle,

@@ -79,16 +79,6 @@ ServiceClient::ServiceClient(QString baseUrl, QObject* parent)
 
 ServiceClient::~ServiceClient() = default;
 
-ServiceClient& ServiceClient::instance() {
-    static ServiceClient* client = [] {
-        auto* c = new ServiceClient();
-        if (QCoreApplication::instance())
-            c->setParent(QCoreApplication::instance());
-        return c;
-    }();
-    return *client;
-}
-
 void ServiceClient::abortAll() {
     for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
         if (reply->isRunning())

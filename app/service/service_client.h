@@ -23,7 +23,7 @@ class QNetworkAccessManager;
 //
 //     const auto id = service::pathSegment(regulationId);
 //     if (!id) { ...refuse... }
-//     const service::Response r = co_await service::ServiceClient::instance().get(
+//     const service::Response r = co_await client.get(
 //         QStringLiteral("/regulations/") + *id + QStringLiteral("/summary"),
 //         {.timeout = service::kLinkTimeout});
 //     if (!r.answered()) { ...r.error... }
@@ -102,7 +102,7 @@ public:
     explicit ServiceClient(QString baseUrl = QString(), QObject* parent = nullptr);
     ~ServiceClient() override;
 
-    // The client of the running application (lives until the application object ends).
+    // Transitional: the client of the running application.
     static ServiceClient& instance();
 
     QString baseUrl() const;

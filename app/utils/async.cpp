@@ -2,6 +2,9 @@
 
 #include "utils/debug_log.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <exception>
 
@@ -38,6 +41,16 @@ void startDetached(QCoro::Task<void> task, QString failurePrefix) {
 
 int runningDetached() {
     return running.load();
+}
+
+void finishDetached(std::chrono::milliseconds limit, const std::function<void()>& endWaiting) {
+    QElapsedTimer waited;
+    waited.start();
+    while (runningDetached() > 0 && waited.elapsed() < limit.count()) {
+        if (endWaiting)
+            endWaiting();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 } // namespace async

@@ -3,6 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <chrono>
+#include <functional>
+
 namespace async {
 
 // Starts a task that nobody awaits. A failure it throws is written to the debug log as
@@ -11,5 +14,9 @@ void startDetached(QCoro::Task<void> task, QString failurePrefix = QString());
 
 // How many tasks started by startDetached have not ended yet.
 int runningDetached();
+
+// Runs the event loop until every detached task has ended, at most for limit; endWaiting (when
+// given) is called before each round, to end what the tasks wait for (calls to the service).
+void finishDetached(std::chrono::milliseconds limit, const std::function<void()>& endWaiting = {});
 
 } // namespace async

@@ -1,23 +1,9 @@
 #include "widgets/messenger.h"
 
-#include <QCoreApplication>
-#include <QJSEngine>
-
 Messenger::Messenger(QObject* parent)
     : QObject(parent) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &Messenger::hideCurrent);
-}
-
-Messenger* Messenger::instance() {
-    static Messenger* m = new Messenger(QCoreApplication::instance());
-    return m;
-}
-
-Messenger* Messenger::create(QQmlEngine*, QJSEngine*) {
-    Messenger* m = instance();
-    QJSEngine::setObjectOwnership(m, QJSEngine::CppOwnership);
-    return m;
 }
 
 void Messenger::show(Message message) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/qml_instances.h"
+
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
@@ -18,6 +20,7 @@ class Messenger : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    KAVORIND_QML_INSTANCE(Messenger)
     Q_PROPERTY(bool visible READ visible NOTIFY currentChanged)
     Q_PROPERTY(QString text READ text NOTIFY currentChanged)
     Q_PROPERTY(QColor color READ color NOTIFY currentChanged)
@@ -27,8 +30,10 @@ class Messenger : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY currentChanged)
     Q_PROPERTY(int serial READ serial NOTIFY currentChanged)
 public:
+    explicit Messenger(QObject* parent);
+
+    // Transitional: the application's messenger, for code that is not yet given it.
     static Messenger* instance();
-    static Messenger* create(QQmlEngine*, QJSEngine*);
 
     struct Message {
         QString text;
@@ -69,7 +74,6 @@ signals:
     void currentChanged();
 
 private:
-    explicit Messenger(QObject* parent = nullptr);
     void showNext();
 
     std::optional<Message> current_;

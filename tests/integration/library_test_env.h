@@ -66,17 +66,17 @@ struct Shown {
 
 class MessageRecord {
 public:
-    MessageRecord() {
-        Messenger::instance()->clear();
-        connection_ = QObject::connect(Messenger::instance(), &Messenger::currentChanged, [this] {
-            Messenger* m = Messenger::instance();
-            if (m->visible())
-                shown_.append({m->text(), m->color(), m->busy()});
+    explicit MessageRecord(Messenger* messenger = Messenger::instance())
+        : messenger_(messenger) {
+        messenger_->clear();
+        connection_ = QObject::connect(messenger_, &Messenger::currentChanged, [this] {
+            if (messenger_->visible())
+                shown_.append({messenger_->text(), messenger_->color(), messenger_->busy()});
         });
     }
     ~MessageRecord() {
         QObject::disconnect(connection_);
-        Messenger::instance()->clear();
+        messenger_->clear();
     }
     const QList<Shown>& shown() const { return shown_; }
     QStringList texts() const {
@@ -87,6 +87,7 @@ public:
     }
 
 private:
+    Messenger* messenger_;
     QList<Shown> shown_;
     QMetaObject::Connection connection_;
 };

@@ -128,7 +128,8 @@ inline QStringList labelsOfText(Kind k, const std::optional<QString>& stored) {
 class Holder {
 public:
     virtual ~Holder() = default;
-    virtual QObject* object() = 0; // the holder, for its "changed" signal
+    virtual QObject* object() = 0;               // the holder
+    virtual const char* listChanged() const = 0; // its list's change signal, for QSignalSpy
     virtual QStringList ids() const = 0;
     virtual QStringList labels() const = 0;
     virtual boost::json::array json() const = 0;
@@ -159,6 +160,7 @@ public:
     FoldersHolder(SecureStore* s, service::ServiceClient* c)
         : p(s, c) {}
     QObject* object() override { return &p; }
+    const char* listChanged() const override { return SIGNAL(foldersChanged()); }
     QStringList ids() const override {
         QStringList out;
         for (const auto& f : p.folders())
@@ -191,6 +193,7 @@ public:
     AnnotationsHolder(SecureStore* s, service::ServiceClient* c)
         : p(s, c) {}
     QObject* object() override { return &p; }
+    const char* listChanged() const override { return SIGNAL(annotationsChanged()); }
     QStringList ids() const override {
         QStringList out;
         for (const auto& a : p.annotations())
@@ -227,6 +230,7 @@ public:
     BookmarksHolder(SecureStore* s, service::ServiceClient* c)
         : p(s, c) {}
     QObject* object() override { return &p; }
+    const char* listChanged() const override { return SIGNAL(bookmarksChanged()); }
     QStringList ids() const override {
         QStringList out;
         for (const auto& b : p.bookmarks())

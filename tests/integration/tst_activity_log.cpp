@@ -520,7 +520,8 @@ void TestActivityLog::notices() {
 
     RequestNoticeDialogs screen;
     int notifications = 0;
-    connect(auth.get(), &AuthProvider::changed, this, [&notifications] { ++notifications; });
+    connect(auth.get(), &AuthProvider::requestNotificationsChanged, this,
+            [&notifications] { ++notifications; });
     QCoro::waitFor(auth->checkRequestNotifications(&screen));
     QCOMPARE(notifications, 1);
     QCOMPARE(auth->requestNotifications().size(), 1);

@@ -71,7 +71,7 @@ private slots:
 
 void TestAnnotationsProvider::addAnnotation() {
     World w;
-    QSignalSpy changed(w.p.get(), &AnnotationsProvider::changed);
+    QSignalSpy changed(w.p.get(), &AnnotationsProvider::annotationsChanged);
     const IsoDateTime before = IsoDateTime::now();
     w.add(QStringLiteral("ayat-2"), QStringLiteral("Penting"), QStringLiteral("folder_1_2"));
     QCOMPARE(changed.size(), 1);
@@ -179,7 +179,7 @@ void TestAnnotationsProvider::unknownIds() {
     w.add(QStringLiteral("n1"), QStringLiteral("catatan"));
     w.env.service.clearRequests();
     const QList<AnnotationItem> before = w.p->annotations();
-    QSignalSpy changed(w.p.get(), &AnnotationsProvider::changed);
+    QSignalSpy changed(w.p.get(), &AnnotationsProvider::annotationsChanged);
     const QString unknown = QStringLiteral("tidak-ada");
     if (operation == 0) {
         QCoro::waitFor(w.p->deleteAnnotationById(unknown));

@@ -320,7 +320,7 @@ void TestAuthSession::loginResults() {
         env.service.script("POST", path, Reply::noAnswer());
     auto auth = env.provider();
     int notifications = 0;
-    connect(auth.get(), &AuthProvider::changed, this, [&notifications] { ++notifications; });
+    connect(auth.get(), &AuthProvider::sessionChanged, this, [&notifications] { ++notifications; });
 
     const AccountResult r = QCoro::waitFor(auth->login(kUser, password));
     QCOMPARE(r.success(), success);
@@ -588,7 +588,7 @@ void TestAuthSession::logout() {
     auto auth = env.signedIn();
     const QString token = *auth->token();
     int notifications = 0;
-    connect(auth.get(), &AuthProvider::changed, this, [&notifications] { ++notifications; });
+    connect(auth.get(), &AuthProvider::sessionChanged, this, [&notifications] { ++notifications; });
     QCoro::waitFor(auth->logout());
     QVERIFY(!auth->isSignedIn());
     QVERIFY(!auth->user());
@@ -638,7 +638,7 @@ void TestAuthSession::logoutWhenTheStoreFails() {
 
     test_support::LogCapture log;
     int notifications = 0;
-    connect(auth.get(), &AuthProvider::changed, this, [&notifications] { ++notifications; });
+    connect(auth.get(), &AuthProvider::sessionChanged, this, [&notifications] { ++notifications; });
     QCoro::waitFor(auth->logout());
     QVERIFY(!auth->isSignedIn());
     QCOMPARE(notifications, 1);

@@ -61,7 +61,7 @@ private slots:
 
 void TestBookmarks::addBookmark() {
     World w;
-    QSignalSpy changed(w.p.get(), &SettingsProvider::changed);
+    QSignalSpy changed(w.p.get(), &SettingsProvider::bookmarksChanged);
     w.add(QStringLiteral("pasal-5"), QStringLiteral("f1"));
     // Added without looking for an existing one.
     w.add(QStringLiteral("pasal-5"), QStringLiteral("f2"));
@@ -130,7 +130,7 @@ void TestBookmarks::unknownIds() {
     w.add(QStringLiteral("p1"), std::nullopt);
     w.env.service.clearRequests();
     const QList<BookmarkItem> before = w.p->bookmarks();
-    QSignalSpy changed(w.p.get(), &SettingsProvider::changed);
+    QSignalSpy changed(w.p.get(), &SettingsProvider::bookmarksChanged);
     if (remove)
         QCoro::waitFor(w.p->removeBookmarkById(QStringLiteral("tidak-ada")));
     else
@@ -151,7 +151,7 @@ void TestBookmarks::clearAndUndo() {
     const BookmarkItem removed = w.p->bookmarks()[1];
     QCoro::waitFor(w.p->removeBookmarkById(removed.id));
     QCOMPARE(w.folders(), (QStringList{"p1@<null>", "p3@<null>"}));
-    QSignalSpy changed(w.p.get(), &SettingsProvider::changed);
+    QSignalSpy changed(w.p.get(), &SettingsProvider::bookmarksChanged);
     QCoro::waitFor(w.p->restoreBookmark(1, removed));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(w.folders(), (QStringList{"p1@<null>", "p2@f1", "p3@<null>"}));
@@ -208,7 +208,7 @@ void TestBookmarks::settingsAndBookmarksLoadTogether() {
                 boost::json::array{record(Kind::bookmarks, "b1", "a", kRecordTime)});
     BusyStore busy(env);
     SettingsProvider p(&env.store, &env.client);
-    QSignalSpy changed(&p, &SettingsProvider::changed);
+    QSignalSpy changed(&p, &SettingsProvider::bookmarksChanged);
     busy.release();
     QCoro::waitFor(p.waitUntilLoaded());
     QCoro::waitFor(p.waitUntilIdle());

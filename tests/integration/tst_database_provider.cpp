@@ -441,7 +441,7 @@ void TestDatabaseProvider::unreadableSecureStoreFailsTheLoad() {
     const QByteArray intact = readBytes(storeFile);
     const QByteArray damaged = damageStoreFile(fx.home.dataDir());
     test_support::LogCapture log;
-    QSignalSpy changed(db.get(), &DatabaseProvider::changed);
+    QSignalSpy changed(db.get(), &DatabaseProvider::libraryChanged);
     QCoro::waitFor(db->loadDownloadedLaws());
     QCOMPARE(changed.size(), 2);
     QVERIFY(db->errorMessage());
@@ -469,7 +469,7 @@ void TestDatabaseProvider::saveWritesOneLineAndReloads() {
     auto db = fx.open();
     const QString json =
         regulationJson("uu-5", QString::fromUtf8("“Cipta Kerja” § 5"), "2024-01-02");
-    QSignalSpy changed(db.get(), &DatabaseProvider::changed);
+    QSignalSpy changed(db.get(), &DatabaseProvider::libraryChanged);
     QCOMPARE(outcomeOf(db->saveRegulation(json, "uu-5")), QStringLiteral("ok"));
     QCOMPARE(changed.size(), 2);
     QCOMPARE(idsOf(*db), QStringList({"uu-5"}));
@@ -584,7 +584,7 @@ void TestDatabaseProvider::deleteRemovesOnlyTheStorageFolderCopy() {
     QCoro::waitFor(writeEntry(fx.store.get(), "customStoragePath", custom));
     auto db = fx.open();
     QCOMPARE(titlesOf(*db), QStringList({"Pilihan", "Tetap"}));
-    QSignalSpy changed(db.get(), &DatabaseProvider::changed);
+    QSignalSpy changed(db.get(), &DatabaseProvider::libraryChanged);
     QCOMPARE(outcomeOf(db->deleteRegulation("r")), QStringLiteral("ok"));
     QCOMPARE(changed.size(), 2);
     QVERIFY(!QFile::exists(custom + "/r.json"));
@@ -620,9 +620,11 @@ void TestDatabaseProvider::chosenFolderIsProbedAndKeptAsEntered() {
     auto db = fx.open();
     const QString folder = fx.path("pilihan/baru");
     const QString entered = "  " + folder + " \t";
-    QSignalSpy changed(db.get(), &DatabaseProvider::changed);
+    QSignalSpy folderChanged(db.get(), &DatabaseProvider::customStoragePathChanged);
+    QSignalSpy libraryChanged(db.get(), &DatabaseProvider::libraryChanged);
     QVERIFY(QCoro::waitFor(db->setCustomStoragePath(entered)));
-    QCOMPARE(changed.size(), 3); // the field, then the start and end of the reload
+    QCOMPARE(folderChanged.size(), 1);  // the field
+    QCOMPARE(libraryChanged.size(), 2); // the start and end of the reload
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(entriesOf(folder), QStringList()); // the probe file is gone
     QCOMPARE(db->customStoragePath(), std::optional<QString>(entered));
@@ -642,9 +644,10 @@ void TestDatabaseProvider::chosenFolderThatCannotBeCreated() {
     writeBytes(fx.path("plain-file"), "x");
     const QString bad = fx.path("plain-file/regulations");
     test_support::LogCapture log;
-    QSignalSpy changed(db.get(), &DatabaseProvider::changed);
+    QSignalSpy folderChanged(db.get(), &DatabaseProvider::customStoragePathChanged);
+    QSignalSpy libraryChanged(db.get(), &DatabaseProvider::libraryChanged);
     QVERIFY(!QCoro::waitFor(db->setCustomStoragePath(bad)));
-    QCOMPARE(changed.size(), 0);
+    QCOMPARE(folderChanged.size() + libraryChanged.size(), 0);
     const QStringList lines = log.lines();
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().startsWith("Validation failed for custom path " + bad + ": "),
@@ -698,9 +701,11 @@ void TestDatabaseProvider::customFolderThatFailsOnSaveIsDropped() {
     QVERIFY(QDir(custom).removeRecursively());
     writeBytes(custom, "not a folder");
     test_support::LogCapture log;
-    QSignalSpy changed(db.get(), &DatabaseProvider::changed);
+    QSignalSpy folderChanged(db.get(), &DatabaseProvider::customStoragePathChanged);
+    QSignalSpy libraryChanged(db.get(), &DatabaseProvider::libraryChanged);
     QCOMPARE(outcomeOf(db->saveRegulation(regulationJson("n", "N"), "n")), QStringLiteral("ok"));
-    QCOMPARE(changed.size(), 3); // the reset, then the reload
+    QCOMPARE(folderChanged.size(), 1);  // the reset
+    QCOMPARE(libraryChanged.size(), 2); // the reload
     const QStringList lines = log.lines();
     QVERIFY(lines.size() >= 2);
     QVERIFY2(lines[0].startsWith("Failed to use custom directory " + custom + ": "),

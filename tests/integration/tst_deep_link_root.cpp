@@ -3,7 +3,7 @@
 // indicator of a fetched viewer link, and the start-up registration.
 #include "fake_service.h"
 
-#include "app_state.h"
+#include "application.h"
 #include "links/deep_link_helper.h"
 #include "navigator.h"
 #include "platform/url_scheme_registration.h"
@@ -12,7 +12,6 @@
 #include "screens/summary_screen/summary_screen.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "test_support.h"
-#include "utils/notification_helper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,6 +57,7 @@ private:
     QObject* waitingPopup() const;
 
     std::unique_ptr<test_support::TempHome> home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     std::unique_ptr<fake_service::FakeService> service_;
     QQmlApplicationEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
@@ -65,11 +65,13 @@ private:
 
 void TestDeepLinkRoot::initTestCase() {
     home_ = std::make_unique<test_support::TempHome>();
+    app_ = std::make_unique<test_support::TestApplication>();
     service_ = std::make_unique<fake_service::FakeService>();
     service_->addRegulation(regulation("uu-11-2020", "Cipta Kerja"));
     service_->addRegulation(regulation("uu-2-2021", "Otonomi Khusus"));
     qputenv("KAVORIND_API_BASE_URL", service_->baseUrl().toUtf8());
     engine_ = new QQmlApplicationEngine(this);
+    (*app_)->provideTo(engine_);
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
     QCOMPARE(engine_->rootObjects().size(), 1);
@@ -77,24 +79,24 @@ void TestDeepLinkRoot::initTestCase() {
     QVERIFY(window_);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
-    QCoro::waitFor(AppState::get<DatabaseProvider>()->waitUntilIdle());
+    QCoro::waitFor((*app_)->database().waitUntilIdle());
 }
 
 void TestDeepLinkRoot::cleanupTestCase() {
     // The viewers logged their opening: let the uploads of those entries end before the service
     // goes (an upload still under way at exit would leave its work unfinished).
-    auto* auth = AppState::get<AuthProvider>();
+    auto* auth = (&(*app_)->auth());
     for (int i = 0; i < 10; ++i) {
         QTest::qWait(20);
         QCoro::waitFor(auth->syncPendingLogs());
     }
-    QCoro::waitFor(AppState::get<DatabaseProvider>()->waitUntilIdle());
+    QCoro::waitFor((*app_)->database().waitUntilIdle());
     delete engine_;
     engine_ = nullptr;
 }
 
 void TestDeepLinkRoot::init() {
-    auto* n = NotificationHelper::navigatorKey();
+    auto* n = (&(*app_)->navigator());
     while (n->depth() > 1)
         n->pop();
     QTRY_COMPARE(n->depth(), 1);
@@ -113,7 +115,7 @@ QObject* TestDeepLinkRoot::waitingPopup() const {
 }
 
 void TestDeepLinkRoot::startupRegistersAndRoutesTheArgument() {
-    DeepLinkHelper* helper = DeepLinkHelper::instance();
+    DeepLinkHelper* helper = (&(*app_)->links());
     QCoro::waitFor(helper->initialize({QStringLiteral("-platform"), QStringLiteral("xcb"),
                                        QStringLiteral("kavorind://settings")}));
     // The desktop entry names this program; a test writes it into its own data folder.
@@ -123,12 +125,12 @@ void TestDeepLinkRoot::startupRegistersAndRoutesTheArgument() {
     QVERIFY(entry.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(entry.readAll()),
              url_scheme_registration::desktopEntryText(QCoreApplication::applicationFilePath()));
-    QTRY_COMPARE(NotificationHelper::navigatorKey()->depth(), 2);
+    QTRY_COMPARE((*app_)->navigator().depth(), 2);
 }
 
 void TestDeepLinkRoot::previewLinkThenFullText() {
-    auto* n = NotificationHelper::navigatorKey();
-    DeepLinkHelper::instance()->handleUri(QUrl(QStringLiteral("kavorind://preview/uu-11-2020")));
+    auto* n = (&(*app_)->navigator());
+    (*app_)->links().handleUri(QUrl(QStringLiteral("kavorind://preview/uu-11-2020")));
     QTRY_COMPARE(n->depth(), 2);
     QObject* page = topPage();
     QCOMPARE(page->objectName(), QStringLiteral("summaryScreen"));
@@ -145,13 +147,13 @@ void TestDeepLinkRoot::previewLinkThenFullText() {
     auto* viewer = topPage()->property("screenState").value<ViewerScreenState*>();
     QVERIFY(viewer);
     QCOMPARE(viewer->lawId(), QStringLiteral("uu-11-2020"));
-    QVERIFY(AppState::get<DatabaseProvider>()->isDownloaded(QStringLiteral("uu-11-2020")));
+    QVERIFY((*app_)->database().isDownloaded(QStringLiteral("uu-11-2020")));
 }
 
 void TestDeepLinkRoot::viewerLinkWaitsBehindTheSpinner() {
     service_->script("GET", QStringLiteral("/regulations/uu-2-2021"),
                      fake_service::Reply::delayed(400ms).once());
-    DeepLinkHelper::instance()->handleUri(
+    (*app_)->links().handleUri(
         QUrl(QStringLiteral("kavorind://viewer/uu-2-2021?focus=closing_section")));
     QTRY_VERIFY(waitingPopup()->property("visible").toBool());
     QTRY_COMPARE(topPage()->objectName(), QStringLiteral("viewerScreen"));
@@ -162,7 +164,7 @@ void TestDeepLinkRoot::viewerLinkWaitsBehindTheSpinner() {
     QCOMPARE(viewer->screen().focusedNodeId(),
              std::optional<QString>(QStringLiteral("closing_section")));
     // A fetched regulation is not stored.
-    QVERIFY(!AppState::get<DatabaseProvider>()->isDownloaded(QStringLiteral("uu-2-2021")));
+    QVERIFY(!(*app_)->database().isDownloaded(QStringLiteral("uu-2-2021")));
 }
 
 QTEST_MAIN(TestDeepLinkRoot)

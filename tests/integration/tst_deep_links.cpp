@@ -7,7 +7,6 @@
 #include "navigator.h"
 #include "platform/link_source.h"
 #include "platform/url_scheme_registration.h"
-#include "utils/notification_helper.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -20,26 +19,6 @@ using library_test::Env;
 using library_test::MessageRecord;
 
 // Stands in for the root's stack of pages.
-class StackHost : public QObject {
-    Q_OBJECT
-public:
-    QStringList pushed;
-    Q_INVOKABLE QVariant pushPage(const QVariant& url, const QVariant&) {
-        pushed << url.toString();
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant pushPageAboveFirst(const QVariant& url, const QVariant&) {
-        pushed << url.toString();
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant replacePage(const QVariant& url, const QVariant&) {
-        pushed << url.toString();
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant popPage() { return QVariant(); }
-    Q_INVOKABLE QVariant pageDepth() { return 1; }
-};
-
 // A link source with a chosen initial link, or one whose initial link fails.
 class ScriptedSource : public LinkSource {
     Q_OBJECT
@@ -75,34 +54,32 @@ private slots:
 private:
     DeepLinkHelper::Dependencies deps(Env& env, ScriptedSource* source, Opened* opened);
 
-    StackHost host_;
+    Navigator navigator_{nullptr};
+    Messenger messenger_{nullptr};
+    std::unique_ptr<test_support::PageRecord> host_;
     int registrations_ = 0;
 };
 
 void TestDeepLinks::initTestCase() {
-    NotificationHelper::navigatorKey()->attach(&host_);
+    host_ = std::make_unique<test_support::PageRecord>(&navigator_);
 }
 
 void TestDeepLinks::cleanupTestCase() {
-    NotificationHelper::navigatorKey()->detach(&host_);
+    host_.reset();
 }
 
 DeepLinkHelper::Dependencies TestDeepLinks::deps(Env& env, ScriptedSource* source, Opened* opened) {
     DeepLinkHelper::Dependencies d;
-    d.linkSource = [source] {
-        return source;
-    };
+    d.linkSource = source;
     const QString folder = env.home.path() + QStringLiteral("/applications");
     d.registerScheme = [this, folder] {
         ++registrations_;
         url_scheme_registration::writeDesktopEntry(folder, QStringLiteral("/opt/k/kavorind"));
     };
-    d.navigator = NotificationHelper::navigatorKey();
+    d.navigator = &navigator_;
     d.client = &env.client;
-    DatabaseProvider* db = env.db.get();
-    d.database = [db] {
-        return db;
-    };
+    d.database = env.db.get();
+    d.messenger = &messenger_;
     d.openSummary = [opened](QString id) {
         opened->items << QStringLiteral("summary ") + id;
     };
@@ -120,7 +97,7 @@ void TestDeepLinks::startupArgumentsAndInitialLink() {
     source.initial = QUrl(QStringLiteral("kavorind://preview/uu-2"));
     Opened opened;
     test_support::LogCapture log;
-    host_.pushed.clear();
+    host_->pushed.clear();
     DeepLinkHelper helper(deps(env, &source, &opened));
     const int before = registrations_;
 
@@ -135,16 +112,16 @@ void TestDeepLinks::startupArgumentsAndInitialLink() {
     QVERIFY(log.contains(QStringLiteral("Received Deep Link URI: kavorind://pustaka")));
     QVERIFY(log.contains(QStringLiteral("Received Deep Link URI: kavorind://preview/uu-2")));
     // Nothing acts before the delay.
-    QVERIFY(host_.pushed.isEmpty());
+    QVERIFY(host_->pushed.isEmpty());
     QVERIFY(opened.items.isEmpty());
 
-    QTRY_COMPARE(host_.pushed.size(), 1);
-    QVERIFY(host_.pushed.first().endsWith(QStringLiteral("/pustaka_screen/PustakaScreen.qml")));
+    QTRY_COMPARE(host_->pushed.size(), 1);
+    QVERIFY(host_->pushed.first().endsWith(QStringLiteral("/pustaka_screen/PustakaScreen.qml")));
     QTRY_COMPARE(opened.items, QStringList{QStringLiteral("summary uu-2")});
 
     // A later link of the source is routed too.
     emit source.linkReceived(QUrl(QStringLiteral("kavorind://settings")));
-    QTRY_COMPARE(host_.pushed.size(), 2);
+    QTRY_COMPARE(host_->pushed.size(), 2);
 }
 
 void TestDeepLinks::secondInitializeDoesNothing() {
@@ -188,11 +165,10 @@ void TestDeepLinks::linkBeforeTheNavigatorIsDropped() {
     ScriptedSource source;
     Opened opened;
     DeepLinkHelper helper(deps(env, &source, &opened));
-    Navigator* n = NotificationHelper::navigatorKey();
-    n->detach(&host_);
+    host_->detach();
     helper.handleUri(QUrl(QStringLiteral("kavorind://preview/early")));
     library_test::spin(60); // past the delay
-    n->attach(&host_);
+    host_->attach();
     library_test::spin(60);
     QVERIFY(opened.items.isEmpty());
 }
@@ -234,7 +210,7 @@ void TestDeepLinks::viewerLinks() {
 
     ScriptedSource source;
     Opened record;
-    MessageRecord messages;
+    MessageRecord messages(&messenger_);
     test_support::LogCapture log;
     DeepLinkHelper helper(deps(env, &source, &record));
     QList<bool> waiting;
@@ -279,7 +255,7 @@ void TestDeepLinks::idGoesIntoTheRequestAsOneSegment() {
     Env env;
     ScriptedSource source;
     Opened record;
-    MessageRecord messages;
+    MessageRecord messages(&messenger_);
     DeepLinkHelper helper(deps(env, &source, &record));
     helper.handleUri(QUrl(QStringLiteral("kavorind://viewer/..%2F..%2Fauth%2Fprofile")));
     QTRY_COMPARE(messages.texts().size(), 1);

@@ -73,7 +73,7 @@ void TestFoldersProvider::createFolder() {
     env.signIn();
     FoldersProvider p(&env.store, &env.client);
     QCoro::waitFor(p.waitUntilIdle());
-    QSignalSpy changed(&p, &FoldersProvider::changed);
+    QSignalSpy changed(&p, &FoldersProvider::foldersChanged);
     const UserFolder f =
         QCoro::waitFor(p.createFolder(QStringLiteral(" \u00a0Pajak Daerah\t "), std::nullopt));
     QCOMPARE(changed.size(), 1);
@@ -145,7 +145,7 @@ void TestFoldersProvider::updateFolder() {
     QCoro::waitFor(p.waitUntilIdle());
     env.service.clearRequests();
     const QList<UserFolder> before = p.folders();
-    QSignalSpy changed(&p, &FoldersProvider::changed);
+    QSignalSpy changed(&p, &FoldersProvider::foldersChanged);
 
     QCoro::waitFor(p.updateFolder(id, QStringLiteral("  Baru "), opt(parent)));
     if (!found) {
@@ -193,7 +193,7 @@ void TestFoldersProvider::deleteUnknownStillSavesAndUploads() {
     FoldersProvider p(&env.store, &env.client);
     QCoro::waitFor(p.waitUntilIdle());
     env.service.clearRequests();
-    QSignalSpy changed(&p, &FoldersProvider::changed);
+    QSignalSpy changed(&p, &FoldersProvider::foldersChanged);
     QCoro::waitFor(p.deleteFolder(QStringLiteral("nope")));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(p.folders().size(), qsizetype(tree().size()));

@@ -1,14 +1,13 @@
 // The reading road through the real screens, offscreen, against the local service: from the empty
 // library to the catalogue, a search, two downloads, back to the library, a search by a word of
 // one article, and opening that regulation in the viewer.
-#include "app_state.h"
+#include "application.h"
 #include "fake_service.h"
 #include "navigator.h"
 #include "providers/database_provider.h"
 #include "screens/home_screen/home_screen.h"
 #include "screens/pustaka_screen/pustaka_screen.h"
 #include "test_support.h"
-#include "utils/notification_helper.h"
 #include "widgets/messenger.h"
 
 #include <QCoro/QCoroTask>
@@ -88,6 +87,7 @@ private:
     void openFoundRegulation();
 
     std::unique_ptr<test_support::TempHome> home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     std::unique_ptr<fake_service::FakeService> service_;
     QQmlApplicationEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
@@ -95,6 +95,7 @@ private:
 
 void TestLibraryRoad::initTestCase() {
     home_ = std::make_unique<test_support::TempHome>();
+    app_ = std::make_unique<test_support::TestApplication>();
     service_ = std::make_unique<fake_service::FakeService>(
         fake_service::ServiceOptions{{QStringLiteral(KAVORIND_SERVICE_FIXTURES_DIR),
                                       test_support::fixturePath(QStringLiteral("regulations"))},
@@ -103,6 +104,8 @@ void TestLibraryRoad::initTestCase() {
     qputenv("KAVORIND_API_BASE_URL", service_->baseUrl().toUtf8());
 
     engine_ = new QQmlApplicationEngine(this);
+
+    (*app_)->provideTo(engine_);
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
     QCOMPARE(engine_->rootObjects().size(), 1);
@@ -112,14 +115,14 @@ void TestLibraryRoad::initTestCase() {
     window_->requestActivate();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
     QVERIFY(QTest::qWaitForWindowActive(window_));
-    QCoro::waitFor(AppState::get<DatabaseProvider>()->waitUntilIdle());
+    QCoro::waitFor((*app_)->database().waitUntilIdle());
 }
 
 void TestLibraryRoad::cleanupTestCase() {
-    QCoro::waitFor(AppState::get<DatabaseProvider>()->waitUntilIdle());
+    QCoro::waitFor((*app_)->database().waitUntilIdle());
     delete engine_;
     engine_ = nullptr;
-    Messenger::instance()->clear();
+    (*app_)->messenger().clear();
 }
 
 QQuickItem* TestLibraryRoad::topPage() const {
@@ -156,7 +159,7 @@ void TestLibraryRoad::typeInto(const QString& fieldName, const QString& text) {
 
 // From the library (the first page): search by the article's word and open the one result.
 void TestLibraryRoad::openFoundRegulation() {
-    auto* nav = NotificationHelper::navigatorKey();
+    auto* nav = (&(*app_)->navigator());
     while (nav->depth() > 1)
         nav->pop();
     QTRY_COMPARE(nav->depth(), 1);
@@ -177,7 +180,7 @@ void TestLibraryRoad::openFoundRegulation() {
 }
 
 void TestLibraryRoad::fromTheCatalogueToTheLibrary() {
-    auto* nav = NotificationHelper::navigatorKey();
+    auto* nav = (&(*app_)->navigator());
     QTRY_COMPARE(nav->depth(), 1);
     QQuickItem* homePage = topPage();
     QCOMPARE(homePage->objectName(), QStringLiteral("homeScreen"));
@@ -219,8 +222,8 @@ void TestLibraryRoad::fromTheCatalogueToTheLibrary() {
     QQuickItem* action = findItem(row, QStringLiteral("catalogueAction"));
     QCOMPARE(action->property("kind").toString(), QStringLiteral("download"));
     click(action);
-    QTRY_VERIFY(AppState::get<DatabaseProvider>()->isDownloaded(kRegulation));
-    QTRY_COMPARE(Messenger::instance()->text(),
+    QTRY_VERIFY((*app_)->database().isDownloaded(kRegulation));
+    QTRY_COMPARE((*app_)->messenger().text(),
                  QStringLiteral("Berhasil diunduh untuk dibaca offline!"));
     QTRY_COMPARE(action->property("kind").toString(), QStringLiteral("stored"));
 
@@ -229,8 +232,7 @@ void TestLibraryRoad::fromTheCatalogueToTheLibrary() {
     QTRY_COMPARE(catalogue->catalogueEntries()->count(), 5);
     QTRY_VERIFY((row = findItem(pustakaPage, QStringLiteral("catalogueRow:uu-contoh-1-2024"))));
     click(findItem(row, QStringLiteral("catalogueAction")));
-    QTRY_VERIFY(
-        AppState::get<DatabaseProvider>()->isDownloaded(QStringLiteral("uu-contoh-1-2024")));
+    QTRY_VERIFY((*app_)->database().isDownloaded(QStringLiteral("uu-contoh-1-2024")));
 
     // Back in the library: both listed, the article's word finds one, and it opens.
     click(findItem(pustakaPage, QStringLiteral("appBarBack")));
@@ -244,7 +246,7 @@ void TestLibraryRoad::fromTheCatalogueToTheLibrary() {
 // The home screen's own controls on the library of the road: the views, the chips, the disclaimer
 // with its link, and the guest's avatar.
 void TestLibraryRoad::homeControls() {
-    auto* nav = NotificationHelper::navigatorKey();
+    auto* nav = (&(*app_)->navigator());
     while (nav->depth() > 1)
         nav->pop();
     QTRY_COMPARE(nav->depth(), 1);
@@ -291,7 +293,7 @@ void TestLibraryRoad::homeControls() {
 }
 
 void TestLibraryRoad::seesItsFirstArticleInTheViewer() {
-    QVERIFY(AppState::get<DatabaseProvider>()->isDownloaded(kRegulation));
+    QVERIFY((*app_)->database().isDownloaded(kRegulation));
     openFoundRegulation();
     QQuickItem* viewer = topPage();
     QVERIFY(viewer);

@@ -272,7 +272,7 @@ void TestListSync::loadReadsTheListThenFetches() {
         // Without a token: the stored list, one notification, no request.
         BusyStore busy(env);
         auto h = env.holder(k);
-        QSignalSpy changed(h->object(), SIGNAL(changed()));
+        QSignalSpy changed(h->object(), h->listChanged());
         busy.release();
         QCoro::waitFor(h->idle());
         QCOMPARE(h->labels(), (QStringList{"a", "b"}));
@@ -349,7 +349,7 @@ void TestListSync::badStoredLists() {
 
     BusyStore busy(env);
     auto h = env.holder(k);
-    QSignalSpy changed(h->object(), SIGNAL(changed()));
+    QSignalSpy changed(h->object(), h->listChanged());
     busy.release();
     QCoro::waitFor(h->idle());
     if (logPrefix.isEmpty())
@@ -394,7 +394,7 @@ void TestListSync::storeFailure() {
 
     BusyStore busy(env);
     auto h = env.holder(k);
-    QSignalSpy changed(h->object(), SIGNAL(changed()));
+    QSignalSpy changed(h->object(), h->listChanged());
     busy.release();
     QCoro::waitFor(h->idle());
     QVERIFY2(logged(log, logPrefix), qPrintable(log.lines().join('\n')));
@@ -450,7 +450,7 @@ void TestListSync::changesNotifyBeforeWaiting() {
     Env env;
     env.signIn();
     auto h = env.settled(k);
-    QSignalSpy changed(h->object(), SIGNAL(changed()));
+    QSignalSpy changed(h->object(), h->listChanged());
     h->add(QStringLiteral("a"));
     // No event has run yet: the list and the notification are there already.
     QCOMPARE(h->labels(), QStringList{"a"});
@@ -617,7 +617,7 @@ void TestListSync::changeBeforeTheLoadEndsIsKept() {
     BusyStore busy(env);
     auto h = env.holder(k);
     QVERIFY(!h->isLoaded()); // the store's read is still under way
-    QSignalSpy changed(h->object(), SIGNAL(changed()));
+    QSignalSpy changed(h->object(), h->listChanged());
     h->add(QStringLiteral("n"));
     QCOMPARE(h->labels(), QStringList{"n"});
     QCOMPARE(changed.size(), 1);

@@ -1,10 +1,9 @@
 // The background push handler: deleting a downloaded regulation through a fresh regulation store
 // on the application's own secure store and documents folder.
-#include "app_state.h"
+#include "application.h"
 #include "providers/database_provider.h"
 #include "test_support.h"
 #include "utils/json_text.h"
-#include "utils/notification_helper.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -47,11 +46,13 @@ private slots:
     void otherDataChangesNothing_data();
     void otherDataChangesNothing();
     void deletesFromTheChosenFolder();
+    void cleanupTestCase();
 
 private:
     QString file(const QString& id) const { return folder_ + QLatin1Char('/') + id + ".json"; }
 
     std::unique_ptr<test_support::TempHome> home_;
+    std::unique_ptr<Application> app_;
     DatabaseProvider* db_ = nullptr;
     QString folder_;
 };
@@ -59,7 +60,8 @@ private:
 void TestPushHandler::initTestCase() {
     // Before anything opens the application's secure store.
     home_ = std::make_unique<test_support::TempHome>();
-    db_ = AppState::get<DatabaseProvider>();
+    app_ = std::make_unique<Application>(Application::Options::fromEnvironment());
+    db_ = &app_->database();
     QCoro::waitFor(db_->waitUntilIdle());
     folder_ = home_->documentsDir() + "/regulations";
 }
@@ -72,7 +74,7 @@ void TestPushHandler::init() {
 }
 
 void TestPushHandler::deletesThroughAFreshStore() {
-    QCoro::waitFor(pushMessageBackgroundHandler(
+    QCoro::waitFor(app_->handlePushMessage(
         QVariantMap{{"action", "DELETE_LOCAL_LAW"}, {"regulationId", "r1"}}));
     QVERIFY(!QFile::exists(file("r1")));
     QVERIFY(QFile::exists(file("r2")));
@@ -101,7 +103,7 @@ void TestPushHandler::otherDataChangesNothing_data() {
 
 void TestPushHandler::otherDataChangesNothing() {
     QFETCH(QVariantMap, data);
-    QCoro::waitFor(pushMessageBackgroundHandler(data));
+    QCoro::waitFor(app_->handlePushMessage(data));
     QVERIFY(QFile::exists(file("r1")));
     QVERIFY(QFile::exists(file("r2")));
 }
@@ -112,10 +114,15 @@ void TestPushHandler::deletesFromTheChosenFolder() {
     QVERIFY(QCoro::waitFor(saved(db_, "r3")));
     QVERIFY(QFile::exists(chosen + "/r3.json"));
     // The fresh store reads the chosen folder before it deletes.
-    QCoro::waitFor(pushMessageBackgroundHandler(
+    QCoro::waitFor(app_->handlePushMessage(
         QVariantMap{{"action", "DELETE_LOCAL_LAW"}, {"regulationId", "r3"}}));
     QVERIFY(!QFile::exists(chosen + "/r3.json"));
     QVERIFY(QFile::exists(file("r1")));
+}
+
+void TestPushHandler::cleanupTestCase() {
+    app_->finishBackgroundWork(std::chrono::seconds(5));
+    app_.reset();
 }
 
 QTEST_GUILESS_MAIN(TestPushHandler)

@@ -1,12 +1,11 @@
 // The application root: window, named routes, the session-ended dialog and the theme.
 #include "app_routes.h"
-#include "app_state.h"
+#include "application.h"
 #include "my_app_state.h"
 #include "navigator.h"
 #include "providers/settings_provider.h"
 #include "test_support.h"
 #include "theme_state.h"
-#include "utils/notification_helper.h"
 
 #include <QCoro/QCoroTask>
 #include <QQmlApplicationEngine>
@@ -37,6 +36,7 @@ private:
     QObject* sessionDialog() const;
 
     std::unique_ptr<test_support::TempHome> home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     QQmlApplicationEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
     MyAppState* appState_ = nullptr;
@@ -44,7 +44,9 @@ private:
 
 void TestRoot::initTestCase() {
     home_ = std::make_unique<test_support::TempHome>();
+    app_ = std::make_unique<test_support::TestApplication>();
     engine_ = new QQmlApplicationEngine(this);
+    (*app_)->provideTo(engine_);
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
     QCOMPARE(engine_->rootObjects().size(), 1);
@@ -63,7 +65,7 @@ void TestRoot::cleanupTestCase() {
 
 void TestRoot::init() {
     // Every case starts from the first route alone, with no dialog open.
-    auto* n = NotificationHelper::navigatorKey();
+    auto* n = (&(*app_)->navigator());
     while (n->depth() > 1)
         n->pop();
     QTRY_COMPARE(n->depth(), 1);
@@ -87,7 +89,7 @@ QObject* TestRoot::sessionDialog() const {
 }
 
 void TestRoot::firstRouteIsHome() {
-    QCOMPARE(NotificationHelper::navigatorKey()->depth(), 1);
+    QCOMPARE((*app_)->navigator().depth(), 1);
     QCOMPARE(app_routes::routeNames().size(), 13);
     QCOMPARE(app_routes::routeNames().first(), QStringLiteral("/"));
 }
@@ -101,10 +103,18 @@ void TestRoot::everyRouteOpens_data() {
 
 void TestRoot::everyRouteOpens() {
     QFETCH(QString, route);
-    auto* n = NotificationHelper::navigatorKey();
+    auto* n = (&(*app_)->navigator());
     QVERIFY(n->pushNamed(route));
     QTRY_COMPARE(n->depth(), 2);
-    QVERIFY(!app_routes::pageFor(route).isEmpty());
+    // The route's own screen, built from its page of the module.
+    QString screen;
+    for (const app_routes::Route& r : app_routes::appRoutes())
+        if (route == QLatin1String(r.name))
+            screen = QLatin1String(r.screen);
+    auto* top = qvariant_cast<QObject*>(stack()->property("currentItem"));
+    QVERIFY(top);
+    QVERIFY2(QString::fromLatin1(top->metaObject()->className()).startsWith(screen + u'_'),
+             top->metaObject()->className());
 }
 
 void TestRoot::signInRoutesOpenTheSameScreen() {
@@ -112,7 +122,7 @@ void TestRoot::signInRoutesOpenTheSameScreen() {
     QCOMPARE(app_routes::pageFor(QStringLiteral("/login")), page);
     QCOMPARE(app_routes::pageFor(QStringLiteral("/register")), page);
     QVERIFY(app_routes::pageFor(QStringLiteral("/nowhere")).isEmpty());
-    QVERIFY(!NotificationHelper::navigatorKey()->pushNamed(QStringLiteral("/nowhere")));
+    QVERIFY(!(*app_)->navigator().pushNamed(QStringLiteral("/nowhere")));
 }
 
 void TestRoot::sessionDialogShowsOnceAtATime() {
@@ -137,7 +147,7 @@ void TestRoot::sessionDialogShowsOnceAtATime() {
 }
 
 void TestRoot::signInAgainLeavesFirstRouteBeneath() {
-    auto* n = NotificationHelper::navigatorKey();
+    auto* n = (&(*app_)->navigator());
     n->pushNamed(QStringLiteral("/pustaka"));
     n->pushNamed(QStringLiteral("/settings"));
     QTRY_COMPARE(n->depth(), 3);
@@ -160,7 +170,7 @@ void TestRoot::signInAgainLeavesFirstRouteBeneath() {
 }
 
 void TestRoot::sessionDialogNeedsANavigator() {
-    auto* n = NotificationHelper::navigatorKey();
+    auto* n = (&(*app_)->navigator());
     QObject* host = stack();
     n->detach(host);
     QSignalSpy opened(appState_, &MyAppState::openSessionDialog);
@@ -178,9 +188,9 @@ void TestRoot::dialogContentAddsTheOneDeviceRule() {
 }
 
 void TestRoot::themeFollowsTheSettingBeforeItIsWritten() {
-    auto* settings = AppState::get<SettingsProvider>();
+    auto* settings = (&(*app_)->settings());
     QCoro::waitFor(settings->waitUntilLoaded());
-    auto* theme = ThemeState::create(nullptr, nullptr);
+    auto* theme = &(*app_)->theme();
     QCOMPARE(theme->dark(), false); // "system", and no desktop portal here
     auto task = settings->setThemeMode(ThemePreference::dark);
     QVERIFY(theme->dark()); // notified before the write completes

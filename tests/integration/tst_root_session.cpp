@@ -2,12 +2,11 @@
 // dialog driven by the holder's callback, and the session check on return to the foreground.
 #include "fake_service.h"
 
-#include "app_state.h"
+#include "application.h"
 #include "my_app_state.h"
 #include "navigator.h"
 #include "providers/auth_provider.h"
 #include "test_support.h"
-#include "utils/notification_helper.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -23,22 +22,6 @@ const QString kPassword = QStringLiteral("rahasia123");
 } // namespace
 
 // Stands in for the root's stack of pages.
-class StackHost : public QObject {
-    Q_OBJECT
-public:
-    QStringList pushed;
-    Q_INVOKABLE QVariant pushPage(const QVariant& url, const QVariant&) {
-        pushed << url.toString();
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant pushPageAboveFirst(const QVariant& url, const QVariant&) {
-        pushed << QStringLiteral("above first: ") + url.toString();
-        return QVariant();
-    }
-    Q_INVOKABLE QVariant popPage() { return QVariant(); }
-    Q_INVOKABLE QVariant pageDepth() { return 1; }
-};
-
 class TestRootSession : public QObject {
     Q_OBJECT
 private slots:
@@ -52,39 +35,40 @@ private:
     void endSessionFromElsewhere();
 
     std::unique_ptr<test_support::TempHome> home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     std::unique_ptr<fake_service::FakeService> service_;
-    StackHost host_;
+    std::unique_ptr<test_support::PageRecord> host_;
 };
 
 void TestRootSession::initTestCase() {
     home_ = std::make_unique<test_support::TempHome>();
+    app_ = std::make_unique<test_support::TestApplication>();
     service_ = std::make_unique<fake_service::FakeService>();
     qputenv("KAVORIND_API_BASE_URL", service_->baseUrl().toUtf8());
     service_->createAccount(kUser, QStringLiteral("rina@example.com"), kPassword);
-    QCoro::waitFor(AppState::get<AuthProvider>()->waitUntilInitialised());
-    NotificationHelper::navigatorKey()->attach(&host_);
+    QCoro::waitFor((*app_)->auth().waitUntilInitialised());
+    host_ = std::make_unique<test_support::PageRecord>(&(*app_)->navigator());
 }
 
 void TestRootSession::cleanupTestCase() {
-    QCoro::waitFor(AppState::get<AuthProvider>()->logoutLocally());
-    NotificationHelper::navigatorKey()->detach(&host_);
+    QCoro::waitFor((*app_)->auth().logoutLocally());
+    host_.reset();
 }
 
 void TestRootSession::signInHere() {
-    const AccountResult r =
-        QCoro::waitFor(AppState::get<AuthProvider>()->login(kUser, kPassword, true));
+    const AccountResult r = QCoro::waitFor((*app_)->auth().login(kUser, kPassword, true));
     QVERIFY2(r.success(), qPrintable(r.message()));
 }
 
 void TestRootSession::endSessionFromElsewhere() {
     QVERIFY(!service_->signInElsewhere(kUser, kPassword).isEmpty());
-    QCoro::waitFor(AppState::get<AuthProvider>()->checkSession());
-    QVERIFY(!AppState::get<AuthProvider>()->isSignedIn());
+    QCoro::waitFor((*app_)->auth().checkSession());
+    QVERIFY(!(*app_)->auth().isSignedIn());
 }
 
 void TestRootSession::sessionEndedDialog() {
-    AuthProvider* auth = AppState::get<AuthProvider>();
-    MyAppState root;
+    AuthProvider* auth = (&(*app_)->auth());
+    MyAppState root(&(*app_)->auth(), &(*app_)->navigator());
     QSignalSpy opened(&root, &MyAppState::openSessionDialog);
 
     // Before the callback is installed (before the first frame) an ended session shows nothing.
@@ -112,7 +96,7 @@ void TestRootSession::sessionEndedDialog() {
     // "Masuk Kembali" closes it and opens the sign-in above the first page.
     root.signInAgain();
     QVERIFY(!root.dialogShowing());
-    QVERIFY(host_.pushed.last().startsWith(QStringLiteral("above first: ")));
+    QVERIFY(host_->pushed.last().startsWith(QStringLiteral("above first: ")));
     signInHere();
     endSessionFromElsewhere();
     QCOMPARE(opened.count(), 2);
@@ -120,8 +104,8 @@ void TestRootSession::sessionEndedDialog() {
 }
 
 void TestRootSession::resumeCheck() {
-    AuthProvider* auth = AppState::get<AuthProvider>();
-    MyAppState root;
+    AuthProvider* auth = (&(*app_)->auth());
+    MyAppState root(&(*app_)->auth(), &(*app_)->navigator());
     QSignalSpy started(&root, &MyAppState::sessionCheckStarted);
     const QString check = QStringLiteral("/auth/session-check");
     root.didChangeAppLifecycleState(Qt::ApplicationActive);

@@ -1,6 +1,7 @@
 // Reader settings read back from the secure store, malformed values and a store that fails.
 #include "platform/secure_store.h"
 #include "providers/settings_provider.h"
+#include "service/service_client.h"
 #include "test_support.h"
 
 #include <QCoro/QCoroTask>
@@ -81,8 +82,9 @@ void TestSettingsLoad::readsStoredTexts() {
                                      {"fontName", font},
                                      {"fontSize", size},
                                      {"pushNotifications", push}}));
-    SettingsProvider settings(&store);
-    QSignalSpy changed(&settings, &SettingsProvider::changed);
+    service::ServiceClient client;
+    SettingsProvider settings(&store, &client);
+    QSignalSpy changed(&settings, &SettingsProvider::themeModeChanged);
     // A fast store can finish the whole load inside the constructor, before the spy listens.
     const bool loadedAtOnce = settings.isLoaded();
     QCoro::waitFor(settings.waitUntilLoaded());
@@ -97,7 +99,8 @@ void TestSettingsLoad::readsStoredTexts() {
 void TestSettingsLoad::nothingStoredGivesDefaults() {
     test_support::TempHome home;
     SecureStore store(storeOptions(home.dataDir()));
-    SettingsProvider settings(&store);
+    service::ServiceClient client;
+    SettingsProvider settings(&store, &client);
     QCoro::waitFor(settings.waitUntilLoaded());
     QCOMPARE(settings.themeMode(), ThemePreference::system);
     QCOMPARE(settings.fontName(), QStringLiteral("Times New Roman"));
@@ -109,7 +112,8 @@ void TestSettingsLoad::setterWritesTheStoredForm() {
     test_support::TempHome home;
     SecureStore store(storeOptions(home.dataDir()));
     QCoro::waitFor(writeAll(&store, {{"fontSize", "16"}}));
-    SettingsProvider settings(&store);
+    service::ServiceClient client;
+    SettingsProvider settings(&store, &client);
     QCoro::waitFor(settings.waitUntilLoaded());
     QCoro::waitFor(settings.setFontSize(settings.fontSize()));
     QCoro::waitFor(settings.setThemeMode(ThemePreference::dark));
@@ -139,8 +143,9 @@ void TestSettingsLoad::storeFailureKeepsDefaultsAndTheFile() {
 
     test_support::LogCapture log;
     SecureStore store(storeOptions(home.dataDir()));
-    SettingsProvider settings(&store);
-    QSignalSpy changed(&settings, &SettingsProvider::changed);
+    service::ServiceClient client;
+    SettingsProvider settings(&store, &client);
+    QSignalSpy changed(&settings, &SettingsProvider::themeModeChanged);
     QCoro::waitFor(settings.waitUntilLoaded());
     QCOMPARE(changed.size(), 0);
     QCOMPARE(settings.fontName(), QStringLiteral("Times New Roman"));

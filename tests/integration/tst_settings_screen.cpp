@@ -4,6 +4,7 @@
 #include "providers/database_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/settings_screen/settings_screen.h"
+#include "service/service_client.h"
 #include "test_support.h"
 #include "widgets/messenger.h"
 
@@ -54,6 +55,7 @@ struct Env {
     test_support::TempHome home;
     std::unique_ptr<SecureStore> store =
         std::make_unique<SecureStore>(storeOptions(home.dataDir()));
+    service::ServiceClient client;
     std::unique_ptr<SettingsProvider> settings;
     std::unique_ptr<DatabaseProvider> database;
     std::unique_ptr<SettingsScreenState> screen;
@@ -62,7 +64,7 @@ struct Env {
     ~Env() { close(); }
 
     void open() {
-        settings = std::make_unique<SettingsProvider>(store.get());
+        settings = std::make_unique<SettingsProvider>(store.get(), &client);
         QCoro::waitFor(settings->waitUntilLoaded());
         database = std::make_unique<DatabaseProvider>(store.get(), home.documentsDir());
         QCoro::waitFor(database->waitUntilIdle());

@@ -1,6 +1,7 @@
 // The provision actions through the real viewer page in the application's window (offscreen):
 // a tap on a provision's bookmark icon bookmarks it, a second tap opens the folder dialog, and the
 // note icon's dialog writes a note; the icons follow the stores.
+#include "application.h"
 #include "screens/viewer_screen/actions/store_viewer_marks.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "viewer_actions_env.h"
@@ -47,6 +48,7 @@ private:
     QString textOf(const QString& name) const;
 
     std::unique_ptr<test_support::TempHome> home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     QQmlApplicationEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
 };
@@ -55,8 +57,10 @@ void TestViewerActionsPage::initTestCase() {
     // The application's own holders upload nowhere (a closed port on this machine).
     qputenv("KAVORIND_API_BASE_URL", "http://127.0.0.1:9/api");
     home_ = std::make_unique<test_support::TempHome>();
+    app_ = std::make_unique<test_support::TestApplication>();
     QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
     engine_ = new QQmlApplicationEngine(this);
+    (*app_)->provideTo(engine_);
     engine_->addImportPath(u"qrc:/qt/qml"_s);
     engine_->load(QUrl(u"qrc:/qt/qml/Kavorind/MyApp.qml"_s));
     QCOMPARE(engine_->rootObjects().size(), 1);

@@ -1,13 +1,12 @@
 // The viewer screen in the application's window (offscreen): opening it with a regulation,
 // scrolling to a far row of the large generated regulation, the row opened at, link taps on
 // rendered text, and the page owning its state.
-#include "app_state.h"
+#include "application.h"
 #include "models/law.h"
 #include "navigator.h"
 #include "regulation_generator.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "test_support.h"
-#include "utils/notification_helper.h"
 #include "widgets/messenger.h"
 
 #include <QColor>
@@ -104,6 +103,7 @@ private:
     void openDrawer();
 
     std::unique_ptr<test_support::TempHome> home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     QQmlApplicationEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
 };
@@ -112,8 +112,10 @@ void TestViewerScreen::initTestCase() {
     // The activity log's uploads go nowhere (a closed port on this machine).
     qputenv("KAVORIND_API_BASE_URL", "http://127.0.0.1:9/api");
     home_ = std::make_unique<test_support::TempHome>();
+    app_ = std::make_unique<test_support::TestApplication>();
     QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
     engine_ = new QQmlApplicationEngine(this);
+    (*app_)->provideTo(engine_);
     engine_->addImportPath(u"qrc:/qt/qml"_s);
     engine_->load(QUrl(u"qrc:/qt/qml/Kavorind/MyApp.qml"_s));
     QCOMPARE(engine_->rootObjects().size(), 1);
@@ -138,7 +140,7 @@ void TestViewerScreen::cleanup() {
 }
 
 void TestViewerScreen::popAll() {
-    Navigator* n = NotificationHelper::navigatorKey();
+    Navigator* n = (&(*app_)->navigator());
     while (n->depth() > 1)
         n->pop();
     QTRY_COMPARE(n->depth(), 1);
@@ -170,7 +172,7 @@ void TestViewerScreen::waitForPage() {
 }
 
 void TestViewerScreen::opensAboveTheCurrentScreen() {
-    Navigator* n = NotificationHelper::navigatorKey();
+    Navigator* n = (&(*app_)->navigator());
     const int depth = n->depth();
     QPointer<ViewerScreenState> state = ViewerScreen::open(loadFixture(u"pp_upah_minimum_flat"_s));
     QVERIFY(state);
@@ -181,10 +183,10 @@ void TestViewerScreen::opensAboveTheCurrentScreen() {
     QCOMPARE(state->parent(), page);
     QCOMPARE(page->property("screenState").value<ViewerScreenState*>(), state.data());
     // Leaving the screen removes its messages and ends its state.
-    Messenger::instance()->showText(u"pesan"_s, QColor(), 60000);
+    (*app_)->messenger().showText(u"pesan"_s, QColor(), 60000);
     n->pop();
     QTRY_VERIFY(state.isNull());
-    QVERIFY(!Messenger::instance()->visible());
+    QVERIFY(!(*app_)->messenger().visible());
 }
 
 void TestViewerScreen::scrollsToAFarRow_data() {

@@ -5,6 +5,7 @@
 #include "providers/settings_provider.h"
 #include "screens/viewer_screen/actions/viewer_marks.h"
 #include "screens/viewer_screen/viewer_screen.h"
+#include "service/service_client.h"
 #include "test_support.h"
 #include "utils/html_helper.h"
 #include "utils/json_text.h"
@@ -219,7 +220,8 @@ void TestViewerState::settingsChangeKeepsTheRows() {
     test_support::TempHome home;
     SecureStore store(SecureStore::Options{home.dataDir(), u"KAVOrind-test"_s,
                                            SecureStore::KeyService::KeyFileOnly});
-    SettingsProvider settings(&store);
+    service::ServiceClient client;
+    SettingsProvider settings(&store, &client);
     QCoro::waitFor(settings.waitUntilLoaded());
     ViewerScreenState* state =
         make(ViewerScreen(loadFixture(u"uu_kearsipan_digital"_s)), nullptr, nullptr, &settings);

@@ -1,5 +1,5 @@
 // Runner of the Qt Quick tests: the application module's QML types are importable as "Kavorind".
-#include "app_state.h"
+#include "utils/qml_instances.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -10,7 +10,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         // A reference into the application module keeps the linker (--as-needed) from dropping
         // it; its QML types register when the library loads.
-        (void)AppState::has<QObject>();
+        (void)QmlInstances::find<QObject>(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
 };

@@ -1,7 +1,7 @@
 // Pictures of the home library and the catalogue as a user sees them, in the light and the dark
 // theme: an empty library, a library of several regulations as a list, as a grid and searched,
 // the catalogue while it loads and once loaded. Saved under $KAVORIND_SCREENSHOT_DIR.
-#include "app_state.h"
+#include "application.h"
 #include "fake_service.h"
 #include "navigator.h"
 #include "providers/auth_provider.h"
@@ -12,7 +12,6 @@
 #include "service/service_client.h"
 #include "test_support.h"
 #include "utils/json_text.h"
-#include "utils/notification_helper.h"
 #include "widgets/messenger.h"
 
 #include <QCoro/QCoroTask>
@@ -118,6 +117,7 @@ private:
     void settle(int ms = 600);
 
     std::unique_ptr<test_support::TempHome> home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     std::unique_ptr<fake_service::FakeService> service_;
     QQmlApplicationEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
@@ -130,6 +130,7 @@ void TestScreenshots::initTestCase() {
         outDir_ = QDir::currentPath() + QStringLiteral("/screenshots");
     QVERIFY(QDir().mkpath(outDir_));
     home_ = std::make_unique<test_support::TempHome>();
+    app_ = std::make_unique<test_support::TestApplication>();
     service_ = std::make_unique<fake_service::FakeService>(
         fake_service::ServiceOptions{{QStringLiteral(KAVORIND_SERVICE_FIXTURES_DIR),
                                       test_support::fixturePath(QStringLiteral("regulations"))},
@@ -139,6 +140,8 @@ void TestScreenshots::initTestCase() {
     qputenv("KAVORIND_API_BASE_URL", service_->baseUrl().toUtf8());
 
     engine_ = new QQmlApplicationEngine(this);
+
+    (*app_)->provideTo(engine_);
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
     QCOMPARE(engine_->rootObjects().size(), 1);
@@ -147,12 +150,12 @@ void TestScreenshots::initTestCase() {
     window_->resize(1280, 720);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
-    QCoro::waitFor(AppState::get<DatabaseProvider>()->waitUntilIdle());
-    QCoro::waitFor(AppState::get<SettingsProvider>()->waitUntilLoaded());
+    QCoro::waitFor((*app_)->database().waitUntilIdle());
+    QCoro::waitFor((*app_)->settings().waitUntilLoaded());
 }
 
 void TestScreenshots::cleanupTestCase() {
-    QCoro::waitFor(AppState::get<DatabaseProvider>()->waitUntilIdle());
+    QCoro::waitFor((*app_)->database().waitUntilIdle());
     delete engine_;
     engine_ = nullptr;
 }
@@ -163,8 +166,8 @@ QQuickItem* TestScreenshots::topPage() const {
 }
 
 void TestScreenshots::setDark(bool dark) {
-    QCoro::waitFor(AppState::get<SettingsProvider>()->setThemeMode(dark ? ThemePreference::dark
-                                                                        : ThemePreference::light));
+    QCoro::waitFor(
+        (*app_)->settings().setThemeMode(dark ? ThemePreference::dark : ThemePreference::light));
 }
 
 void TestScreenshots::settle(int ms) {
@@ -194,7 +197,7 @@ void TestScreenshots::emptyLibrary() {
     settle();
     save(QStringLiteral("home-empty-light.png"));
     // The regulations of the library, stored as downloads store them.
-    DatabaseProvider* db = AppState::get<DatabaseProvider>();
+    DatabaseProvider* db = (&(*app_)->database());
     for (const QString& file : {QStringLiteral("uu_kearsipan_digital.json"),
                                 QStringLiteral("perpres_perubahan_arsip.json")}) {
         boost::system::error_code ec;
@@ -235,7 +238,7 @@ void TestScreenshots::library() {
     QFETCH(bool, dark);
     const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
     setDark(dark);
-    auto* nav = NotificationHelper::navigatorKey();
+    auto* nav = (&(*app_)->navigator());
     while (nav->depth() > 1)
         nav->pop();
     QQuickItem* page = topPage();
@@ -278,7 +281,7 @@ void TestScreenshots::catalogue() {
     QFETCH(bool, dark);
     const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
     setDark(dark);
-    auto* nav = NotificationHelper::navigatorKey();
+    auto* nav = (&(*app_)->navigator());
     while (nav->depth() > 1)
         nav->pop();
     // The first page comes slowly: the placeholders show first.
@@ -303,7 +306,7 @@ void TestScreenshots::signedIn() {
     setDark(false);
     service_->createAccount(QStringLiteral("sari"), QStringLiteral("sari@example.com"),
                             QStringLiteral("rahasia123"), QStringLiteral("Sari Wulandari"));
-    AuthProvider* auth = AppState::get<AuthProvider>();
+    AuthProvider* auth = (&(*app_)->auth());
     const AccountResult r =
         QCoro::waitFor(auth->login(QStringLiteral("sari"), QStringLiteral("rahasia123")));
     QVERIFY2(r.success(), qPrintable(r.message()));

@@ -1,6 +1,8 @@
 #include "test_support.h"
 
-#include "main.h"
+#include "application.h"
+#include "navigator.h"
+#include "utils/async.h"
 #include "utils/debug_log.h"
 
 #include <QCoreApplication>
@@ -42,9 +44,44 @@ TempHome::~TempHome() {
     // Background work must not end in another home, nor be suspended half-way when the test
     // process ends.
     if (QCoreApplication::instance())
-        kavorind::finishBackgroundWork(std::chrono::seconds(5));
+        async::finishDetached(std::chrono::seconds(5));
     qputenv("KAVORIND_DATA_DIR", oldData_);
     qputenv("KAVORIND_DOCUMENTS_DIR", oldDocuments_);
+}
+
+TestApplication::TestApplication()
+    : app_(std::make_unique<Application>(Application::Options::fromEnvironment())) {}
+
+TestApplication::~TestApplication() {
+    app_->finishBackgroundWork(std::chrono::seconds(5));
+}
+
+PageRecord::PageRecord(Navigator* navigator, QObject* parent)
+    : QObject(parent)
+    , navigator_(navigator) {
+    connect(navigator_, &Navigator::pushRequested, this,
+            [this](const QUrl& page, const QVariantMap&) { pushed << page.toString(); });
+    connect(navigator_, &Navigator::replaceRequested, this,
+            [this](const QUrl& page, const QVariantMap&) { pushed << page.toString(); });
+    connect(navigator_, &Navigator::pushAboveFirstRequested, this,
+            [this](const QUrl& page, const QVariantMap&) {
+                pushed << QStringLiteral("above first: ") + page.toString();
+            });
+    connect(navigator_, &Navigator::popRequested, this, [this] { ++pops; });
+    attach();
+}
+
+PageRecord::~PageRecord() {
+    detach();
+}
+
+void PageRecord::attach() {
+    navigator_->attach(this);
+    navigator_->setDepth(1);
+}
+
+void PageRecord::detach() {
+    navigator_->detach(this);
 }
 
 QString TempHome::dataDir() const {

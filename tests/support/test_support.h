@@ -11,6 +11,12 @@
 #include <memory>
 #include <optional>
 
+#include <QObject>
+
+class Application;
+class Navigator;
+class QQmlEngine;
+
 namespace test_support {
 
 // The folder of the test fixtures (tests/fixtures).
@@ -33,6 +39,42 @@ private:
     QTemporaryDir dir_;
     QByteArray oldData_;
     QByteArray oldDocuments_;
+};
+
+// The application object of a test: on the folders of the current home (TempHome) and the
+// service address of the environment (KAVORIND_API_BASE_URL), as the program would be. Its
+// background work gets up to 5 s to end before it goes.
+class TestApplication {
+public:
+    TestApplication();
+    ~TestApplication();
+    TestApplication(const TestApplication&) = delete;
+    TestApplication& operator=(const TestApplication&) = delete;
+
+    Application& operator*() const { return *app_; }
+    Application* operator->() const { return app_.get(); }
+    Application* get() const { return app_.get(); }
+
+private:
+    std::unique_ptr<Application> app_;
+};
+
+// Stands in for the root's stack of pages: while attached to a navigator it records every page the
+// navigator is asked to push or replace ("above first: " before a page pushed above the first
+// one) and stays one page deep. Attached from the start.
+class PageRecord : public QObject {
+    Q_OBJECT
+public:
+    explicit PageRecord(Navigator* navigator, QObject* parent = nullptr);
+    ~PageRecord() override;
+    void attach();
+    void detach();
+
+    QStringList pushed;
+    int pops = 0;
+
+private:
+    Navigator* navigator_;
 };
 
 // Collects the lines of the application's debug log while it lives.

@@ -1,8 +1,9 @@
 // The viewer's bookmark-folder dialog and note dialog as a user sees them, saved as pictures for
 // review: a provision bookmarked at the root and in a folder of a small folder tree, and one with
 // two notes, one of them being edited; in the light and in the dark theme.
-#include "app_state.h"
+#include "application.h"
 #include "models/law.h"
+#include "navigator.h"
 #include "providers/annotations_provider.h"
 #include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
@@ -36,6 +37,7 @@ private:
     void save(const QString& file);
 
     std::unique_ptr<test_support::TempHome> home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     QQmlApplicationEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
     Law law_;
@@ -44,8 +46,10 @@ private:
 void TestViewerDialogsScreenshot::initTestCase() {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("screens/viewer_screen/")));
     home_ = std::make_unique<test_support::TempHome>();
+    app_ = std::make_unique<test_support::TestApplication>();
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     engine_ = new QQmlApplicationEngine(this);
+    (*app_)->provideTo(engine_);
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
     QCOMPARE(engine_->rootObjects().size(), 1);
@@ -65,7 +69,7 @@ void TestViewerDialogsScreenshot::initTestCase() {
     QVERIFY(node);
 
     // A small folder tree, two bookmarks of the node and two notes on it.
-    FoldersProvider* folders = AppState::get<FoldersProvider>();
+    FoldersProvider* folders = (&(*app_)->folders());
     QCoro::waitFor(folders->waitUntilLoaded());
     const QString perdata =
         QCoro::waitFor(folders->createFolder(QStringLiteral("Hukum Daerah"), std::nullopt)).id;
@@ -73,11 +77,11 @@ void TestViewerDialogsScreenshot::initTestCase() {
         QCoro::waitFor(folders->createFolder(QStringLiteral("Retribusi"), perdata)).id;
     QCoro::waitFor(folders->createFolder(QStringLiteral("Persampahan"), retribusi));
     QCoro::waitFor(folders->createFolder(QStringLiteral("Kajian Pribadi"), std::nullopt));
-    SettingsProvider* settings = AppState::get<SettingsProvider>();
+    SettingsProvider* settings = (&(*app_)->settings());
     QCoro::waitFor(settings->waitUntilLoaded());
     QCoro::waitFor(settings->addBookmark(law_.id, law_.title, NodeFields(*node), std::nullopt));
     QCoro::waitFor(settings->addBookmark(law_.id, law_.title, NodeFields(*node), retribusi));
-    AnnotationsProvider* annotations = AppState::get<AnnotationsProvider>();
+    AnnotationsProvider* annotations = (&(*app_)->annotations());
     QCoro::waitFor(annotations->waitUntilLoaded());
     AnnotationsProvider::NewAnnotation first;
     first.folderId = retribusi;
@@ -120,8 +124,8 @@ void TestViewerDialogsScreenshot::shots_data() {
 
 void TestViewerDialogsScreenshot::shots() {
     QFETCH(QString, theme);
-    AppState::get<SettingsProvider>()->changeThemeMode(theme);
-    QTRY_COMPARE(ThemeState::create(nullptr, nullptr)->dark(), theme == u"dark");
+    (*app_)->settings().changeThemeMode(theme);
+    QTRY_COMPARE((*app_)->theme().dark(), theme == u"dark");
 
     ViewerScreenState* state = ViewerScreen::open(law_);
     QVERIFY(state);
@@ -158,8 +162,7 @@ void TestViewerDialogsScreenshot::shots() {
     QMetaObject::invokeMethod(noteDialog, "close");
     QTRY_VERIFY(!window_->findChild<QObject*>(QStringLiteral("noteDialog")));
 
-    QMetaObject::invokeMethod(window_->findChild<QObject*>(QStringLiteral("navigatorStack")),
-                              "popPage");
+    (*app_)->navigator().pop();
     QTRY_VERIFY(guard.isNull());
 }
 

@@ -2,8 +2,9 @@
 // lettered list, superscripts (m², m³), a formula and an open explanation box, in the light and
 // in the dark theme, at the top of the articles and at the explanation part; the closing section
 // with its signatures; the top of a document with the disclaimer open; the open outline drawer.
-#include "app_state.h"
+#include "application.h"
 #include "models/law.h"
+#include "navigator.h"
 #include "providers/settings_provider.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "test_support.h"
@@ -29,6 +30,7 @@ private:
     QString outDir() const;
 
     std::unique_ptr<test_support::TempHome> home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     QQmlApplicationEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
 };
@@ -37,8 +39,10 @@ void TestViewerScreenshot::initTestCase() {
     // Any complaint of the viewer's QML is a fault.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("screens/viewer_screen/")));
     home_ = std::make_unique<test_support::TempHome>();
+    app_ = std::make_unique<test_support::TestApplication>();
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     engine_ = new QQmlApplicationEngine(this);
+    (*app_)->provideTo(engine_);
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
     QCOMPARE(engine_->rootObjects().size(), 1);
@@ -116,8 +120,8 @@ void TestViewerScreenshot::shots() {
     QFETCH(QString, extra);
     QFETCH(QString, fixture);
 
-    AppState::get<SettingsProvider>()->changeThemeMode(theme);
-    QTRY_COMPARE(ThemeState::create(nullptr, nullptr)->dark(), theme == u"dark");
+    (*app_)->settings().changeThemeMode(theme);
+    QTRY_COMPARE((*app_)->theme().dark(), theme == u"dark");
 
     const Law law = Law::fromJsonText(test_support::readFixture(QStringLiteral("regulations/") +
                                                                 fixture + QStringLiteral(".json"))
@@ -162,8 +166,7 @@ void TestViewerScreenshot::shots() {
     // Back to the first route for the next picture.
     if (QObject* drawer = window_->findChild<QObject*>(QStringLiteral("outlineDrawer")))
         QMetaObject::invokeMethod(drawer, "close");
-    QMetaObject::invokeMethod(window_->findChild<QObject*>(QStringLiteral("navigatorStack")),
-                              "popPage");
+    (*app_)->navigator().pop();
     QTRY_VERIFY(guard.isNull());
 }
 

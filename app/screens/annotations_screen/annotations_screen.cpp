@@ -48,7 +48,7 @@ AnnotationsScreenState::AnnotationsScreenState(Dependencies dependencies, SavedL
     : SavedListState(std::move(dependencies.list), screenTexts(), timing, parent)
     , annotations_(dependencies.annotations)
     , openLink_(std::move(dependencies.openLink)) {
-    watchItemStore(annotations_, SIGNAL(changed()));
+    watchItemStore(annotations_, SIGNAL(annotationsChanged()));
 }
 
 QString AnnotationsScreenState::formatDate(const IsoDateTime& timestamp) {

@@ -54,7 +54,7 @@ BookmarksScreenState::BookmarksScreenState(Dependencies dependencies, SavedListT
     , settings_(dependencies.settings)
     , copyText_(std::move(dependencies.copyText))
     , share_(std::move(dependencies.share)) {
-    watchItemStore(settings_, SIGNAL(changed()));
+    watchItemStore(settings_, SIGNAL(bookmarksChanged()));
 }
 
 QString BookmarksScreenState::formatTime(const IsoDateTime& timestamp) {

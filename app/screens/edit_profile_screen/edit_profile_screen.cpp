@@ -49,7 +49,7 @@ EditProfileScreenState::EditProfileScreenState(Dependencies dependencies, QObjec
     fillFromRecord();
     // The avatar's name follows the record; the fields were filled once.
     if (deps_.auth)
-        connect(deps_.auth, &AuthProvider::changed, this, &EditProfileScreenState::changed);
+        connect(deps_.auth, &AuthProvider::sessionChanged, this, &EditProfileScreenState::changed);
 }
 
 const boost::json::object* EditProfileScreenState::record() const {

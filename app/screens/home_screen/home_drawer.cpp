@@ -48,7 +48,7 @@ HomeDrawerState::HomeDrawerState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(std::move(dependencies)) {
     if (deps_.auth)
-        connect(deps_.auth, &AuthProvider::changed, this, &HomeDrawerState::changed);
+        connect(deps_.auth, &AuthProvider::sessionChanged, this, &HomeDrawerState::changed);
 }
 
 bool HomeDrawerState::signedIn() const {

@@ -33,7 +33,8 @@ HomeScreenState::HomeScreenState(Dependencies dependencies, HomeTiming timing, Q
     , timing_(timing)
     , filtered_(new HomeLawListModel(this)) {
     if (deps_.store) {
-        connect(deps_.store, &DatabaseProvider::changed, this, &HomeScreenState::storeChanged);
+        connect(deps_.store, &DatabaseProvider::libraryChanged, this,
+                &HomeScreenState::storeChanged);
         shownLaws_ = deps_.store->laws();
         filtered_->setLaws(shownLaws_, searchQuery_, selectedCategory_);
     }

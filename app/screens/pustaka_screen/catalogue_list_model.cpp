@@ -6,7 +6,7 @@ CatalogueListModel::CatalogueListModel(DatabaseProvider* store, QObject* parent)
     : QAbstractListModel(parent)
     , store_(store) {
     if (store)
-        connect(store, &DatabaseProvider::changed, this, &CatalogueListModel::storeChanged);
+        connect(store, &DatabaseProvider::libraryChanged, this, &CatalogueListModel::storeChanged);
 }
 
 void CatalogueListModel::replace(QList<CatalogueEntry> entries) {

@@ -59,7 +59,7 @@ ReportsScreenState::ReportsScreenState(Dependencies dependencies, QObject* paren
     , category_(support_report::defaultCategory()) {
     wasSignedIn_ = signedIn();
     if (auth_)
-        connect(auth_, &AuthProvider::changed, this, [this] {
+        connect(auth_, &AuthProvider::sessionChanged, this, [this] {
             if (signedIn() != wasSignedIn_) {
                 wasSignedIn_ = signedIn();
                 emit signedInChanged();

@@ -16,7 +16,7 @@ RequestScreenState::RequestScreenState(Dependencies dependencies, QObject* paren
     , auth_(dependencies.auth) {
     wasSignedIn_ = signedIn();
     if (auth_)
-        connect(auth_, &AuthProvider::changed, this, [this] {
+        connect(auth_, &AuthProvider::sessionChanged, this, [this] {
             if (signedIn() != wasSignedIn_) {
                 wasSignedIn_ = signedIn();
                 emit signedInChanged();

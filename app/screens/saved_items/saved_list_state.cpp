@@ -36,7 +36,8 @@ SavedListState::SavedListState(Dependencies dependencies, SavedListTexts texts,
     connect(&debounceTimer_, &QTimer::timeout, this,
             [this] { typingPauseEnded(QString(pendingSearch_)); });
     if (deps_.folders)
-        connect(deps_.folders, &FoldersProvider::changed, this, &SavedListState::storesChanged);
+        connect(deps_.folders, &FoldersProvider::foldersChanged, this,
+                &SavedListState::storesChanged);
 }
 
 // Closing the screen cancels a pending typing pause (the timer ends with the state); the other

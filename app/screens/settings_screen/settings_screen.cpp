@@ -30,8 +30,11 @@ SettingsScreenState::SettingsScreenState(QObject* parent)
 SettingsScreenState::SettingsScreenState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(dependencies) {
-    connect(deps_.settings, &SettingsProvider::changed, this, &SettingsScreenState::changed);
-    connect(deps_.database, &DatabaseProvider::changed, this, [this] {
+    for (auto setting :
+         {&SettingsProvider::themeModeChanged, &SettingsProvider::fontNameChanged,
+          &SettingsProvider::fontSizeChanged, &SettingsProvider::pushNotificationsChanged})
+        connect(deps_.settings, setting, this, &SettingsScreenState::changed);
+    connect(deps_.database, &DatabaseProvider::customStoragePathChanged, this, [this] {
         updateDefaultFolderText();
         emit changed();
     });

@@ -133,8 +133,8 @@ ViewerScreenState::ViewerScreenState(ViewerScreen screen, ViewerScreenDependenci
     rebuildRows();
 
     if (deps_.settings)
-        connect(deps_.settings, &SettingsProvider::changed, this,
-                &ViewerScreenState::onSettingsChanged);
+        for (auto style : {&SettingsProvider::fontNameChanged, &SettingsProvider::fontSizeChanged})
+            connect(deps_.settings, style, this, &ViewerScreenState::onSettingsChanged);
     connect(marks_, &ViewerMarks::changed, this, [this] {
         model_->refreshAll({ViewerRowModel::BookmarkedRole, ViewerRowModel::HasNoteRole});
     });

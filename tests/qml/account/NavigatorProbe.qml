@@ -1,14 +1,20 @@
 import QtQuick
 import Kavorind
 
-// A stack host for the navigator that only records what it is asked to push.
+// A stack of pages for the navigator that only records what it is asked to push; it starts two
+// pages deep and reports its depth back as the root's stack does.
 QtObject {
     id: probe
     property var pushed: []
     property int depth: 2
 
-    function pushPage(url, properties) { pushed = pushed.concat([String(url)]); return true }
-    function pushPageAboveFirst(url, properties) { return pushPage(url, properties) }
-    function popPage() { depth = Math.max(1, depth - 1); Navigator.notifyDepthChanged(); return true }
-    function pageDepth() { return depth }
+    onDepthChanged: Navigator.setDepth(depth)
+    Component.onCompleted: Navigator.setDepth(depth)
+
+    property Connections requests: Connections {
+        target: Navigator
+        function onPushRequested(page, properties) { probe.pushed = probe.pushed.concat([String(page)]) }
+        function onPushAboveFirstRequested(page, properties) { probe.pushed = probe.pushed.concat([String(page)]) }
+        function onPopRequested() { probe.depth = Math.max(1, probe.depth - 1) }
+    }
 }

@@ -2,7 +2,7 @@
 // screens. The screens run on the application's own account holder, pointed at a local service
 // started here; the singleton "AccountBench" (module "AccountTest") signs that holder in and out,
 // scripts the service's answers and counts the requests it received.
-#include "app_state.h"
+#include "application.h"
 #include "fake_service.h"
 #include "providers/auth_provider.h"
 #include "test_support.h"
@@ -25,6 +25,7 @@ const QString kPassword = QStringLiteral("rahasia123");
 class AccountBench : public QObject {
     Q_OBJECT
 public:
+    void setAuth(AuthProvider* auth) { auth_ = auth; }
     void start() {
         if (service_)
             return;
@@ -36,12 +37,12 @@ public:
     }
 
     Q_INVOKABLE bool signIn() {
-        AuthProvider* auth = AppState::get<AuthProvider>();
+        AuthProvider* auth = auth_;
         QCoro::waitFor(auth->waitUntilInitialised());
         // Forced: signing out here ends the session only locally, so the service still holds it.
         return QCoro::waitFor(auth->login(kUser, kPassword, true)).success();
     }
-    Q_INVOKABLE void signOut() { QCoro::waitFor(AppState::get<AuthProvider>()->logoutLocally()); }
+    Q_INVOKABLE void signOut() { QCoro::waitFor(auth_->logoutLocally()); }
 
     // The next answers of a route: status and JSON body, after delayMs.
     Q_INVOKABLE void script(const QString& method, const QString& path, int status,
@@ -71,14 +72,18 @@ public:
 
 private:
     std::unique_ptr<fake_service::FakeService> service_;
+    AuthProvider* auth_ = nullptr;
 };
 
 class Setup : public QObject {
     Q_OBJECT
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
-        (void)AppState::has<QObject>();
         bench_.start();
+        if (!app_)
+            app_ = std::make_unique<test_support::TestApplication>();
+        (*app_)->provideTo(engine);
+        bench_.setAuth(&(*app_)->auth());
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         qmlRegisterSingletonInstance("AccountTest", 1, 0, "AccountBench", &bench_);
@@ -87,6 +92,7 @@ public slots:
 private:
     // The secure store and the settings live in a folder of the test's own.
     test_support::TempHome home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     AccountBench bench_;
 };
 

@@ -2,7 +2,7 @@
 // and the application's service address points at it; the application's secure store lives in a
 // temporary home. The singleton "AuthBench" (module "AuthTest") lets the test look at the service
 // and sign the application out between cases.
-#include "app_state.h"
+#include "application.h"
 #include "fake_service.h"
 #include "providers/auth_provider.h"
 #include "test_support.h"
@@ -16,6 +16,7 @@
 class AuthBench : public QObject {
     Q_OBJECT
 public:
+    void setAuth(AuthProvider* auth) { auth_ = auth; }
     void start() {
         if (service_)
             return;
@@ -51,19 +52,23 @@ public:
     }
     // Signs the application out (on the service too, so that the next sign-in is not refused as
     // a session on another device).
-    Q_INVOKABLE void signOutHere() { QCoro::waitFor(AppState::get<AuthProvider>()->logout()); }
+    Q_INVOKABLE void signOutHere() { QCoro::waitFor(auth_->logout()); }
 
 private:
     std::unique_ptr<fake_service::FakeService> service_;
+    AuthProvider* auth_ = nullptr;
 };
 
 class Setup : public QObject {
     Q_OBJECT
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
-        (void)AppState::has<QObject>();
         bench_.start();
-        QCoro::waitFor(AppState::get<AuthProvider>()->waitUntilInitialised());
+        if (!app_)
+            app_ = std::make_unique<test_support::TestApplication>();
+        (*app_)->provideTo(engine);
+        bench_.setAuth(&(*app_)->auth());
+        QCoro::waitFor((*app_)->auth().waitUntilInitialised());
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         qmlRegisterSingletonInstance("AuthTest", 1, 0, "AuthBench", &bench_);
@@ -72,6 +77,7 @@ public slots:
 
 private:
     test_support::TempHome home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     AuthBench bench_;
 };
 

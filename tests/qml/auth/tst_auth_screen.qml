@@ -16,22 +16,24 @@ Item {
         anchors.fill: parent
         initialItem: Item { objectName: "firstPage" }
 
-        function pushPage(url, properties) {
-            return stack.push(url, properties || {}, StackView.Immediate)
+        onDepthChanged: Navigator.setDepth(depth)
+    }
+
+    // The navigator's requests, carried out at once as the root does.
+    Connections {
+        target: Navigator
+        function onPushRequested(page, properties) {
+            stack.push(page, properties, StackView.Immediate)
         }
-        function pushPageAboveFirst(url, properties) {
+        function onPushAboveFirstRequested(page, properties) {
             if (stack.depth > 1)
                 stack.pop(stack.get(0), StackView.Immediate)
-            return stack.push(url, properties || {}, StackView.Immediate)
+            stack.push(page, properties, StackView.Immediate)
         }
-        function popPage() {
+        function onPopRequested() {
             if (stack.depth > 1)
                 stack.pop(StackView.Immediate)
         }
-        function pageDepth() {
-            return stack.depth
-        }
-        onDepthChanged: Navigator.notifyDepthChanged()
     }
 
     TestCase {
@@ -41,6 +43,7 @@ Item {
 
         function initTestCase() {
             Navigator.attach(stack)
+            Navigator.setDepth(stack.depth)
         }
         function cleanupTestCase() {
             Navigator.detach(stack)

@@ -1,7 +1,7 @@
 // Runner of the home screen's drawer and account-dialog Qt Quick test: the application's holders
 // in a temporary home, talking to the local service, and the singleton "HomeBench" (module
 // "HomeDialogsTest") that signs the application's account holder in and out.
-#include "app_state.h"
+#include "application.h"
 #include "fake_service.h"
 #include "providers/auth_provider.h"
 #include "test_support.h"
@@ -17,14 +17,15 @@ class HomeBench : public QObject {
     Q_OBJECT
 public:
     void setService(fake_service::FakeService* service) { service_ = service; }
+    void setAuth(AuthProvider* auth) { auth_ = auth; }
 
     // Signs the application in as "budi" (over a session an earlier test left); true on success.
     Q_INVOKABLE bool signIn() {
-        const AccountResult r = QCoro::waitFor(AppState::get<AuthProvider>()->login(
-            QStringLiteral("budi"), QStringLiteral("rahasia123"), true));
+        const AccountResult r = QCoro::waitFor(
+            auth_->login(QStringLiteral("budi"), QStringLiteral("rahasia123"), true));
         return r.success();
     }
-    Q_INVOKABLE void signOut() { QCoro::waitFor(AppState::get<AuthProvider>()->logoutLocally()); }
+    Q_INVOKABLE void signOut() { QCoro::waitFor(auth_->logoutLocally()); }
     // The number of sign-out calls the service received.
     Q_INVOKABLE int logoutCalls() const {
         return int(service_->requests("POST", QStringLiteral("/auth/logout")).size());
@@ -32,6 +33,7 @@ public:
 
 private:
     fake_service::FakeService* service_ = nullptr;
+    AuthProvider* auth_ = nullptr;
 };
 
 class Setup : public QObject {
@@ -45,16 +47,20 @@ public slots:
                                 QStringLiteral("rahasia123"), QStringLiteral("Budi Santoso"));
         qputenv("KAVORIND_API_BASE_URL", service_->baseUrl().toUtf8());
         bench_.setService(service_.get());
-        (void)AppState::has<QObject>();
+        if (!app_)
+            app_ = std::make_unique<test_support::TestApplication>();
+        (*app_)->provideTo(engine);
+        bench_.setAuth(&(*app_)->auth());
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         qmlRegisterSingletonInstance("HomeDialogsTest", 1, 0, "HomeBench", &bench_);
     }
-    void cleanupTestCase() { QCoro::waitFor(AppState::get<AuthProvider>()->logoutLocally()); }
+    void cleanupTestCase() { QCoro::waitFor((*app_)->auth().logoutLocally()); }
 
 private:
     test_support::TempHome home_;
     std::unique_ptr<fake_service::FakeService> service_;
+    std::unique_ptr<test_support::TestApplication> app_;
     HomeBench bench_;
 };
 

@@ -17,13 +17,9 @@ TestCase {
 
     property var routes: []
 
-    // Stands in for the root's stack of pages.
+    // Stands in for the root's stack of pages (it stays one page deep).
     QtObject {
         id: stackHost
-        function pushPage(url, properties) { return null }
-        function pushPageAboveFirst(url, properties) { return null }
-        function popPage() { return null }
-        function pageDepth() { return 1 }
     }
     Connections {
         target: Navigator
@@ -48,6 +44,7 @@ TestCase {
 
     function initTestCase() {
         Navigator.attach(stackHost)
+        Navigator.setDepth(1)
     }
     function cleanupTestCase() {
         Navigator.detach(stackHost)

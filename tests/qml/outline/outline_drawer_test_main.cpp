@@ -2,7 +2,7 @@
 // "OutlineTest") makes drawer states on fixture regulations whose section-view log entries it
 // records, and names the folder where the test saves its screenshots
 // (KAVORIND_SCREENSHOT_DIR, empty when none is wanted).
-#include "app_state.h"
+#include "application.h"
 #include "models/law.h"
 #include "screens/viewer_screen/outline/outline_state.h"
 #include "test_support.h"
@@ -53,7 +53,9 @@ class Setup : public QObject {
     Q_OBJECT
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
-        (void)AppState::has<QObject>();
+        if (!app_)
+            app_ = std::make_unique<test_support::TestApplication>();
+        (*app_)->provideTo(engine);
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         qmlRegisterSingletonInstance("OutlineTest", 1, 0, "OutlineBench", &bench_);
@@ -62,6 +64,7 @@ public slots:
 private:
     // The reader settings and the theme live in a folder of the test's own.
     test_support::TempHome home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     OutlineBench bench_;
 };
 

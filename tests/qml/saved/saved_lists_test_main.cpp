@@ -1,7 +1,7 @@
 // Runner of the bookmark and note lists' Qt Quick tests: the application's secure store lives in
 // a temporary home and holds a small folder tree, three bookmarks and three notes before any
 // holder reads it, so the screens open on the application's own holders.
-#include "app_state.h"
+#include "application.h"
 #include "platform/secure_store.h"
 #include "test_support.h"
 #include "utils/json_text.h"
@@ -64,19 +64,25 @@ class Setup : public QObject {
     Q_OBJECT
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
-        (void)AppState::has<QObject>();
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        SecureStore& store = SecureStore::instance();
-        const boost::json::array folders{folder("fA", "Pidana", nullptr),
-                                         folder("fA1", "KUHP", "fA")};
-        QCoro::waitFor(store.write(QStringLiteral("user_folders"), json_text::serialize(folders)));
-        QCoro::waitFor(store.write(QStringLiteral("bookmarks"), items(false)));
-        QCoro::waitFor(store.write(QStringLiteral("annotations"), items(true)));
+        if (!app_) {
+            // Written before the application's holders read the store.
+            SecureStore store(SecureStore::Options{home_.dataDir()});
+            const boost::json::array folders{folder("fA", "Pidana", nullptr),
+                                             folder("fA1", "KUHP", "fA")};
+            QCoro::waitFor(
+                store.write(QStringLiteral("user_folders"), json_text::serialize(folders)));
+            QCoro::waitFor(store.write(QStringLiteral("bookmarks"), items(false)));
+            QCoro::waitFor(store.write(QStringLiteral("annotations"), items(true)));
+            app_ = std::make_unique<test_support::TestApplication>();
+        }
+        (*app_)->provideTo(engine);
     }
 
 private:
     test_support::TempHome home_;
+    std::unique_ptr<test_support::TestApplication> app_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(kavorind_saved_lists, Setup)

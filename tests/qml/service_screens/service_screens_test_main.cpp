@@ -1,6 +1,6 @@
 // Runner of the Qt Quick tests of the settings and legal screens: the application's holders and
 // secure store live in a temporary home of the run's own, so the screens read and write there.
-#include "app_state.h"
+#include "application.h"
 #include "test_support.h"
 
 #include <QFontDatabase>
@@ -11,13 +11,16 @@ class Setup : public QObject {
     Q_OBJECT
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
-        (void)AppState::has<QObject>();
+        if (!app_)
+            app_ = std::make_unique<test_support::TestApplication>();
+        (*app_)->provideTo(engine);
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
 
 private:
     test_support::TempHome home_;
+    std::unique_ptr<test_support::TestApplication> app_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(kavorind_service_screens, Setup)

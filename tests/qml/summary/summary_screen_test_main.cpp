@@ -1,7 +1,7 @@
 // Runner of the summary screen's Qt Quick test. The singleton "SummaryBench" (module
 // "SummaryTest") makes summary states against the local service, which holds one regulation
 // ("uu-11-2020"), and records the regulations the screen would open in the viewer.
-#include "app_state.h"
+#include "application.h"
 #include "fake_service.h"
 #include "providers/database_provider.h"
 #include "screens/summary_screen/summary_screen.h"
@@ -18,7 +18,8 @@
 class SummaryBench : public QObject {
     Q_OBJECT
 public:
-    SummaryBench() {
+    explicit SummaryBench(Application* app)
+        : app_(app) {
         boost::json::object r;
         r["id"] = "uu-11-2020";
         r["title"] = "Cipta Kerja";
@@ -38,9 +39,9 @@ public:
 
     Q_INVOKABLE SummaryScreenState* makeState(const QString& regulationId) {
         SummaryScreenState::Dependencies d;
-        d.client = &service::ServiceClient::instance();
-        d.database = [] {
-            return AppState::get<DatabaseProvider>();
+        d.client = &app_->client();
+        d.database = [this] {
+            return &app_->database();
         };
         d.replaceWithViewer = [this](Law law) {
             replaced_ << law.id;
@@ -54,6 +55,7 @@ public:
     Q_INVOKABLE QStringList replaced() const { return replaced_; }
 
 private:
+    Application* app_;
     fake_service::FakeService service_;
     QStringList replaced_;
 };
@@ -62,16 +64,19 @@ class Setup : public QObject {
     Q_OBJECT
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
-        (void)AppState::has<QObject>();
+        if (!app_)
+            app_ = std::make_unique<test_support::TestApplication>();
+        (*app_)->provideTo(engine);
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        bench_ = std::make_unique<SummaryBench>();
+        bench_ = std::make_unique<SummaryBench>(app_->get());
         qmlRegisterSingletonInstance("SummaryTest", 1, 0, "SummaryBench", bench_.get());
     }
 
 private:
     // The regulation store and the settings live in a folder of the test's own.
     test_support::TempHome home_;
+    std::unique_ptr<test_support::TestApplication> app_;
     std::unique_ptr<SummaryBench> bench_;
 };
 

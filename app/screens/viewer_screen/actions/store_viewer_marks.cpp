@@ -1,10 +1,7 @@
 #include "screens/viewer_screen/actions/store_viewer_marks.h"
 
-#include "app_state.h"
 #include "providers/annotations_provider.h"
 #include "providers/settings_provider.h"
-
-#include <QCoreApplication>
 
 StoreViewerMarks::StoreViewerMarks(SettingsProvider* settings, AnnotationsProvider* annotations,
                                    QObject* parent)
@@ -12,16 +9,9 @@ StoreViewerMarks::StoreViewerMarks(SettingsProvider* settings, AnnotationsProvid
     , settings_(settings)
     , annotations_(annotations) {
     if (settings)
-        connect(settings, &SettingsProvider::changed, this, &ViewerMarks::changed);
+        connect(settings, &SettingsProvider::bookmarksChanged, this, &ViewerMarks::changed);
     if (annotations)
-        connect(annotations, &AnnotationsProvider::changed, this, &ViewerMarks::changed);
-}
-
-StoreViewerMarks* StoreViewerMarks::application() {
-    static StoreViewerMarks* marks =
-        new StoreViewerMarks(AppState::get<SettingsProvider>(),
-                             AppState::get<AnnotationsProvider>(), QCoreApplication::instance());
-    return marks;
+        connect(annotations, &AnnotationsProvider::annotationsChanged, this, &ViewerMarks::changed);
 }
 
 bool StoreViewerMarks::isBookmarked(const QString&, const QString& nodeId) const {

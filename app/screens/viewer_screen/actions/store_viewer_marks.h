@@ -16,7 +16,7 @@ public:
     StoreViewerMarks(SettingsProvider* settings, AnnotationsProvider* annotations,
                      QObject* parent = nullptr);
 
-    // One instance on the application's holders, for every viewer.
+    // Transitional: the application's instance.
     static StoreViewerMarks* application();
 
     bool isBookmarked(const QString& lawId, const QString& nodeId) const override;

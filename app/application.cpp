@@ -1,0 +1,147 @@
+#include "application.h"
+
+#include "app_state.h"
+#include "links/deep_link_helper.h"
+#include "navigator.h"
+#include "platform/directories.h"
+#include "platform/link_source.h"
+#include "platform/secure_store.h"
+#include "platform/system_theme.h"
+#include "platform/url_scheme_registration.h"
+#include "providers/annotations_provider.h"
+#include "providers/database_provider.h"
+#include "providers/folders_provider.h"
+#include "providers/push_message_handler.h"
+#include "providers/settings_provider.h"
+#include "screens/screen_services.h"
+#include "screens/summary_screen/summary_screen.h"
+#include "screens/viewer_screen/actions/store_viewer_marks.h"
+#include "screens/viewer_screen/viewer_screen.h"
+#include "service/service_client.h"
+#include "theme_state.h"
+#include "utils/async.h"
+#include "widgets/messenger.h"
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QWindow>
+
+Application::Options Application::Options::fromEnvironment() {
+    Options o;
+    o.dataDir = directories::appDataDir();
+    o.documentsDir = directories::documentsDir();
+    return o;
+}
+
+Application::Application(Options options, QObject* parent)
+    : QObject(parent)
+    , options_(std::move(options)) {
+    store_ = std::make_unique<SecureStore>(SecureStore::Options{options_.dataDir});
+    client_ = std::make_unique<service::ServiceClient>(options_.apiBaseUrl);
+    messenger_ = std::make_unique<Messenger>(nullptr);
+    settings_ = std::make_unique<SettingsProvider>(store_.get(), client_.get());
+    auth_ = std::make_unique<AuthProvider>(store_.get(), options_.authTiming, client_.get());
+    database_ = std::make_unique<DatabaseProvider>(store_.get(), options_.documentsDir);
+    annotations_ = std::make_unique<AnnotationsProvider>(store_.get(), client_.get());
+    folders_ = std::make_unique<FoldersProvider>(store_.get(), client_.get());
+    systemTheme_ = std::make_unique<SystemTheme>();
+    theme_ = std::make_unique<ThemeState>(settings_.get(), systemTheme_.get());
+    marks_ = std::make_unique<StoreViewerMarks>(settings_.get(), annotations_.get());
+    navigator_ = std::make_unique<Navigator>(nullptr);
+    linkSource_ = std::make_unique<LinkSource>();
+
+    DeepLinkHelper::Dependencies links;
+    links.linkSource = linkSource_.get();
+    links.registerScheme = options_.registerScheme;
+    if (!links.registerScheme)
+        links.registerScheme = [] {
+            url_scheme_registration::registerScheme(QCoreApplication::applicationFilePath());
+        };
+    links.navigator = navigator_.get();
+    links.client = client_.get();
+    links.database = database_.get();
+    links.messenger = messenger_.get();
+    links.openSummary = [](QString regulationId) {
+        SummaryScreen::open(std::move(regulationId));
+    };
+    links.openViewer = [](Law law, std::optional<QString> focus) {
+        ViewerScreen::open(std::move(law), std::move(focus), std::nullopt);
+    };
+    links_ = std::make_unique<DeepLinkHelper>(std::move(links));
+
+    services_ = std::make_unique<ScreenServices>();
+    services_->store = store_.get();
+    services_->client = client_.get();
+    services_->messenger = messenger_.get();
+    services_->navigation = navigator_.get();
+    services_->settings = settings_.get();
+    services_->auth = auth_.get();
+    services_->database = database_.get();
+    services_->annotations = annotations_.get();
+    services_->folders = folders_.get();
+    services_->marks = marks_.get();
+
+    instances_.give(store_.get());
+    instances_.give(client_.get());
+    instances_.give(messenger_.get());
+    instances_.give(settings_.get());
+    instances_.give(auth_.get());
+    instances_.give(database_.get());
+    instances_.give(annotations_.get());
+    instances_.give(folders_.get());
+    instances_.give(theme_.get());
+    instances_.give(marks_.get());
+    instances_.give(navigator_.get());
+    instances_.give(links_.get());
+    instances_.give(services_.get());
+    AppState::install(&instances_);
+}
+
+Application::~Application() {
+    AppState::uninstall(&instances_);
+    engine_.reset();
+    // The rest goes in the reverse order of its making (the members' order).
+}
+
+void Application::provideTo(QQmlEngine* engine) const {
+    instances_.provideTo(engine);
+}
+
+QCoro::Task<void> Application::start(QStringList args, RootCallbacks callbacks) {
+    co_await links_->initialize(std::move(args));
+    runRoot(std::move(callbacks));
+}
+
+void Application::runRoot(RootCallbacks callbacks) {
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    provideTo(engine_.get());
+    connect(
+        engine_.get(), &QQmlApplicationEngine::objectCreated, this,
+        [callbacks](QObject* object, const QUrl&) {
+            auto* window = qobject_cast<QWindow*>(object);
+            if (!window) {
+                if (callbacks.failed)
+                    callbacks.failed(
+                        QStringLiteral("the root of the user interface could not be created"));
+                return;
+            }
+            if (callbacks.ready)
+                callbacks.ready(window);
+        },
+        Qt::QueuedConnection);
+    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
+}
+
+void Application::finishBackgroundWork(std::chrono::milliseconds limit) {
+    async::finishDetached(limit, [this] { client_->abortAll(); });
+}
+
+void Application::quit() {
+    finishBackgroundWork(std::chrono::seconds(3));
+    engine_.reset();
+}
+
+QCoro::Task<void> Application::handlePushMessage(QVariantMap data) {
+    co_await pushMessageBackgroundHandler(std::move(data), store_.get(), options_.documentsDir);
+}
