@@ -200,7 +200,7 @@ void TestLibraryRoad::fromTheCatalogueToTheLibrary() {
     auto* catalogue = pustakaPage->findChild<PustakaScreenState*>(QStringLiteral("pustakaState"));
     QVERIFY(catalogue);
     QTRY_VERIFY(!catalogue->isLoading());
-    QTRY_COMPARE(catalogue->catalogueEntries()->count(), 5);
+    QTRY_COMPARE(catalogue->catalogueEntries()->count(), 6);
 
     // A search, one request per keystroke.
     service_->clearRequests();
@@ -229,7 +229,7 @@ void TestLibraryRoad::fromTheCatalogueToTheLibrary() {
 
     // Closing the search brings every entry back; a second download.
     click(findItem(pustakaPage, QStringLiteral("pustakaSearchToggle")));
-    QTRY_COMPARE(catalogue->catalogueEntries()->count(), 5);
+    QTRY_COMPARE(catalogue->catalogueEntries()->count(), 6);
     QTRY_VERIFY((row = findItem(pustakaPage, QStringLiteral("catalogueRow:uu-contoh-1-2024"))));
     click(findItem(row, QStringLiteral("catalogueAction")));
     QTRY_VERIFY((*app_)->database().isDownloaded(QStringLiteral("uu-contoh-1-2024")));

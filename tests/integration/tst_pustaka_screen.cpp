@@ -91,8 +91,8 @@ void TestPustakaScreen::startAsksForCategoriesAndTheFirstPage() {
     QCOMPARE(pages.size(), 1);
     QCOMPARE(queryOf(pages[0]), QStringLiteral("page=1&limit=20"));
     QVERIFY(!pages[0].hasHeader("Authorization"));
-    QCOMPARE(idsOf(*s), (QStringList{"perpres-2025-012", "perda-2024-007", "uu-contoh-1-2024",
-                                     "uu-2023-014", "pp-contoh-9-2020"}));
+    QCOMPARE(idsOf(*s), (QStringList{"perpres-2025-012", "perda-2024-007", "pp-upah-minimum-flat",
+                                     "uu-contoh-1-2024", "uu-2023-014", "pp-contoh-9-2020"}));
     QVERIFY(!s->hasMore());
     // "All", then the service's types in its order.
     QTRY_COMPARE(s->categories().size(), 5);
@@ -367,7 +367,7 @@ void TestPustakaScreen::searchToggleAndChips() {
     s->selectJenis(QStringLiteral("All"));
     QTRY_VERIFY(settled(*s));
     QCOMPARE(count(), 5);
-    QCOMPARE(s->catalogueEntries()->count(), 5);
+    QCOMPARE(s->catalogueEntries()->count(), 6);
 }
 
 void TestPustakaScreen::storedAndOutOfDateMarks() {
@@ -412,8 +412,8 @@ void TestPustakaScreen::downloadStoresAndLogs() {
     auto s = screenOn(env);
     s->start();
     QTRY_VERIFY(settled(*s));
-    QCOMPARE(idsOf(*s).indexOf(QStringLiteral("uu-2023-014")), 3);
-    s->downloadRegulation(3);
+    QCOMPARE(idsOf(*s).indexOf(QStringLiteral("uu-2023-014")), 4);
+    s->downloadRegulation(4);
     QTRY_VERIFY(env.db->isDownloaded(QStringLiteral("uu-2023-014")));
     QTRY_COMPARE(messages.texts(),
                  (QStringList{"Mengunduh regulasi...", "Berhasil diunduh untuk dibaca offline!"}));

@@ -147,6 +147,19 @@ void collectOutline(const boost::json::array& nodes, int depth, boost::json::arr
     }
 }
 
+// The id of a regulation file without one: its name without ".json", "_" turned to "-"
+// ("pp_upah_minimum_flat.json": "pp-upah-minimum-flat"). Empty when that leaves nothing or only
+// dots, which no path segment can carry.
+QString idFromFileName(const QString& fileName) {
+    QString id = fileName;
+    if (id.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+        id.chop(5);
+    id.replace(u'_', u'-');
+    if (std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c == u'.'; }))
+        return QString();
+    return id;
+}
+
 const char* const kSessionEnded =
     "Akun Anda telah login di perangkat lain. Sesi pada perangkat ini telah berakhir.";
 
@@ -242,13 +255,22 @@ void ServiceState::loadFixtures(const QStringList& folders, QStringList* problem
                     d && d->is_object() && !o.contains("id"))
                     v = *d;
             }
-            if (!v.is_object() || !textAt(v.get_object(), "id") ||
-                textAt(v.get_object(), "id")->isEmpty()) {
+            if (!v.is_object()) {
                 if (problems)
-                    *problems << name + QStringLiteral(": not a regulation (no text \"id\")");
+                    *problems << name + QStringLiteral(": not a regulation (no JSON object)");
                 continue;
             }
-            addRegulation(std::move(v.get_object()));
+            boost::json::object& regulation = v.get_object();
+            if (textAt(regulation, "id").value_or(QString()).isEmpty()) {
+                const QString id = idFromFileName(name);
+                if (id.isEmpty()) {
+                    if (problems)
+                        *problems << name + QStringLiteral(": no \"id\", and its name gives none");
+                    continue;
+                }
+                regulation["id"] = js(id);
+            }
+            addRegulation(std::move(regulation));
         }
     }
 }

@@ -71,8 +71,9 @@ public:
 
     ServiceState();
 
-    // Loads every *.json regulation in the folders (a regulation object with a text "id", or a
-    // service answer with one under "data"). Files that are not regulations are reported in
+    // Loads every *.json regulation in the folders (a regulation object, or a service answer with
+    // one under "data"). A regulation without a text "id" is given one from its file name: the
+    // name without ".json", "_" turned to "-". Files that are not regulations are reported in
     // problems and skipped.
     void loadFixtures(const QStringList& folders, QStringList* problems = nullptr);
     // Adds or replaces a regulation (by its "id").
