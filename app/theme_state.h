@@ -10,9 +10,10 @@
 class SettingsProvider;
 class SystemTheme;
 
-// The application's light and dark themes, generated from the seed colour deep purple, and the
-// one in effect: the theme mode of the reader settings, where "system" follows the operating
-// system. QML reaches it as the singleton "AppTheme".
+// The application's light and dark themes, and the one in effect: the theme mode of the reader
+// settings, where "system" follows the operating system. A theme is the colour scheme generated
+// from the seed colour deep purple and, beside it, the design's own colours. QML reaches it as
+// the singleton "AppTheme"; screens take every colour from here.
 class ThemeState : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(AppTheme)
@@ -38,6 +39,128 @@ class ThemeState : public QObject {
     Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY changed)
     Q_PROPERTY(QColor outline READ outline NOTIFY changed)
     Q_PROPERTY(QColor outlineVariant READ outlineVariant NOTIFY changed)
+
+    // The roles of the design beside the scheme: Material palette colours that the screens draw
+    // with, each with its value in the light and in the dark theme; a fixed role (CONSTANT) is the
+    // same in both.
+
+    // The reading page of the viewer and what the regulation's text draws on it: a link, a part
+    // that could not be drawn (a formula), a provision that carries a note.
+    Q_PROPERTY(QColor pageSurface READ pageSurface NOTIFY changed)
+    Q_PROPERTY(QColor pageLink READ pageLink NOTIFY changed)
+    Q_PROPERTY(QColor pageError READ pageError NOTIFY changed)
+    Q_PROPERTY(QColor noteHighlight READ noteHighlight NOTIFY changed)
+
+    // Marks of the reading page in blue accent: the banner of the focused provision (its accent,
+    // fill, border and caption), the amendment badge, the explanation's box, label, toggle and
+    // rules. Only the explanation box's fill follows the theme.
+    Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
+    Q_PROPERTY(QColor focusContainer READ focusContainer CONSTANT)
+    Q_PROPERTY(QColor focusOutline READ focusOutline CONSTANT)
+    Q_PROPERTY(QColor focusLabel READ focusLabel CONSTANT)
+    Q_PROPERTY(QColor amendmentBadge READ amendmentBadge CONSTANT)
+    Q_PROPERTY(QColor onAmendmentBadge READ onAmendmentBadge CONSTANT)
+    Q_PROPERTY(QColor explanationContainer READ explanationContainer NOTIFY changed)
+    Q_PROPERTY(QColor explanationRule READ explanationRule CONSTANT)
+    Q_PROPERTY(QColor explanationLabel READ explanationLabel CONSTANT)
+    Q_PROPERTY(QColor explanationToggle READ explanationToggle CONSTANT)
+    Q_PROPERTY(QColor explanationItemRule READ explanationItemRule CONSTANT)
+
+    // The amber cards: the regulation's metadata in the viewer; the library's disclaimer, whose
+    // title and link the legal screen's disclaimer shares; the fill of that warning card.
+    Q_PROPERTY(QColor metadataContainer READ metadataContainer NOTIFY changed)
+    Q_PROPERTY(QColor metadataOutline READ metadataOutline NOTIFY changed)
+    Q_PROPERTY(QColor metadataTitle READ metadataTitle NOTIFY changed)
+    Q_PROPERTY(QColor metadataText READ metadataText NOTIFY changed)
+    Q_PROPERTY(QColor metadataLink READ metadataLink NOTIFY changed)
+    Q_PROPERTY(QColor disclaimerContainer READ disclaimerContainer NOTIFY changed)
+    Q_PROPERTY(QColor disclaimerOutline READ disclaimerOutline NOTIFY changed)
+    Q_PROPERTY(QColor disclaimerIcon READ disclaimerIcon NOTIFY changed)
+    Q_PROPERTY(QColor onDisclaimerContainer READ onDisclaimerContainer NOTIFY changed)
+    Q_PROPERTY(QColor disclaimerLink READ disclaimerLink NOTIFY changed)
+    Q_PROPERTY(QColor warningContainer READ warningContainer NOTIFY changed)
+
+    // Cards, bars and fields that follow the theme: a raised card with its border and secondary
+    // text, a bottom action bar, a filled text field, a blue information badge; and teal (text and
+    // icons, a chip's fill, a filled button).
+    Q_PROPERTY(QColor cardSurface READ cardSurface NOTIFY changed)
+    Q_PROPERTY(QColor cardOutline READ cardOutline NOTIFY changed)
+    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed)
+    Q_PROPERTY(QColor bottomBarSurface READ bottomBarSurface NOTIFY changed)
+    Q_PROPERTY(QColor fieldContainer READ fieldContainer NOTIFY changed)
+    Q_PROPERTY(QColor infoContainer READ infoContainer NOTIFY changed)
+    Q_PROPERTY(QColor teal READ teal NOTIFY changed)
+    Q_PROPERTY(QColor tealContainer READ tealContainer NOTIFY changed)
+    Q_PROPERTY(QColor tealButton READ tealButton NOTIFY changed)
+
+    // Fixed: the brand's deep purples (accents of dialogs and controls, filled buttons, action
+    // icons, selected chips, a badge's fill), the content drawn on filled colours, and purple with
+    // its container.
+    Q_PROPERTY(QColor accent READ accent CONSTANT)
+    Q_PROPERTY(QColor accentStrong READ accentStrong CONSTANT)
+    Q_PROPERTY(QColor accentDeep READ accentDeep CONSTANT)
+    Q_PROPERTY(QColor accentMedium READ accentMedium CONSTANT)
+    Q_PROPERTY(QColor accentLight READ accentLight CONSTANT)
+    Q_PROPERTY(QColor accentContainer READ accentContainer CONSTANT)
+    Q_PROPERTY(QColor onAccent READ onAccent CONSTANT)
+    Q_PROPERTY(QColor purple READ purple CONSTANT)
+    Q_PROPERTY(QColor purpleContainer READ purpleContainer CONSTANT)
+    Q_PROPERTY(QColor onPurpleContainer READ onPurpleContainer CONSTANT)
+    Q_PROPERTY(QColor onPurpleContainerVariant READ onPurpleContainerVariant CONSTANT)
+
+    // Fixed: the diagonal gradient of the library's bars and drawer headers, the tab bar under it,
+    // the translucent shapes drawn on it, the shadow under a bar, and the search field that takes
+    // the place of a bar's title.
+    Q_PROPERTY(QColor gradientStart READ gradientStart CONSTANT)
+    Q_PROPERTY(QColor gradientEnd READ gradientEnd CONSTANT)
+    Q_PROPERTY(QColor gradientTabBar READ gradientTabBar CONSTANT)
+    Q_PROPERTY(QColor onGradientContainer READ onGradientContainer CONSTANT)
+    Q_PROPERTY(QColor onGradientOutline READ onGradientOutline CONSTANT)
+    Q_PROPERTY(QColor avatarRing READ avatarRing CONSTANT)
+    Q_PROPERTY(QColor avatarRingOutline READ avatarRingOutline CONSTANT)
+    Q_PROPERTY(QColor barShadow READ barShadow CONSTANT)
+    Q_PROPERTY(QColor searchField READ searchField CONSTANT)
+    Q_PROPERTY(QColor onSearchField READ onSearchField CONSTANT)
+
+    // Fixed greys: secondary text and icons, captions and empty states, faint large icons, a quoted
+    // excerpt, the loading placeholders and their shimmer, the box that shows a code, the snack
+    // bar, and the scrim over the page behind a modal drawer.
+    Q_PROPERTY(QColor mutedText READ mutedText CONSTANT)
+    Q_PROPERTY(QColor hintText READ hintText CONSTANT)
+    Q_PROPERTY(QColor faintIcon READ faintIcon CONSTANT)
+    Q_PROPERTY(QColor excerptText READ excerptText CONSTANT)
+    Q_PROPERTY(QColor shimmerBase READ shimmerBase CONSTANT)
+    Q_PROPERTY(QColor shimmerHighlight READ shimmerHighlight CONSTANT)
+    Q_PROPERTY(QColor codeContainer READ codeContainer CONSTANT)
+    Q_PROPERTY(QColor codeOutline READ codeOutline CONSTANT)
+    Q_PROPERTY(QColor snackBar READ snackBar CONSTANT)
+    Q_PROPERTY(QColor scrim READ scrim CONSTANT)
+
+    // Fixed status colours: success (a dialog's icon, a check mark, a reply's text and fill), a
+    // warning dialog's icon, alert (error icons, a reset action), danger (destructive actions), and
+    // the message under a field that failed its check.
+    Q_PROPERTY(QColor successIcon READ successIcon CONSTANT)
+    Q_PROPERTY(QColor successMark READ successMark CONSTANT)
+    Q_PROPERTY(QColor successText READ successText CONSTANT)
+    Q_PROPERTY(QColor successContainer READ successContainer CONSTANT)
+    Q_PROPERTY(QColor warningIcon READ warningIcon CONSTANT)
+    Q_PROPERTY(QColor alert READ alert CONSTANT)
+    Q_PROPERTY(QColor danger READ danger CONSTANT)
+    Q_PROPERTY(QColor errorText READ errorText CONSTANT)
+
+    // Fixed amber and blue marks: amber (a star, a highlight icon, the border of what is edited or
+    // warned of), amber badges and chips with their border and text, folder icons, the fill of a
+    // note being edited; blue for the text and icons of links and information, a link's fill.
+    Q_PROPERTY(QColor amber READ amber CONSTANT)
+    Q_PROPERTY(QColor amberContainer READ amberContainer CONSTANT)
+    Q_PROPERTY(QColor amberOutline READ amberOutline CONSTANT)
+    Q_PROPERTY(QColor onAmberContainer READ onAmberContainer CONSTANT)
+    Q_PROPERTY(QColor onAmberContainerVariant READ onAmberContainerVariant CONSTANT)
+    Q_PROPERTY(QColor folderIcon READ folderIcon CONSTANT)
+    Q_PROPERTY(QColor editingContainer READ editingContainer CONSTANT)
+    Q_PROPERTY(QColor info READ info CONSTANT)
+    Q_PROPERTY(QColor linkContainer READ linkContainer CONSTANT)
+
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 public:
     ThemeState(SettingsProvider* settings, SystemTheme* system, QObject* parent = nullptr);
@@ -63,6 +186,123 @@ public:
     QColor onSurfaceVariant() const { return scheme().onSurfaceVariant; }
     QColor outline() const { return scheme().outline; }
     QColor outlineVariant() const { return scheme().outlineVariant; }
+
+    // The values of the design roles (Material palette names in the comments).
+
+    // White; a blue-tinted dark grey
+    QColor pageSurface() const { return themed(0xFFFFFFFF, 0xFF1E1E26); }
+    QColor pageLink() const { return themed(0xFF2962FF, 0xFF82B1FF); }  // blue A700, A100
+    QColor pageError() const { return themed(0xFFD32F2F, 0xFFEF9A9A); } // red 700, 200
+    // Deep purple 700, purple A100
+    QColor noteHighlight() const { return themed(0xFF512DA8, 0xFFEA80FC); }
+
+    QColor focusAccent() const { return QColor(0xFF448AFF); }             // blue A200
+    QColor focusContainer() const { return withAlpha(0xFF448AFF, 0.06); } // blue A200 at 6 %
+    QColor focusOutline() const { return withAlpha(0xFF448AFF, 0.2); }    // at 20 %
+    QColor focusLabel() const { return withAlpha(0xFF448AFF, 0.8); }      // at 80 %
+    QColor amendmentBadge() const { return withAlpha(0xFF448AFF, 0.20); } // at 20 %
+    QColor onAmendmentBadge() const { return QColor(0xFF2196F3); }        // blue 500
+    // Blue 500 at 4 %; blue grey 500 at 10 %
+    QColor explanationContainer() const {
+        return dark_ ? withAlpha(0xFF607D8B, 0.10) : withAlpha(0xFF2196F3, 0.04);
+    }
+    QColor explanationRule() const { return QColor(0xFF42A5F5); }              // blue 400
+    QColor explanationLabel() const { return QColor(0xFF1976D2); }             // blue 700
+    QColor explanationToggle() const { return withAlpha(0xFF448AFF, 0.12); }   // at 12 %
+    QColor explanationItemRule() const { return withAlpha(0xFF448AFF, 0.24); } // at 24 %
+
+    // Amber 50; amber 900 at 15 %
+    QColor metadataContainer() const {
+        return dark_ ? withAlpha(0xFFFF6F00, 0.15) : QColor(0xFFFFF8E1);
+    }
+    // Amber 300; amber 800 at 50 %
+    QColor metadataOutline() const {
+        return dark_ ? withAlpha(0xFFFF8F00, 0.5) : QColor(0xFFFFD54F);
+    }
+    QColor metadataTitle() const { return themed(0xFFFF6F00, 0xFFFFD54F); } // amber 900, 300
+    QColor metadataText() const { return themed(0xFFFF6F00, 0xFFFFE082); }  // amber 900, 200
+    QColor metadataLink() const { return themed(0xFF1565C0, 0xFF64B5F6); }  // blue 800, 300
+    // Amber 50; nearly amber 900 at 15 %
+    QColor disclaimerContainer() const {
+        return dark_ ? rgba(1.0, 0.435, 0.0, 0.15) : QColor(0xFFFFF8E1);
+    }
+    // Amber 300; nearly amber 800 at 50 %
+    QColor disclaimerOutline() const {
+        return dark_ ? rgba(1.0, 0.561, 0.0, 0.5) : QColor(0xFFFFD54F);
+    }
+    QColor disclaimerIcon() const { return themed(0xFFFF8F00, 0xFFFFB300); } // amber 800, 600
+    // Brown 700, amber 200
+    QColor onDisclaimerContainer() const { return themed(0xFF5D4037, 0xFFFFE082); }
+    QColor disclaimerLink() const { return themed(0xFF1565C0, 0xFF90CAF9); } // blue 800, 200
+    // Amber 50; nearly amber 900 at 12 %
+    QColor warningContainer() const {
+        return dark_ ? rgba(1.0, 0.435, 0.0, 0.12) : QColor(0xFFFFF8E1);
+    }
+
+    QColor cardSurface() const { return themed(0xFFFFFFFF, 0xFF2A2A32); }
+    QColor cardOutline() const { return themed(0xFFE0E0E0, 0xFF3A3A44); }      // grey 300
+    QColor secondaryText() const { return themed(0xFF616161, 0xFFBDBDBD); }    // grey 700, 400
+    QColor bottomBarSurface() const { return themed(0xFFFFFFFF, 0xFF212121); } // white, grey 900
+    QColor fieldContainer() const { return themed(0xFFF5F3FA, 0xFF2A2A2E); }
+    // Blue 50; nearly blue A200 at 18 %
+    QColor infoContainer() const { return dark_ ? rgba(0.27, 0.54, 1, 0.18) : QColor(0xFFE3F2FD); }
+    QColor teal() const { return themed(0xFF00796B, 0xFF4DB6AC); }          // teal 700, 300
+    QColor tealContainer() const { return themed(0xFFE0F2F1, 0xFF004D40); } // teal 50, 900
+    QColor tealButton() const { return themed(0xFF009688, 0xFF00897B); }    // teal 500, 600
+
+    QColor accent() const { return QColor(0xFF7C4DFF); }          // deep purple A200
+    QColor accentStrong() const { return QColor(0xFF5E35B1); }    // deep purple 600
+    QColor accentDeep() const { return QColor(0xFF512DA8); }      // deep purple 700
+    QColor accentMedium() const { return QColor(0xFF7E57C2); }    // deep purple 400
+    QColor accentLight() const { return QColor(0xFFB39DDB); }     // deep purple 200
+    QColor accentContainer() const { return QColor(0xFFEDE7F6); } // deep purple 50
+    QColor onAccent() const { return QColor(Qt::white); }
+    QColor purple() const { return QColor(0xFF9C27B0); }                   // purple 500
+    QColor purpleContainer() const { return QColor(0xFFF3E5F5); }          // purple 50
+    QColor onPurpleContainer() const { return QColor(0xFF4A148C); }        // purple 900
+    QColor onPurpleContainerVariant() const { return QColor(0xFF6A1B9A); } // purple 800
+
+    QColor gradientStart() const { return QColor(0xFF311B92); } // deep purple 900
+    QColor gradientEnd() const { return QColor(0xFF1A237E); }   // indigo 900
+    QColor gradientTabBar() const { return QColor(0xFF3F2A9E); }
+    QColor onGradientContainer() const { return withAlpha(0xFFFFFFFF, 0.16); } // white at 16 %
+    QColor onGradientOutline() const { return withAlpha(0xFFFFFFFF, 0.25); }   // white at 25 %
+    QColor avatarRing() const { return withAlpha(0xFFFFFFFF, 0.3); }           // white at 30 %
+    QColor avatarRingOutline() const { return withAlpha(0xFF000000, 0.12); }   // black at 12 %
+    QColor barShadow() const { return QColor::fromRgba(0x33000000); }          // black at 20 %
+    QColor searchField() const { return QColor(Qt::white); }
+    QColor onSearchField() const { return QColor(0xFF212121); } // grey 900
+
+    QColor mutedText() const { return QColor(0xFF757575); }        // grey 600
+    QColor hintText() const { return QColor(0xFF9E9E9E); }         // grey 500
+    QColor faintIcon() const { return QColor(0xFFBDBDBD); }        // grey 400
+    QColor excerptText() const { return QColor(0xFF616161); }      // grey 700
+    QColor shimmerBase() const { return QColor(0xFFE0E0E0); }      // grey 300
+    QColor shimmerHighlight() const { return QColor(0xFFF5F5F5); } // grey 100
+    QColor codeContainer() const { return QColor(0xFFF5F5F5); }    // grey 100
+    QColor codeOutline() const { return QColor(0xFFBDBDBD); }      // grey 400
+    QColor snackBar() const { return QColor(0xFF323232); }
+    QColor scrim() const { return QColor::fromRgba(0x8A000000); } // black at 54 %
+
+    QColor successIcon() const { return QColor(0xFF4CAF50); }      // green 500
+    QColor successMark() const { return QColor(0xFF43A047); }      // green 600
+    QColor successText() const { return QColor(0xFF388E3C); }      // green 700
+    QColor successContainer() const { return QColor(0xFFE8F5E9); } // green 50
+    QColor warningIcon() const { return QColor(0xFFFF9800); }      // orange 500
+    QColor alert() const { return QColor(0xFFF44336); }            // red 500
+    QColor danger() const { return QColor(0xFFE53935); }           // red 600
+    QColor errorText() const { return QColor(0xFFD32F2F); }        // red 700
+
+    QColor amber() const { return QColor(0xFFFFB300); }                   // amber 600
+    QColor amberContainer() const { return QColor(0xFFFFF8E1); }          // amber 50
+    QColor amberOutline() const { return QColor(0xFFFFE082); }            // amber 200
+    QColor onAmberContainer() const { return QColor(0xFFFF8F00); }        // amber 800
+    QColor onAmberContainerVariant() const { return QColor(0xFF6D4C41); } // brown 600
+    QColor folderIcon() const { return QColor(0xFFFFA000); }              // amber 700
+    QColor editingContainer() const { return rgba(1, 0.70, 0, 0.12); } // nearly amber 600 at 12 %
+    QColor info() const { return QColor(0xFF1E88E5); }                 // blue 600
+    QColor linkContainer() const { return QColor(0xFFE3F2FD); }        // blue 50
+
     // The animation of a change of theme.
     int transitionMs() const { return 200; }
 
@@ -71,6 +311,17 @@ signals:
 
 private:
     void update();
+    QColor themed(QRgb light, QRgb dark) const { return QColor::fromRgba(dark_ ? dark : light); }
+    // A colour of components from 0 to 1, made as QML's Qt.rgba makes it; an opaque colour with
+    // the given opacity (0 to 1).
+    static QColor rgba(double r, double g, double b, double a) {
+        return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+    }
+    static QColor withAlpha(QRgb rgb, double alpha) {
+        QColor c = QColor::fromRgba(rgb);
+        c.setAlphaF(float(alpha));
+        return c;
+    }
 
     SettingsProvider* settings_;
     SystemTheme* system_;

@@ -17,22 +17,22 @@ TextField {
     bottomPadding: 0
     verticalAlignment: TextInput.AlignVCenter
     placeholderText: hint
-    placeholderTextColor: "#757575"
-    color: "#212121"
-    selectionColor: "#7E57C2"
-    selectedTextColor: "white"
+    placeholderTextColor: AppTheme.mutedText
+    color: AppTheme.onSearchField
+    selectionColor: AppTheme.accentMedium
+    selectedTextColor: AppTheme.onAccent
     font.pixelSize: 15
-    Material.accent: "#5E35B1"
+    Material.accent: AppTheme.accentStrong
     selectByMouse: true
     background: Rectangle {
         radius: height / 2
-        color: "white"
+        color: AppTheme.searchField
         border.width: field.activeFocus ? 2 : 0
-        border.color: "#B39DDB"
+        border.color: AppTheme.accentLight
         MaterialIcon {
             name: "search"
             size: 22
-            color: "#5E35B1"
+            color: AppTheme.accentStrong
             anchors.left: parent.left
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter

@@ -13,12 +13,12 @@ ToolBar {
 
     implicitHeight: 60
     Material.elevation: 4
-    Material.foreground: "white"
+    Material.foreground: AppTheme.appBarForeground
     background: Item {
         DiagonalGradient {
             anchors.fill: parent
-            startColor: "#311B92"
-            endColor: "#1A237E"
+            startColor: AppTheme.gradientStart
+            endColor: AppTheme.gradientEnd
         }
         // A soft shadow under the bar.
         Rectangle {
@@ -26,8 +26,8 @@ ToolBar {
             width: parent.width
             height: 4
             gradient: Gradient {
-                GradientStop { position: 0; color: "#33000000" }
-                GradientStop { position: 1; color: "#00000000" }
+                GradientStop { position: 0; color: AppTheme.barShadow }
+                GradientStop { position: 1; color: "transparent" }
             }
         }
     }
@@ -42,7 +42,7 @@ ToolBar {
         ToolButton {
             visible: bar.showBack
             objectName: "appBarBack"
-            contentItem: MaterialIcon { name: "arrow_back"; color: "white" }
+            contentItem: MaterialIcon { name: "arrow_back"; color: AppTheme.appBarForeground }
             onClicked: Navigator.pop()
         }
     }

@@ -28,7 +28,7 @@ Item {
             anchors.centerIn: parent
             text: face.initial
             textFormat: Text.PlainText
-            color: "white"
+            color: AppTheme.onAccent
             font.bold: true
             font.pixelSize: Math.max(1, avatar.radius * 0.9)
         }

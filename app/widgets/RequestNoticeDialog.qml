@@ -64,12 +64,12 @@ Dialog {
             anchors.top: parent.top
             text: "Bagus"
             font.capitalization: Font.MixedCase
-            Material.foreground: "white"
+            Material.foreground: AppTheme.onAccent
             background: Rectangle {
                 implicitHeight: 40
                 implicitWidth: 96
                 radius: 8
-                color: button.down ? Qt.darker("#7C4DFF", 1.2) : "#7C4DFF"
+                color: button.down ? Qt.darker(AppTheme.accent, 1.2) : AppTheme.accent
             }
             onClicked: dialog.acknowledged()
         }

@@ -31,7 +31,7 @@ Dialog {
         MaterialIcon {
             name: "lock_clock"
             size: 26
-            color: "#FF9800"
+            color: AppTheme.warningIcon
             Layout.topMargin: 24
         }
         Label {
@@ -65,12 +65,12 @@ Dialog {
             text: "Masuk Kembali"
             font.bold: true
             font.capitalization: Font.MixedCase
-            Material.foreground: "white"
+            Material.foreground: AppTheme.onAccent
             background: Rectangle {
                 implicitHeight: 40
                 implicitWidth: 120
                 radius: 12
-                color: button.down ? Qt.darker("#673AB7", 1.2) : "#673AB7"
+                color: button.down ? Qt.darker(AppTheme.seed, 1.2) : AppTheme.seed
             }
             onClicked: dialog.signInAgain()
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import Kavorind
 
 // One shape of a loading placeholder: grey 300, with the grey 100 highlight of phase (0 to 1)
 // sweeping over it from left to right.
@@ -9,10 +10,10 @@ Rectangle {
     radius: 4
     gradient: Gradient {
         orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: "#E0E0E0" }
-        GradientStop { position: Math.max(0.001, Math.min(0.997, bar.centre - 0.3)); color: "#E0E0E0" }
-        GradientStop { position: Math.max(0.002, Math.min(0.998, bar.centre)); color: "#F5F5F5" }
-        GradientStop { position: Math.max(0.003, Math.min(0.999, bar.centre + 0.3)); color: "#E0E0E0" }
-        GradientStop { position: 1; color: "#E0E0E0" }
+        GradientStop { position: 0; color: AppTheme.shimmerBase }
+        GradientStop { position: Math.max(0.001, Math.min(0.997, bar.centre - 0.3)); color: AppTheme.shimmerBase }
+        GradientStop { position: Math.max(0.002, Math.min(0.998, bar.centre)); color: AppTheme.shimmerHighlight }
+        GradientStop { position: Math.max(0.003, Math.min(0.999, bar.centre + 0.3)); color: AppTheme.shimmerBase }
+        GradientStop { position: 1; color: AppTheme.shimmerBase }
     }
 }

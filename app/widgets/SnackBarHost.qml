@@ -19,7 +19,7 @@ Item {
         anchors.margins: 8
         height: Math.max(48, row.implicitHeight + 24)
         radius: 4
-        color: Messenger.color.valid ? Messenger.color : "#323232"
+        color: Messenger.color.valid ? Messenger.color : AppTheme.snackBar
         opacity: visible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 150 } }
 
@@ -33,7 +33,7 @@ Item {
                 objectName: "snackBarSpinner"
                 visible: Messenger.busy
                 running: visible
-                Material.accent: "white"
+                Material.accent: AppTheme.onAccent
                 Layout.preferredWidth: 20
                 Layout.preferredHeight: 20
                 padding: 0
@@ -42,7 +42,7 @@ Item {
                 objectName: "snackBarText"
                 text: Messenger.text
                 textFormat: Text.PlainText
-                color: "white"
+                color: AppTheme.onAccent
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -50,7 +50,7 @@ Item {
                 visible: Messenger.actionLabel.length > 0
                 text: Messenger.actionLabel
                 flat: true
-                Material.foreground: Messenger.actionColor.valid ? Messenger.actionColor : "white"
+                Material.foreground: Messenger.actionColor.valid ? Messenger.actionColor : AppTheme.onAccent
                 onClicked: Messenger.triggerAction()
             }
         }

@@ -62,7 +62,7 @@ Rectangle {
                     text: root.card.date
                     textFormat: Text.PlainText
                     font.pixelSize: 11
-                    color: "#9E9E9E"
+                    color: AppTheme.hintText
                 }
             }
             MaterialIcon {
@@ -100,7 +100,7 @@ Rectangle {
                         text: modelData.label
                         textFormat: Text.PlainText
                         font.pixelSize: 11
-                        color: "#9E9E9E"
+                        color: AppTheme.hintText
                         wrapMode: Text.Wrap
                         Layout.preferredWidth: 100
                         Layout.alignment: Qt.AlignTop

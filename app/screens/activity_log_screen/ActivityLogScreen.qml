@@ -41,7 +41,7 @@ Page {
         MaterialIcon {
             name: "history"
             size: 80
-            color: "#BDBDBD"
+            color: AppTheme.faintIcon
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
@@ -55,7 +55,7 @@ Page {
             text: "Riwayat aktivitas akun Anda akan tercatat di sini."
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: "#9E9E9E"
+            color: AppTheme.hintText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true

@@ -37,16 +37,16 @@ Rectangle {
         RowLayout {
             spacing: 6
             Layout.fillWidth: true
-            SavedCardBadge { text: cardItem.card.badge; textColor: "#FF8F00"; color: "#FFF8E1" }
+            SavedCardBadge { text: cardItem.card.badge; textColor: AppTheme.onAmberContainer; color: AppTheme.amberContainer }
             SavedCardBadge {
                 visible: cardItem.card.folderName !== ""
                 text: cardItem.card.folderName
                 iconName: "folder"
-                textColor: "#FF8F00"
-                color: "#FFF8E1"
+                textColor: AppTheme.onAmberContainer
+                color: AppTheme.amberContainer
             }
             Item { Layout.fillWidth: true }
-            Label { text: cardItem.card.date; font.pixelSize: 11; color: "#9E9E9E" }
+            Label { text: cardItem.card.date; font.pixelSize: 11; color: AppTheme.hintText }
         }
         Label {
             text: cardItem.card.lawTitle
@@ -64,7 +64,7 @@ Rectangle {
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            color: "#616161"
+            color: AppTheme.excerptText
             Layout.fillWidth: true
         }
         Rectangle {
@@ -73,7 +73,7 @@ Rectangle {
             implicitHeight: noteColumn.implicitHeight + 16
             radius: 8
             color: "transparent"
-            border.color: "#FFE082"
+            border.color: AppTheme.amberOutline
             ColumnLayout {
                 id: noteColumn
                 anchors.fill: parent
@@ -81,7 +81,7 @@ Rectangle {
                 spacing: 4
                 RowLayout {
                     spacing: 4
-                    MaterialIcon { name: "sticky_note_2"; size: 16; color: "#FF8F00" }
+                    MaterialIcon { name: "sticky_note_2"; size: 16; color: AppTheme.onAmberContainer }
                     Label { text: "Catatan Pribadi:"; font.pixelSize: 12; font.bold: true }
                 }
                 Label {
@@ -99,17 +99,17 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: linkRow.implicitHeight + 8
             radius: 6
-            color: "#E3F2FD"
+            color: AppTheme.linkContainer
             RowLayout {
                 id: linkRow
                 anchors.fill: parent
                 anchors.margins: 4
                 spacing: 4
-                MaterialIcon { name: "link"; size: 16; color: "#1E88E5" }
+                MaterialIcon { name: "link"; size: 16; color: AppTheme.info }
                 Label {
                     text: cardItem.card.link
                     textFormat: Text.PlainText
-                    color: "#1E88E5"
+                    color: AppTheme.info
                     font.underline: true
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -128,10 +128,10 @@ Rectangle {
             Layout.alignment: Qt.AlignRight
             Repeater {
                 model: [
-                    { "icon": "drive_file_move", "tip": "Pindahkan ke Folder", "color": "#FF8F00" },
-                    { "icon": "open_in_new", "tip": "Buka Peraturan", "color": "#5E35B1" },
-                    { "icon": "edit", "tip": "Edit Catatan", "color": "#1E88E5" },
-                    { "icon": "delete", "tip": "Hapus Anotasi", "color": "#E53935" }
+                    { "icon": "drive_file_move", "tip": "Pindahkan ke Folder", "color": AppTheme.onAmberContainer },
+                    { "icon": "open_in_new", "tip": "Buka Peraturan", "color": AppTheme.accentStrong },
+                    { "icon": "edit", "tip": "Edit Catatan", "color": AppTheme.info },
+                    { "icon": "delete", "tip": "Hapus Anotasi", "color": AppTheme.danger }
                 ]
                 ToolButton {
                     required property var modelData

@@ -58,7 +58,7 @@ SavedListPage {
                     text: editDialog.values.lawTitle !== undefined ? editDialog.values.lawTitle : ""
                     textFormat: Text.PlainText
                     font.pixelSize: 12
-                    color: "#757575"
+                    color: AppTheme.mutedText
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -83,7 +83,7 @@ SavedListPage {
                     MaterialIcon {
                         name: "link"
                         size: 18
-                        color: "#757575"
+                        color: AppTheme.mutedText
                         anchors.left: parent.left
                         anchors.leftMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
@@ -91,7 +91,7 @@ SavedListPage {
                 }
                 RowLayout {
                     spacing: 4
-                    MaterialIcon { name: "folder"; size: 16; color: "#FFA000" }
+                    MaterialIcon { name: "folder"; size: 16; color: AppTheme.folderIcon }
                     Label { text: "Kategori / Folder"; font.pixelSize: 12 }
                 }
                 ComboBox {
@@ -153,8 +153,8 @@ SavedListPage {
                 objectName: "deleteNoteConfirm"
                 text: "Hapus"
                 font.capitalization: Font.MixedCase
-                Material.background: "#E53935"
-                Material.foreground: "white"
+                Material.background: AppTheme.danger
+                Material.foreground: AppTheme.onAccent
                 Layout.bottomMargin: 8
                 Layout.rightMargin: 16
                 onClicked: { annotations.deleteAnnotation(deleteDialog.itemId); deleteDialog.close() }

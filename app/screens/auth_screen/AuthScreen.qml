@@ -206,7 +206,7 @@ Page {
                             anchors.centerIn: parent
                             visible: !form.isLoading
                             text: form.isRegisterMode ? "DAFTAR" : "MASUK"
-                            color: "white"
+                            color: AppTheme.onAccent
                             font: submitButton.font
                         }
                         BusyIndicator {
@@ -216,7 +216,7 @@ Page {
                             running: visible
                             implicitWidth: 22
                             implicitHeight: 22
-                            Material.accent: "white"
+                            Material.accent: AppTheme.onAccent
                         }
                     }
                     onClicked: form.startSubmit()

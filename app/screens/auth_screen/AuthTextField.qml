@@ -42,7 +42,7 @@ ColumnLayout {
         background: Rectangle {
             implicitHeight: 48
             radius: 12
-            color: AppTheme.dark ? "#2A2A2E" : "#F5F3FA"
+            color: AppTheme.fieldContainer
             border.width: input.activeFocus ? 2 : 1
             border.color: field.error !== "" ? AppTheme.error
                         : input.activeFocus ? AppTheme.primary : AppTheme.outlineVariant

@@ -30,7 +30,7 @@ Dialog {
         MaterialIcon {
             name: "warning_amber"
             size: 26
-            color: "#FF9800"
+            color: AppTheme.warningIcon
             Layout.topMargin: 24
         }
         Label {
@@ -59,7 +59,7 @@ Dialog {
             flat: true
             text: "Batal"
             font.capitalization: Font.MixedCase
-            Material.foreground: "#757575"
+            Material.foreground: AppTheme.mutedText
             Layout.bottomMargin: 16
             onClicked: dialog.close()
         }

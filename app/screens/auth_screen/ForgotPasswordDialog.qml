@@ -87,7 +87,7 @@ Dialog {
             text: "Batal"
             enabled: !resetState.isLoading
             font.capitalization: Font.MixedCase
-            Material.foreground: "#757575"
+            Material.foreground: AppTheme.mutedText
             Layout.bottomMargin: 16
             onClicked: dialog.close()
         }
@@ -107,7 +107,7 @@ Dialog {
                     anchors.centerIn: parent
                     visible: !resetState.isLoading
                     text: "Reset"
-                    color: "white"
+                    color: AppTheme.onAccent
                     font: resetButton.font
                 }
                 BusyIndicator {
@@ -116,7 +116,7 @@ Dialog {
                     running: visible
                     implicitWidth: 20
                     implicitHeight: 20
-                    Material.accent: "white"
+                    Material.accent: AppTheme.onAccent
                 }
             }
             onClicked: resetState.startReset()

@@ -29,7 +29,7 @@ Dialog {
         MaterialIcon {
             name: "check_circle"
             size: 26
-            color: "#4CAF50"
+            color: AppTheme.successIcon
             Layout.topMargin: 24
         }
         Label {
@@ -56,8 +56,8 @@ Dialog {
             implicitWidth: passwordText.implicitWidth + 32
             implicitHeight: passwordText.implicitHeight + 24
             radius: 8
-            color: "#F5F5F5"
-            border.color: "#BDBDBD"
+            color: AppTheme.codeContainer
+            border.color: AppTheme.codeOutline
             TextEdit {
                 id: passwordText
                 objectName: "tempPasswordText"
@@ -71,8 +71,8 @@ Dialog {
                 font.pixelSize: 20
                 font.bold: true
                 font.letterSpacing: 1.5
-                color: "#512DA8"
-                selectionColor: "#B39DDB"
+                color: AppTheme.accentDeep
+                selectionColor: AppTheme.accentLight
             }
         }
     }

@@ -36,16 +36,16 @@ Rectangle {
         RowLayout {
             spacing: 6
             Layout.fillWidth: true
-            SavedCardBadge { text: cardItem.card.badge; textColor: "#5E35B1"; color: "#EDE7F6" }
+            SavedCardBadge { text: cardItem.card.badge; textColor: AppTheme.accentStrong; color: AppTheme.accentContainer }
             SavedCardBadge {
                 visible: cardItem.card.folderName !== ""
                 text: cardItem.card.folderName
                 iconName: "folder"
-                textColor: "#FF8F00"
-                color: "#FFF8E1"
+                textColor: AppTheme.onAmberContainer
+                color: AppTheme.amberContainer
             }
             Item { Layout.fillWidth: true }
-            Label { text: cardItem.card.time; font.pixelSize: 11; color: "#9E9E9E" }
+            Label { text: cardItem.card.time; font.pixelSize: 11; color: AppTheme.hintText }
         }
         Label {
             text: cardItem.card.lawTitle
@@ -53,7 +53,7 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: 13
-            color: "#757575"
+            color: AppTheme.mutedText
             Layout.fillWidth: true
         }
         Label {
@@ -79,11 +79,11 @@ Rectangle {
             Layout.alignment: Qt.AlignRight
             Repeater {
                 model: [
-                    { "icon": "drive_file_move", "tip": "Pindahkan ke Folder", "color": "#5E35B1" },
-                    { "icon": "open_in_new", "tip": "Buka Peraturan", "color": "#5E35B1" },
-                    { "icon": "content_copy", "tip": "Salin Isi", "color": "#5E35B1" },
-                    { "icon": "share", "tip": "Bagikan", "color": "#5E35B1" },
-                    { "icon": "delete", "tip": "Hapus Bookmark", "color": "#E53935" }
+                    { "icon": "drive_file_move", "tip": "Pindahkan ke Folder", "color": AppTheme.accentStrong },
+                    { "icon": "open_in_new", "tip": "Buka Peraturan", "color": AppTheme.accentStrong },
+                    { "icon": "content_copy", "tip": "Salin Isi", "color": AppTheme.accentStrong },
+                    { "icon": "share", "tip": "Bagikan", "color": AppTheme.accentStrong },
+                    { "icon": "delete", "tip": "Hapus Bookmark", "color": AppTheme.danger }
                 ]
                 ToolButton {
                     required property var modelData

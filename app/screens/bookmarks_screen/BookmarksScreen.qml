@@ -31,7 +31,7 @@ SavedListPage {
             objectName: "renameFolderButton"
             ToolTip.text: "Ubah Nama Folder"
             ToolTip.visible: hovered
-            contentItem: MaterialIcon { name: "edit"; size: 18; color: "#5E35B1" }
+            contentItem: MaterialIcon { name: "edit"; size: 18; color: AppTheme.accentStrong }
             onClicked: renameDialog.openFor(bookmarks.folderBar.selectedId,
                                             bookmarks.folderBar.selectedName)
         },
@@ -39,13 +39,13 @@ SavedListPage {
             objectName: "deleteFolderButton"
             ToolTip.text: "Hapus Folder"
             ToolTip.visible: hovered
-            contentItem: MaterialIcon { name: "delete"; size: 18; color: "#E53935" }
+            contentItem: MaterialIcon { name: "delete"; size: 18; color: AppTheme.danger }
             onClicked: deleteFolderDialog.openFor(bookmarks.folderBar.selectedId,
                                                   bookmarks.folderBar.selectedName)
         }
     ]
 
-    placeholder: Rectangle { height: 130; radius: 12; color: "#E0E0E0" }
+    placeholder: Rectangle { height: 130; radius: 12; color: AppTheme.shimmerBase }
     trailingRow: Item {
         implicitHeight: 48
         BusyIndicator { anchors.centerIn: parent; running: true }
@@ -86,8 +86,8 @@ SavedListPage {
                 objectName: "clearAllConfirm"
                 text: "Ya, Hapus"
                 font.capitalization: Font.MixedCase
-                Material.background: "#E53935"
-                Material.foreground: "white"
+                Material.background: AppTheme.danger
+                Material.foreground: AppTheme.onAccent
                 Layout.bottomMargin: 8
                 Layout.rightMargin: 16
                 onClicked: { bookmarks.clearAll(); clearAllDialog.close() }
@@ -167,8 +167,8 @@ SavedListPage {
                 objectName: "deleteFolderConfirm"
                 text: "Hapus"
                 font.capitalization: Font.MixedCase
-                Material.background: "#E53935"
-                Material.foreground: "white"
+                Material.background: AppTheme.danger
+                Material.foreground: AppTheme.onAccent
                 Layout.bottomMargin: 8
                 Layout.rightMargin: 16
                 onClicked: bookmarks.deleteFolder(deleteFolderDialog.folderId)

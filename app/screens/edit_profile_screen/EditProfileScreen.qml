@@ -100,11 +100,11 @@ Page {
                     flat: true
                     contentItem: RowLayout {
                         spacing: 6
-                        MaterialIcon { name: "delete"; size: 20; color: "#E53935" }
+                        MaterialIcon { name: "delete"; size: 20; color: AppTheme.danger }
                         Label {
                             text: "Hapus Foto"
                             textFormat: Text.PlainText
-                            color: "#E53935"
+                            color: AppTheme.danger
                         }
                     }
                     onClicked: profile.removeImage()
@@ -153,7 +153,7 @@ Page {
                         text: "SIMPAN PERUBAHAN"
                         textFormat: Text.PlainText
                         font.bold: true
-                        color: "white"
+                        color: AppTheme.onAccent
                     }
                     BusyIndicator {
                         anchors.centerIn: parent
@@ -161,7 +161,7 @@ Page {
                         running: visible
                         width: 22
                         height: 22
-                        Material.accent: "white"
+                        Material.accent: AppTheme.onAccent
                     }
                 }
                 onClicked: profile.startSave()
@@ -204,7 +204,7 @@ Page {
             visible: fieldRoot.error.length > 0
             text: fieldRoot.error
             textFormat: Text.PlainText
-            color: "#D32F2F"
+            color: AppTheme.errorText
             font.pixelSize: 12
             Layout.leftMargin: 12
         }

@@ -14,7 +14,7 @@ Dialog {
     signal changePasswordRequested()
     signal loginLogsRequested()
 
-    Material.accent: "#7C4DFF"
+    Material.accent: AppTheme.accent
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
@@ -66,7 +66,7 @@ Dialog {
             text: state.email
             textFormat: Text.PlainText
             font.pixelSize: 13
-            color: "#9E9E9E"
+            color: AppTheme.hintText
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             Layout.fillWidth: true
@@ -103,14 +103,14 @@ Dialog {
                         MaterialIcon {
                             name: entry.modelData.icon
                             size: 20
-                            color: parent.parent.danger ? "#E53935" : AppTheme.onSurfaceVariant
+                            color: parent.parent.danger ? AppTheme.danger : AppTheme.onSurfaceVariant
                         }
                         Label {
                             text: entry.modelData.label
                             textFormat: Text.PlainText
                             font.pixelSize: 14
                             font.bold: parent.parent.danger
-                            color: parent.parent.danger ? "#E53935" : AppTheme.onSurface
+                            color: parent.parent.danger ? AppTheme.danger : AppTheme.onSurface
                             Layout.fillWidth: true
                         }
                         MaterialIcon {

@@ -12,7 +12,7 @@ Dialog {
     objectName: "changePasswordDialog"
     readonly property alias dialogState: state
 
-    Material.accent: "#7C4DFF"
+    Material.accent: AppTheme.accent
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
@@ -34,7 +34,7 @@ Dialog {
     header: RowLayout {
         spacing: 8
         Item { width: 12; height: 1 }
-        MaterialIcon { name: "key"; size: 22; color: "#7C4DFF"; Layout.topMargin: 20 }
+        MaterialIcon { name: "key"; size: 22; color: AppTheme.accent; Layout.topMargin: 20 }
         Label {
             text: "Ubah Password"
             textFormat: Text.PlainText
@@ -70,14 +70,14 @@ Dialog {
             text: "Batal"
             flat: true
             enabled: !state.isChangingPassword
-            Material.foreground: "#757575"
+            Material.foreground: AppTheme.mutedText
             onClicked: dialog.close()
         }
         Button {
             objectName: "changePasswordSave"
             enabled: !state.isChangingPassword
             highlighted: true
-            Material.accent: "#7C4DFF"
+            Material.accent: AppTheme.accent
             contentItem: Item {
                 implicitWidth: Math.max(label.implicitWidth, 20)
                 implicitHeight: label.implicitHeight
@@ -87,7 +87,7 @@ Dialog {
                     visible: !state.isChangingPassword
                     text: "Simpan"
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: AppTheme.onAccent
                 }
                 BusyIndicator {
                     anchors.centerIn: parent
@@ -95,7 +95,7 @@ Dialog {
                     running: visible
                     width: 20
                     height: 20
-                    Material.accent: "white"
+                    Material.accent: AppTheme.onAccent
                 }
             }
             onClicked: state.startSave()
@@ -129,7 +129,7 @@ Dialog {
             visible: parent.error.length > 0
             text: parent.error
             textFormat: Text.PlainText
-            color: "#D32F2F"
+            color: AppTheme.errorText
             font.pixelSize: 12
             Layout.leftMargin: 12
         }

@@ -14,8 +14,8 @@ Rectangle {
 
     implicitHeight: column.implicitHeight
     radius: 12
-    color: AppTheme.dark ? Qt.rgba(1.0, 0.435, 0.0, 0.15) : "#FFF8E1"
-    border.color: AppTheme.dark ? Qt.rgba(1.0, 0.561, 0.0, 0.5) : "#FFD54F"
+    color: AppTheme.disclaimerContainer
+    border.color: AppTheme.disclaimerOutline
     border.width: 1
     clip: true
     Behavior on implicitHeight { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
@@ -38,14 +38,14 @@ Rectangle {
                 MaterialIcon {
                     name: "info_outline"
                     size: 22
-                    color: AppTheme.dark ? "#FFB300" : "#FF8F00"
+                    color: AppTheme.disclaimerIcon
                 }
                 Label {
                     text: "Disclaimer & Sumber Resmi"
                     textFormat: Text.PlainText
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
-                    color: AppTheme.dark ? "#FFE082" : "#5D4037"
+                    color: AppTheme.onDisclaimerContainer
                     Layout.fillWidth: true
                 }
                 MaterialIcon {
@@ -82,7 +82,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.underline: true
-                color: AppTheme.dark ? "#90CAF9" : "#1565C0"
+                color: AppTheme.disclaimerLink
                 wrapMode: Text.WrapAnywhere
                 Layout.fillWidth: true
                 MouseArea {

@@ -59,8 +59,8 @@ Drawer {
                     ctx.arcTo(0, height, 0, height - r, r)
                     ctx.closePath()
                     const g = ctx.createLinearGradient(0, 0, width, height)
-                    g.addColorStop(0, "#311B92")
-                    g.addColorStop(1, "#1A237E")
+                    g.addColorStop(0, AppTheme.gradientStart)
+                    g.addColorStop(1, AppTheme.gradientEnd)
                     ctx.fillStyle = g
                     ctx.fill()
                 }
@@ -78,8 +78,8 @@ Drawer {
                     implicitWidth: 66
                     implicitHeight: 66
                     radius: 33
-                    color: Qt.rgba(1, 1, 1, 0.3)
-                    border.color: Qt.rgba(0, 0, 0, 0.12)
+                    color: AppTheme.avatarRing
+                    border.color: AppTheme.avatarRingOutline
                     Rectangle {
                         objectName: "drawerGuestAvatar"
                         visible: !state.signedIn
@@ -87,12 +87,12 @@ Drawer {
                         width: 60
                         height: 60
                         radius: 30
-                        color: "white"
+                        color: AppTheme.appBarForeground
                         MaterialIcon {
                             anchors.centerIn: parent
                             name: "person"
                             size: 34
-                            color: "#512DA8"
+                            color: AppTheme.accentDeep
                         }
                     }
                     ProfileAvatar {
@@ -112,7 +112,7 @@ Drawer {
                         objectName: "drawerTitle"
                         text: state.headerTitle
                         textFormat: Text.PlainText
-                        color: "white"
+                        color: AppTheme.appBarForeground
                         font.pixelSize: 17
                         font.bold: true
                         elide: Text.ElideRight
@@ -122,7 +122,7 @@ Drawer {
                         objectName: "drawerSubtitle"
                         text: state.headerSubtitle
                         textFormat: Text.PlainText
-                        color: "white"
+                        color: AppTheme.appBarForeground
                         opacity: 0.85
                         font.pixelSize: 12
                         maximumLineCount: 1
@@ -165,7 +165,7 @@ Drawer {
                             MaterialIcon {
                                 name: row.modelData.icon
                                 size: 22
-                                color: row.modelData.kind === "rating" ? "#FFB300"
+                                color: row.modelData.kind === "rating" ? AppTheme.amber
                                                                        : AppTheme.onSurfaceVariant
                             }
                             Label {
@@ -196,7 +196,7 @@ Drawer {
                 text: state.footerText
                 textFormat: Text.PlainText
                 font.pixelSize: 11
-                color: "#9E9E9E"
+                color: AppTheme.hintText
                 Layout.alignment: Qt.AlignHCenter
             }
             AbstractButton {

@@ -33,7 +33,7 @@ Page {
         ToolButton {
             objectName: "homeMenuButton"
             visible: page.drawer !== null
-            contentItem: MaterialIcon { name: "menu"; color: "white" }
+            contentItem: MaterialIcon { name: "menu"; color: AppTheme.appBarForeground }
             onClicked: page.drawer.open()
         }
 
@@ -57,19 +57,19 @@ Page {
                 implicitWidth: 34
                 implicitHeight: 34
                 radius: 10
-                color: Qt.rgba(1, 1, 1, 0.16)
-                border.color: Qt.rgba(1, 1, 1, 0.25)
+                color: AppTheme.onGradientContainer
+                border.color: AppTheme.onGradientOutline
                 MaterialIcon {
                     anchors.centerIn: parent
                     name: "gavel"
                     size: 20
-                    color: "white"
+                    color: AppTheme.appBarForeground
                 }
             }
             Label {
                 text: "KAVOrind"
                 textFormat: Text.PlainText
-                color: "white"
+                color: AppTheme.appBarForeground
                 font.pixelSize: 22
                 font.weight: Font.Black
                 font.letterSpacing: 0.6
@@ -79,7 +79,7 @@ Page {
 
         ToolButton {
             objectName: "homeSearchToggle"
-            contentItem: MaterialIcon { name: home.isSearching ? "close" : "search"; color: "white" }
+            contentItem: MaterialIcon { name: home.isSearching ? "close" : "search"; color: AppTheme.appBarForeground }
             onClicked: home.toggleSearch()
         }
         ToolButton {
@@ -87,7 +87,7 @@ Page {
             readonly property bool ringing: AuthProvider.requestNotifications.length > 0
             contentItem: MaterialIcon {
                 name: parent.ringing ? "notifications_active" : "notifications_none"
-                color: parent.ringing ? "#7C4DFF" : "white"
+                color: parent.ringing ? AppTheme.accent : AppTheme.appBarForeground
             }
             onClicked: page.showNotifications()
         }
@@ -107,8 +107,8 @@ Page {
                     visible: !AuthProvider.signedIn
                     anchors.fill: parent
                     radius: width / 2
-                    color: "#7C4DFF"
-                    MaterialIcon { anchors.centerIn: parent; name: "person"; size: 22; color: "white" }
+                    color: AppTheme.accent
+                    MaterialIcon { anchors.centerIn: parent; name: "person"; size: 22; color: AppTheme.onAccent }
                 }
                 ProfileAvatar {
                     visible: AuthProvider.signedIn
@@ -265,7 +265,7 @@ Page {
                     objectName: "emptyStateIcon"
                     name: home.emptyState.icon
                     size: 72
-                    color: home.emptyState.kind === "folderRestricted" ? "#E53935" : "#9E9E9E"
+                    color: home.emptyState.kind === "folderRestricted" ? AppTheme.danger : AppTheme.hintText
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {

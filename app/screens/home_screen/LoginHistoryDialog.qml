@@ -13,7 +13,7 @@ Dialog {
     readonly property bool loading: state.status === LoginHistoryState.Loading
     readonly property bool failed: state.status === LoginHistoryState.Failed
 
-    Material.accent: "#7C4DFF"
+    Material.accent: AppTheme.accent
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
@@ -39,7 +39,7 @@ Dialog {
             visible: !dialog.failed
             name: "history"
             size: 22
-            color: "#7C4DFF"
+            color: AppTheme.accent
             Layout.topMargin: 20
         }
         Label {
@@ -85,7 +85,7 @@ Dialog {
                 visible: list.count === 0
                 text: "Belum ada log login."
                 textFormat: Text.PlainText
-                color: "#9E9E9E"
+                color: AppTheme.hintText
             }
             ListView {
                 id: list

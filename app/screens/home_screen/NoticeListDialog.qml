@@ -10,7 +10,7 @@ Dialog {
     objectName: "noticeListDialog"
     readonly property alias dialogState: state
 
-    Material.accent: "#7C4DFF"
+    Material.accent: AppTheme.accent
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
@@ -33,7 +33,7 @@ Dialog {
         MaterialIcon {
             name: "notifications_active"
             size: 22
-            color: "#7C4DFF"
+            color: AppTheme.accent
             Layout.topMargin: 20
         }
         Label {
@@ -55,7 +55,7 @@ Dialog {
             visible: state.notices.length === 0
             text: "Tidak ada notifikasi baru."
             textFormat: Text.PlainText
-            color: "#9E9E9E"
+            color: AppTheme.hintText
         }
         ListView {
             id: list

@@ -16,8 +16,8 @@ Rectangle {
 
     implicitHeight: column.implicitHeight
     radius: 12
-    color: AppTheme.dark ? Qt.rgba(1.0, 0.435, 0.0, 0.12) : "#FFF8E1"
-    border.color: "#FFB300"
+    color: AppTheme.warningContainer
+    border.color: AppTheme.amber
     border.width: 1
     clip: true
 
@@ -39,14 +39,14 @@ Rectangle {
                 MaterialIcon {
                     name: "warning_amber"
                     size: 22
-                    color: "#FF8F00"
+                    color: AppTheme.onAmberContainer
                 }
                 Label {
                     text: "Pernyataan Penolakan (Disclaimer)"
                     textFormat: Text.PlainText
                     font.pixelSize: 14
                     font.bold: true
-                    color: AppTheme.dark ? "#FFE082" : "#5D4037"
+                    color: AppTheme.onDisclaimerContainer
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -100,7 +100,7 @@ Rectangle {
                         font.pixelSize: 13
                         font.bold: true
                         font.underline: true
-                        color: AppTheme.dark ? "#90CAF9" : "#1565C0"
+                        color: AppTheme.disclaimerLink
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor

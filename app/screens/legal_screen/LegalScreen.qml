@@ -21,7 +21,7 @@ Page {
         Label {
             text: "Ketentuan & Legalitas"
             textFormat: Text.PlainText
-            color: "white"
+            color: AppTheme.appBarForeground
             font.pixelSize: 20
             font.weight: Font.DemiBold
             elide: Text.ElideRight
@@ -77,14 +77,14 @@ Page {
                 MaterialIcon {
                     name: "gavel"
                     size: 64
-                    color: "#9E9E9E"
+                    color: AppTheme.hintText
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
                     text: "Ketentuan hukum belum tersedia"
                     textFormat: Text.PlainText
                     font.pixelSize: 15
-                    color: "#9E9E9E"
+                    color: AppTheme.hintText
                     Layout.alignment: Qt.AlignHCenter
                 }
             }

@@ -68,7 +68,7 @@ Rectangle {
                     text: row.downloadCountText
                     textFormat: Text.PlainText
                     font.pixelSize: 12
-                    color: "#9E9E9E"
+                    color: AppTheme.hintText
                 }
                 Rectangle {
                     objectName: "updateMark"
@@ -76,18 +76,18 @@ Rectangle {
                     implicitWidth: mark.implicitWidth + 12
                     implicitHeight: mark.implicitHeight + 4
                     radius: 6
-                    color: AppTheme.dark ? Qt.rgba(0.27, 0.54, 1, 0.18) : "#E3F2FD"
+                    color: AppTheme.infoContainer
                     RowLayout {
                         id: mark
                         anchors.centerIn: parent
                         spacing: 4
-                        MaterialIcon { name: "sync"; size: 14; color: "#1E88E5" }
+                        MaterialIcon { name: "sync"; size: 14; color: AppTheme.info }
                         Label {
                             text: "Update Tersedia"
                             textFormat: Text.PlainText
                             font.pixelSize: 12
                             font.weight: Font.Medium
-                            color: "#1E88E5"
+                            color: AppTheme.info
                         }
                     }
                 }
@@ -107,7 +107,7 @@ Rectangle {
                 name: action.kind === "update" ? "sync"
                       : action.kind === "stored" ? "check_circle" : "download"
                 size: 26
-                color: action.kind === "stored" ? "#43A047" : "#448AFF"
+                color: action.kind === "stored" ? AppTheme.successMark : AppTheme.focusAccent
             }
             ToolTip.visible: hovered && action.kind !== "download"
             ToolTip.delay: 400

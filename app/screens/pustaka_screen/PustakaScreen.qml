@@ -37,7 +37,7 @@ Page {
             visible: !catalogue.isSearching
             text: "Pustaka Regulasi"
             textFormat: Text.PlainText
-            color: "white"
+            color: AppTheme.appBarForeground
             font.pixelSize: 20
             font.weight: Font.DemiBold
             elide: Text.ElideRight
@@ -47,7 +47,7 @@ Page {
             objectName: "pustakaSearchToggle"
             contentItem: MaterialIcon {
                 name: catalogue.isSearching ? "close" : "search"
-                color: "white"
+                color: AppTheme.appBarForeground
             }
             onClicked: catalogue.toggleSearch()
         }

@@ -50,7 +50,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.pixelSize: 11
                 font.bold: true
-                color: "#757575"
+                color: AppTheme.mutedText
             }
             Item { Layout.fillWidth: true }
             Label {
@@ -58,7 +58,7 @@ Rectangle {
                 text: root.card.date
                 textFormat: Text.PlainText
                 font.pixelSize: 11
-                color: "#9E9E9E"
+                color: AppTheme.hintText
             }
         }
         Label {
@@ -82,7 +82,7 @@ Rectangle {
             objectName: "reportReply"
             visible: root.card.hasReply
             radius: 8
-            color: "#E8F5E9"
+            color: AppTheme.successContainer
             implicitHeight: reply.implicitHeight + 20
             Layout.fillWidth: true
             ColumnLayout {
@@ -94,13 +94,13 @@ Rectangle {
                 spacing: 4
                 RowLayout {
                     spacing: 6
-                    MaterialIcon { name: "rate_review"; size: 16; color: "#388E3C" }
+                    MaterialIcon { name: "rate_review"; size: 16; color: AppTheme.successText }
                     Label {
                         text: "Tanggapan Admin:"
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         font.bold: true
-                        color: "#388E3C"
+                        color: AppTheme.successText
                     }
                 }
                 Label {

@@ -23,7 +23,7 @@ Page {
             Label {
                 text: "Hubungi Kami"
                 textFormat: Text.PlainText
-                color: "white"
+                color: AppTheme.appBarForeground
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
                 Layout.fillWidth: true
@@ -36,8 +36,8 @@ Page {
             width: page.width
             currentIndex: reports.currentTab
             onCurrentIndexChanged: reports.currentTab = currentIndex
-            Material.accent: "white"
-            background: Rectangle { color: "#3F2A9E" }
+            Material.accent: AppTheme.appBarForeground
+            background: Rectangle { color: AppTheme.gradientTabBar }
             Repeater {
                 model: [{ text: "Kirim Laporan", icon: "send" },
                         { text: "Riwayat Pengaduan", icon: "history" }]
@@ -49,11 +49,11 @@ Page {
                         spacing: 6
                         opacity: tabs.currentIndex === index ? 1 : 0.6
                         Item { Layout.fillWidth: true }
-                        MaterialIcon { name: modelData.icon; size: 18; color: "white" }
+                        MaterialIcon { name: modelData.icon; size: 18; color: AppTheme.appBarForeground }
                         Label {
                             text: modelData.text
                             textFormat: Text.PlainText
-                            color: "white"
+                            color: AppTheme.appBarForeground
                         }
                         Item { Layout.fillWidth: true }
                     }
@@ -72,7 +72,7 @@ Page {
         MaterialIcon {
             name: "no_accounts"
             size: 80
-            color: "#9E9E9E"
+            color: AppTheme.hintText
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
@@ -85,7 +85,7 @@ Page {
         Label {
             text: "Anda harus masuk (login) ke dalam akun terlebih dahulu untuk mengirim laporan atau masukan dan melacak status penyelesaiannya."
             textFormat: Text.PlainText
-            color: "#757575"
+            color: AppTheme.mutedText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -93,12 +93,12 @@ Page {
         Button {
             objectName: "reportsSignIn"
             Layout.alignment: Qt.AlignHCenter
-            Material.background: "#673AB7"
-            Material.foreground: "white"
+            Material.background: AppTheme.seed
+            Material.foreground: AppTheme.onAccent
             contentItem: RowLayout {
                 spacing: 8
-                MaterialIcon { name: "login"; size: 18; color: "white" }
-                Label { text: "Masuk Sekarang"; textFormat: Text.PlainText; color: "white" }
+                MaterialIcon { name: "login"; size: 18; color: AppTheme.onAccent }
+                Label { text: "Masuk Sekarang"; textFormat: Text.PlainText; color: AppTheme.onAccent }
             }
             onClicked: Navigator.pushNamed("/auth")
         }
@@ -192,8 +192,8 @@ Page {
                     Layout.preferredHeight: 48
                     Layout.topMargin: 8
                     enabled: !reports.isSubmitting
-                    Material.background: "#673AB7"
-                    Material.foreground: "white"
+                    Material.background: AppTheme.seed
+                    Material.foreground: AppTheme.onAccent
                     contentItem: Item {
                         implicitHeight: 24
                         BusyIndicator {
@@ -202,14 +202,14 @@ Page {
                             height: 24
                             visible: reports.isSubmitting
                             running: visible
-                            Material.accent: "white"
+                            Material.accent: AppTheme.onAccent
                         }
                         Label {
                             anchors.centerIn: parent
                             visible: !reports.isSubmitting
                             text: "Kirim Laporan"
                             textFormat: Text.PlainText
-                            color: "white"
+                            color: AppTheme.onAccent
                             font.bold: true
                         }
                     }
@@ -239,7 +239,7 @@ Page {
                 MaterialIcon {
                     name: "history"
                     size: 80
-                    color: "#BDBDBD"
+                    color: AppTheme.faintIcon
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
@@ -247,7 +247,7 @@ Page {
                     textFormat: Text.PlainText
                     font.pixelSize: 15
                     font.bold: true
-                    color: "#9E9E9E"
+                    color: AppTheme.hintText
                     Layout.alignment: Qt.AlignHCenter
                 }
             }

@@ -23,7 +23,7 @@ Page {
         Label {
             text: "Request Peraturan Baru"
             textFormat: Text.PlainText
-            color: "white"
+            color: AppTheme.appBarForeground
             font.pixelSize: 20
             font.bold: true
             Layout.fillWidth: true
@@ -46,7 +46,7 @@ Page {
 
             Rectangle {
                 radius: 12
-                color: "#F3E5F5"
+                color: AppTheme.purpleContainer
                 implicitHeight: info.implicitHeight + 24
                 Layout.fillWidth: true
                 RowLayout {
@@ -56,11 +56,11 @@ Page {
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.margins: 12
                     spacing: 12
-                    MaterialIcon { name: "info_outline"; color: "#6A1B9A"; Layout.alignment: Qt.AlignTop }
+                    MaterialIcon { name: "info_outline"; color: AppTheme.onPurpleContainerVariant; Layout.alignment: Qt.AlignTop }
                     Label {
                         text: "Silakan ajukan judul peraturan perundang-undangan yang Anda butuhkan tetapi belum terdaftar dalam aplikasi. Tim kami akan segera meninjau dan mengunggahnya."
                         textFormat: Text.PlainText
-                        color: "#4A148C"
+                        color: AppTheme.onPurpleContainer
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -77,7 +77,7 @@ Page {
                 MaterialIcon {
                     name: "lock"
                     size: 64
-                    color: "#9E9E9E"
+                    color: AppTheme.hintText
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
@@ -90,7 +90,7 @@ Page {
                 Label {
                     text: "Anda perlu masuk ke akun terlebih dahulu agar dapat mengajukan permohonan peraturan baru dan menerima status progress notifikasinya."
                     textFormat: Text.PlainText
-                    color: "#757575"
+                    color: AppTheme.mutedText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     Layout.fillWidth: true
@@ -99,8 +99,8 @@ Page {
                     objectName: "requestSignIn"
                     text: "Login Sekarang"
                     Layout.alignment: Qt.AlignHCenter
-                    Material.background: "#9C27B0"
-                    Material.foreground: "white"
+                    Material.background: AppTheme.purple
+                    Material.foreground: AppTheme.onAccent
                     onClicked: Navigator.pushNamed("/auth")
                 }
             }
@@ -121,7 +121,7 @@ Page {
                 TextField {
                     objectName: "requestTitle"
                     Layout.fillWidth: true
-                    Material.accent: "#9C27B0"
+                    Material.accent: AppTheme.purple
                     placeholderText: "Contoh: UU Nomor 1 Tahun 2024 tentang Informasi dan Transaksi Elektronik"
                     text: request.title
                     onTextEdited: request.title = text
@@ -145,7 +145,7 @@ Page {
                     objectName: "requestDetails"
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.max(implicitHeight, font.pixelSize * 1.5 * 5 + 24)
-                    Material.accent: "#9C27B0"
+                    Material.accent: AppTheme.purple
                     wrapMode: TextEdit.Wrap
                     placeholderText: "Tuliskan detail tambahan (misal: \"Dibutuhkan bab penjelasan lengkap\" atau link referensi regulasi jika ada...)"
                     text: request.details
@@ -160,8 +160,8 @@ Page {
                     Layout.preferredHeight: 48
                     Layout.topMargin: 8
                     enabled: !request.isSubmitting
-                    Material.background: "#9C27B0"
-                    Material.foreground: "white"
+                    Material.background: AppTheme.purple
+                    Material.foreground: AppTheme.onAccent
                     contentItem: Item {
                         implicitHeight: 24
                         BusyIndicator {
@@ -170,14 +170,14 @@ Page {
                             height: 24
                             visible: request.isSubmitting
                             running: visible
-                            Material.accent: "white"
+                            Material.accent: AppTheme.onAccent
                         }
                         Label {
                             anchors.centerIn: parent
                             visible: !request.isSubmitting
                             text: "Kirim Permohonan"
                             textFormat: Text.PlainText
-                            color: "white"
+                            color: AppTheme.onAccent
                             font.pixelSize: 15
                             font.bold: true
                         }
@@ -201,7 +201,7 @@ Page {
             spacing: 8
             MaterialIcon {
                 name: "check_circle"
-                color: "#4CAF50"
+                color: AppTheme.successIcon
                 Layout.leftMargin: 24
                 Layout.topMargin: 20
             }

@@ -20,7 +20,7 @@ ColumnLayout {
     RowLayout {
         spacing: 6
         Layout.fillWidth: true
-        MaterialIcon { name: "folder"; size: 18; color: "#FFA000" }
+        MaterialIcon { name: "folder"; size: 18; color: AppTheme.folderIcon }
         Label {
             text: "Kategori Folder:"
             font.bold: true
@@ -38,8 +38,8 @@ ColumnLayout {
             rightPadding: 8
             contentItem: RowLayout {
                 spacing: 4
-                MaterialIcon { name: "add"; size: 16; color: "#5E35B1" }
-                Label { text: bar.data_.buttonLabel; color: "#5E35B1"; font.pixelSize: 12 }
+                MaterialIcon { name: "add"; size: 16; color: AppTheme.accentStrong }
+                Label { text: bar.data_.buttonLabel; color: AppTheme.accentStrong; font.pixelSize: 12 }
             }
             onClicked: bar.createFolderRequested(bar.folderSelected ? bar.data_.selectedId : null)
         }
@@ -64,8 +64,8 @@ ColumnLayout {
             height: 32
             width: chipRow.implicitWidth + 24
             radius: 16
-            color: modelData.selected ? "#5E35B1" : AppTheme.surface
-            border.color: modelData.selected ? "#5E35B1" : AppTheme.outlineVariant
+            color: modelData.selected ? AppTheme.accentStrong : AppTheme.surface
+            border.color: modelData.selected ? AppTheme.accentStrong : AppTheme.outlineVariant
             RowLayout {
                 id: chipRow
                 anchors.centerIn: parent
@@ -74,13 +74,13 @@ ColumnLayout {
                     visible: modelData.isFolder
                     name: "folder"
                     size: 16
-                    color: modelData.selected ? "white" : "#FFA000"
+                    color: modelData.selected ? AppTheme.onAccent : AppTheme.folderIcon
                 }
                 Label {
                     text: modelData.label
                     textFormat: Text.PlainText
                     font.pixelSize: 13
-                    color: modelData.selected ? "white" : AppTheme.onSurface
+                    color: modelData.selected ? AppTheme.onAccent : AppTheme.onSurface
                 }
             }
             TapHandler { onTapped: bar.listState.selectFolderFilter(modelData.value) }
@@ -94,7 +94,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Label {
             text: "Root"
-            color: "#1E88E5"
+            color: AppTheme.info
             font.pixelSize: 13
             TapHandler { onTapped: bar.listState.selectFolderFilter("ALL") }
         }
@@ -103,13 +103,13 @@ ColumnLayout {
             Row {
                 required property var modelData
                 spacing: 4
-                MaterialIcon { name: "chevron_right"; size: 16; color: "#9E9E9E" }
+                MaterialIcon { name: "chevron_right"; size: 16; color: AppTheme.hintText }
                 Label {
                     text: modelData.name
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.bold: modelData.selected
-                    color: modelData.selected ? "#5E35B1" : "#1E88E5"
+                    color: modelData.selected ? AppTheme.accentStrong : AppTheme.info
                     TapHandler { onTapped: bar.listState.selectFolderFilter(modelData.id) }
                 }
             }
@@ -130,15 +130,15 @@ ColumnLayout {
                 height: 28
                 width: subLabel.implicitWidth + 20
                 radius: 14
-                color: "#FFF8E1"
-                border.color: "#FFE082"
+                color: AppTheme.amberContainer
+                border.color: AppTheme.amberOutline
                 Label {
                     id: subLabel
                     anchors.centerIn: parent
                     text: modelData.label
                     textFormat: Text.PlainText
                     font.pixelSize: 12
-                    color: "#6D4C41"
+                    color: AppTheme.onAmberContainerVariant
                 }
                 TapHandler { onTapped: bar.listState.selectFolderFilter(modelData.id) }
             }

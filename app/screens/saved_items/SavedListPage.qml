@@ -42,7 +42,7 @@ Page {
             MaterialIcon {
                 name: "search"
                 size: 20
-                color: "#757575"
+                color: AppTheme.mutedText
                 anchors.left: parent.left
                 anchors.leftMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
@@ -52,7 +52,7 @@ Page {
                 visible: searchField.text.length > 0
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                contentItem: MaterialIcon { name: "clear"; size: 20; color: "#757575" }
+                contentItem: MaterialIcon { name: "clear"; size: 20; color: AppTheme.mutedText }
                 onClicked: {
                     searchField.clear()
                     page.listState.onSearchChanged("")
@@ -134,7 +134,7 @@ Page {
                 MaterialIcon {
                     name: page.listState.emptyState.icon
                     size: 72
-                    color: "#BDBDBD"
+                    color: AppTheme.faintIcon
                     anchors.horizontalCenter: parent.horizontalCenter
                 }
                 Label {
@@ -149,7 +149,7 @@ Page {
                     Label {
                         required property string modelData
                         text: modelData
-                        color: "#757575"
+                        color: AppTheme.mutedText
                         anchors.horizontalCenter: parent.horizontalCenter
                     }
                 }

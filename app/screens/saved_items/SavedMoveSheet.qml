@@ -45,7 +45,7 @@ Popup {
             RowLayout {
                 spacing: 8
                 Layout.bottomMargin: 8
-                MaterialIcon { name: "drive_file_move"; size: 22; color: "#5E35B1" }
+                MaterialIcon { name: "drive_file_move"; size: 22; color: AppTheme.accentStrong }
                 Label {
                     text: sheet.listState.texts.moveTitle
                     font.bold: true
@@ -64,7 +64,7 @@ Popup {
                         MaterialIcon {
                             name: modelData.id === null ? "folder_off" : "folder"
                             size: 20
-                            color: "#FFA000"
+                            color: AppTheme.folderIcon
                         }
                         ColumnLayout {
                             spacing: 0
@@ -74,14 +74,14 @@ Popup {
                                 visible: modelData.isSubfolder
                                 text: "Subfolder"
                                 font.pixelSize: 11
-                                color: "#757575"
+                                color: AppTheme.mutedText
                             }
                         }
                         MaterialIcon {
                             visible: modelData.checked
                             name: "check"
                             size: 20
-                            color: "#43A047"
+                            color: AppTheme.successMark
                         }
                     }
                     onClicked: sheet.listState.moveItem(sheet.itemId, modelData.id)

@@ -206,7 +206,7 @@ Page {
                 visible: settings.hasCustomFolder
                 text: "Reset ke Default"
                 flat: true
-                Material.foreground: "#F44336"
+                Material.foreground: AppTheme.alert
                 onClicked: settings.resetStorageFolder()
             }
             Button {
@@ -255,7 +255,7 @@ Page {
             MaterialIcon {
                 name: "error"
                 size: 24
-                color: "#F44336"
+                color: AppTheme.alert
                 Layout.topMargin: 20
             }
             Label {

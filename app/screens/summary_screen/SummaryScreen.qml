@@ -13,12 +13,12 @@ Page {
     required property SummaryScreenState screenState
 
     readonly property bool dark: AppTheme.dark
-    readonly property color cardColor: dark ? "#2A2A32" : "#FFFFFF"
-    readonly property color cardBorder: dark ? "#3A3A44" : "#E0E0E0"
+    readonly property color cardColor: AppTheme.cardSurface
+    readonly property color cardBorder: AppTheme.cardOutline
     readonly property color textColor: AppTheme.onSurface
-    readonly property color greyText: dark ? "#BDBDBD" : "#616161"
-    readonly property color teal: dark ? "#4DB6AC" : "#00796B"
-    readonly property color barColor: dark ? "#212121" : "#FFFFFF"
+    readonly property color greyText: AppTheme.secondaryText
+    readonly property color teal: AppTheme.teal
+    readonly property color barColor: AppTheme.bottomBarSurface
 
     header: AppBar {
         title: "Ringkasan Peraturan"
@@ -49,7 +49,7 @@ Page {
         MaterialIcon {
             name: "error_outline"
             size: 48
-            color: "#F44336"
+            color: AppTheme.alert
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
@@ -141,7 +141,7 @@ Page {
                 objectName: "identityCard"
                 Rectangle {
                     radius: 10
-                    color: summaryPage.dark ? "#004D40" : "#E0F2F1"
+                    color: AppTheme.tealContainer
                     implicitWidth: chipText.implicitWidth + 16
                     implicitHeight: chipText.implicitHeight + 6
                     Label {
@@ -219,7 +219,7 @@ Page {
                 objectName: "summaryCard"
                 CardHeading {
                     icon: "auto_awesome"
-                    iconColor: "#FFB300"
+                    iconColor: AppTheme.amber
                     heading: "Ringkasan Eksekutif Peraturan"
                     line: "Latar belakang, poin pokok, dan implikasi hukum"
                 }
@@ -241,7 +241,7 @@ Page {
                 visible: summaryPage.screenState.outlineLines.length > 0
                 CardHeading {
                     icon: "menu_book"
-                    iconColor: "#1E88E5"
+                    iconColor: AppTheme.info
                     heading: "Daftar Isi & Struktur Bab"
                     line: summaryPage.screenState.outlineCountLine
                 }
@@ -283,13 +283,13 @@ Page {
             objectName: "openFullTextButton"
             anchors.fill: parent
             anchors.margins: 12
-            Material.background: summaryPage.dark ? "#00897B" : "#009688"
-            Material.foreground: "white"
+            Material.background: AppTheme.tealButton
+            Material.foreground: AppTheme.onAccent
             contentItem: RowLayout {
                 spacing: 8
                 Item { Layout.fillWidth: true }
-                MaterialIcon { name: "menu_book"; size: 18; color: "white" }
-                Label { text: "Buka Naskah Lengkap"; color: "white"; font.bold: true }
+                MaterialIcon { name: "menu_book"; size: 18; color: AppTheme.onAccent }
+                Label { text: "Buka Naskah Lengkap"; color: AppTheme.onAccent; font.bold: true }
                 Item { Layout.fillWidth: true }
             }
             onClicked: summaryPage.screenState.startOpenFullText()

@@ -9,7 +9,7 @@ Item {
     id: bannerView
     property Item page
     property var banner: ({present: false, line: ""})
-    readonly property color accent: "#448AFF"
+    readonly property color accent: AppTheme.focusAccent
 
     implicitHeight: banner.present ? box.height + 32 : 0
 
@@ -21,9 +21,9 @@ Item {
         width: bannerView.width
         height: line.implicitHeight + 24
         radius: 8
-        color: Qt.rgba(0x44 / 255, 0x8A / 255, 1, 0.06)
+        color: AppTheme.focusContainer
         border.width: 1
-        border.color: Qt.rgba(0x44 / 255, 0x8A / 255, 1, 0.2)
+        border.color: AppTheme.focusOutline
 
         Row {
             id: line
@@ -50,7 +50,7 @@ Item {
                     font.pixelSize: 10
                     font.bold: true
                     font.letterSpacing: 0.5
-                    color: Qt.rgba(0x44 / 255, 0x8A / 255, 1, 0.8)
+                    color: AppTheme.focusLabel
                 }
                 Text {
                     objectName: "focusBannerLine"

@@ -14,12 +14,12 @@ Page {
     readonly property bool dark: AppTheme.dark
     readonly property string fontFamily: screenState.fontFamily
     readonly property real fontSize: screenState.fontSize
-    readonly property color pageColor: dark ? "#1E1E26" : "#FFFFFF"
+    readonly property color pageColor: AppTheme.pageSurface
     readonly property color textColor: AppTheme.onSurface
     // A node that carries a note: deep purple 700, purple accent 100 in the dark theme.
-    readonly property color noteColor: dark ? "#EA80FC" : "#512DA8"
-    readonly property color linkColor: dark ? "#82B1FF" : "#2962FF"
-    readonly property color errorColor: dark ? "#EF9A9A" : "#D32F2F"
+    readonly property color noteColor: AppTheme.noteHighlight
+    readonly property color linkColor: AppTheme.pageLink
+    readonly property color errorColor: AppTheme.pageError
     readonly property real windowWidth: Window.width > 0 ? Window.width : width
 
     // The short title on the gradient bar, the back button at its start and, at its end, the
@@ -32,12 +32,12 @@ Page {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 16
-            color: "white"
+            color: AppTheme.appBarForeground
             Layout.fillWidth: true
         }
         ToolButton {
             objectName: "viewerOutlineButton"
-            contentItem: MaterialIcon { name: "menu"; color: "white" }
+            contentItem: MaterialIcon { name: "menu"; color: AppTheme.appBarForeground }
             onClicked: outlineDrawer.open()
         }
     }

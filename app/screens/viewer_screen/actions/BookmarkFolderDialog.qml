@@ -14,7 +14,7 @@ Dialog {
     // Asks the host for the quick new-folder dialog.
     signal newFolderRequested(QuickFolderDialogState folderState)
 
-    readonly property color accent: "#7C4DFF"
+    readonly property color accent: AppTheme.accent
 
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -87,7 +87,7 @@ Dialog {
                     objectName: "bookmarkLine"
                     spacing: 8
                     Layout.fillWidth: true
-                    MaterialIcon { name: "folder"; size: 18; color: "#FFA000" }
+                    MaterialIcon { name: "folder"; size: 18; color: AppTheme.folderIcon }
                     Label {
                         text: modelData.folderName
                         textFormat: Text.PlainText
@@ -99,7 +99,7 @@ Dialog {
                         implicitWidth: 32
                         implicitHeight: 32
                         padding: 0
-                        contentItem: MaterialIcon { name: "close"; size: 18; color: "#E53935" }
+                        contentItem: MaterialIcon { name: "close"; size: 18; color: AppTheme.danger }
                         onClicked: dialog.dialogState.removeBookmark(modelData.id)
                     }
                 }
@@ -164,12 +164,12 @@ Dialog {
                 Layout.fillWidth: true
                 font.capitalization: Font.MixedCase
                 Material.background: dialog.accent
-                Material.foreground: "white"
+                Material.foreground: AppTheme.onAccent
                 contentItem: RowLayout {
                     spacing: 6
                     Item { Layout.fillWidth: true }
-                    MaterialIcon { name: "add_circle"; size: 18; color: "white" }
-                    Label { text: "Simpan ke Folder Ini"; color: "white"; font.bold: true }
+                    MaterialIcon { name: "add_circle"; size: 18; color: AppTheme.onAccent }
+                    Label { text: "Simpan ke Folder Ini"; color: AppTheme.onAccent; font.bold: true }
                     Item { Layout.fillWidth: true }
                 }
                 onClicked: dialog.dialogState.saveToSelectedFolder()

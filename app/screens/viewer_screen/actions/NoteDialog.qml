@@ -14,9 +14,9 @@ Dialog {
     // Asks the host for the quick new-folder dialog.
     signal newFolderRequested(QuickFolderDialogState folderState)
 
-    readonly property color accent: "#7C4DFF"
-    readonly property color amber: "#FFB300"
-    readonly property color errorColor: "#D32F2F"
+    readonly property color accent: AppTheme.accent
+    readonly property color amber: AppTheme.amber
+    readonly property color errorColor: AppTheme.errorText
 
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -101,7 +101,7 @@ Dialog {
                     Layout.fillWidth: true
                     implicitHeight: cardContent.implicitHeight + 16
                     radius: 8
-                    color: modelData.editing ? Qt.rgba(1, 0.70, 0, 0.12) : AppTheme.surfaceVariant
+                    color: modelData.editing ? AppTheme.editingContainer : AppTheme.surfaceVariant
                     border.color: modelData.editing ? dialog.amber : AppTheme.outlineVariant
                     border.width: modelData.editing ? 2 : 1
 
@@ -113,7 +113,7 @@ Dialog {
                         RowLayout {
                             spacing: 6
                             Layout.fillWidth: true
-                            MaterialIcon { name: "folder"; size: 16; color: "#FFA000" }
+                            MaterialIcon { name: "folder"; size: 16; color: AppTheme.folderIcon }
                             Label {
                                 text: card.modelData.folderName
                                 textFormat: Text.PlainText
@@ -134,7 +134,7 @@ Dialog {
                                 implicitWidth: 30
                                 implicitHeight: 30
                                 padding: 0
-                                contentItem: MaterialIcon { name: "close"; size: 16; color: "#E53935" }
+                                contentItem: MaterialIcon { name: "close"; size: 16; color: AppTheme.danger }
                                 onClicked: dialog.dialogState.remove(card.modelData.id)
                             }
                         }
@@ -282,7 +282,7 @@ Dialog {
             enabled: !dialog.dialogState.busy
             font.capitalization: Font.MixedCase
             Material.background: dialog.accent
-            Material.foreground: "white"
+            Material.foreground: AppTheme.onAccent
             Layout.rightMargin: 16
             Layout.bottomMargin: 8
             onClicked: dialog.dialogState.submit()

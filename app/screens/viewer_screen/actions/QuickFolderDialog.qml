@@ -28,7 +28,7 @@ Dialog {
     header: RowLayout {
         spacing: 8
         Item { width: 12; height: 1 }
-        MaterialIcon { name: "create_new_folder"; size: 22; color: "#7C4DFF"; Layout.topMargin: 20 }
+        MaterialIcon { name: "create_new_folder"; size: 22; color: AppTheme.accent; Layout.topMargin: 20 }
         Label {
             text: "Buat Folder Baru"
             font.pixelSize: 17
@@ -87,8 +87,8 @@ Dialog {
             text: "Buat"
             font.capitalization: Font.MixedCase
             enabled: !dialog.folderState.busy
-            Material.background: "#7C4DFF"
-            Material.foreground: "white"
+            Material.background: AppTheme.accent
+            Material.foreground: AppTheme.onAccent
             Layout.rightMargin: 16
             Layout.bottomMargin: 8
             onClicked: dialog.folderState.create()

@@ -58,8 +58,8 @@ Dialog {
             objectName: "referenceOfferAccept"
             text: dialog.offer.acceptLabel
             font.capitalization: Font.MixedCase
-            Material.background: "#7C4DFF"
-            Material.foreground: "white"
+            Material.background: AppTheme.accent
+            Material.foreground: AppTheme.onAccent
             Layout.rightMargin: 16
             Layout.bottomMargin: 8
             onClicked: {

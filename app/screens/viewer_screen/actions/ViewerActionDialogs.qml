@@ -96,7 +96,7 @@ Item {
             spacing: 16
             BusyIndicator {
                 running: waiting.visible
-                Material.accent: "#7C4DFF"
+                Material.accent: AppTheme.accent
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
                 padding: 0

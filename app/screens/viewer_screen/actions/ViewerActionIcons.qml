@@ -20,8 +20,8 @@ Row {
                                             : Math.min(16, Math.max(12, fontSize * 0.95))
     readonly property real boxWidth: iconSize + 2 * (inline ? 3 : 4)
     readonly property real boxHeight: iconSize + 2 * (inline ? 1 : 2)
-    readonly property color idle: "#BDBDBD"
-    readonly property color active: "#7C4DFF"
+    readonly property color idle: AppTheme.faintIcon
+    readonly property color active: AppTheme.accent
 
     MaterialIcon {
         objectName: "bookmarkAction"

@@ -40,7 +40,7 @@ Drawer {
 
     // The page behind is dimmed with black in both themes.
     Overlay.modal: Rectangle {
-        color: "#8A000000"
+        color: AppTheme.scrim
     }
 
     background: Rectangle {
@@ -135,12 +135,12 @@ Drawer {
                 MaterialIcon {
                     name: "list"
                     size: 24
-                    color: "white"
+                    color: AppTheme.appBarForeground
                 }
                 Label {
                     text: "Daftar Isi / Outline"
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: AppTheme.appBarForeground
                     font.pixelSize: 18
                     font.bold: true
                     elide: Text.ElideRight
@@ -268,7 +268,7 @@ Drawer {
             }
 
             delegate: OutlineEntry {
-                arrowColor: drawer.outline ? drawer.outline.arrowColor : "black"
+                arrowColor: drawer.outline ? drawer.outline.arrowColor : AppTheme.onSurface
                 onToggleRequested: row => drawer.outline.toggle(row)
                 onActivateRequested: row => drawer.activateRow(row)
             }

@@ -17,7 +17,7 @@ ItemDelegate {
     required property int labelPixelSize
     required property bool labelBold
     required property color labelColor
-    property color arrowColor: "black"
+    property color arrowColor: AppTheme.onSurface
 
     signal toggleRequested(int row)
     signal activateRequested(int row)

@@ -1,12 +1,13 @@
 import QtQuick
+import Kavorind
 
 // The viewer's diagonal gradient, from deep purple at the top left to indigo at the bottom right.
 // A rectangle with a vertical gradient, turned so that its axis runs along the item's diagonal
 // and sized so that it covers the item, which clips it.
 Item {
     id: area
-    property color startColor: "#311B92"
-    property color endColor: "#1A237E"
+    property color startColor: AppTheme.gradientStart
+    property color endColor: AppTheme.gradientEnd
     clip: true
 
     Rectangle {

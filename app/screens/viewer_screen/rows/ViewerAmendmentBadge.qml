@@ -1,4 +1,5 @@
 import QtQuick
+import Kavorind
 
 // The badge of an amendment link: its symbol in blue on a light blue fill.
 Rectangle {
@@ -9,7 +10,7 @@ Rectangle {
     implicitWidth: label.implicitWidth + 8
     implicitHeight: label.implicitHeight + 4
     radius: 4
-    color: Qt.rgba(0x44 / 255, 0x8A / 255, 1, 0.20)
+    color: AppTheme.amendmentBadge
 
     Text {
         id: label
@@ -19,7 +20,7 @@ Rectangle {
         renderType: Text.NativeRendering
         font.pixelSize: 10
         font.bold: true
-        color: "#2196F3"
+        color: AppTheme.onAmendmentBadge
     }
 
     TapHandler {

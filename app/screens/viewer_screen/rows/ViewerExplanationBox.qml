@@ -17,12 +17,11 @@ Item {
         width: box.width
         height: content.implicitHeight + 24
         radius: 6
-        color: box.page.dark ? Qt.rgba(0x60 / 255, 0x7D / 255, 0x8B / 255, 0.10)
-                             : Qt.rgba(0x21 / 255, 0x96 / 255, 0xF3 / 255, 0.04)
+        color: AppTheme.explanationContainer
         Rectangle {
             width: 3
             height: parent.height
-            color: "#42A5F5"
+            color: AppTheme.explanationRule
         }
         Column {
             id: content
@@ -35,7 +34,7 @@ Item {
                 MaterialIcon {
                     name: "info_outline"
                     size: 12
-                    color: "#1976D2"
+                    color: AppTheme.explanationLabel
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
@@ -44,7 +43,7 @@ Item {
                     renderType: Text.NativeRendering
                     font.pixelSize: 11
                     font.bold: true
-                    color: "#1976D2"
+                    color: AppTheme.explanationLabel
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }

@@ -27,7 +27,7 @@ Column {
         Rectangle {
             width: 2.5
             height: parent.height
-            color: Qt.rgba(0x44 / 255, 0x8A / 255, 1, 0.24)
+            color: AppTheme.explanationItemRule
         }
         RegulationText {
             id: text

@@ -13,7 +13,7 @@ Rectangle {
     implicitWidth: content.implicitWidth + 2 * across
     implicitHeight: content.implicitHeight + 2 * down
     radius: 4
-    color: Qt.rgba(0x44 / 255, 0x8A / 255, 1, 0.12)
+    color: AppTheme.explanationToggle
 
     Row {
         id: content
@@ -22,7 +22,7 @@ Rectangle {
         MaterialIcon {
             name: "info_outline"
             size: 10
-            color: "#1976D2"
+            color: AppTheme.explanationLabel
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
@@ -31,7 +31,7 @@ Rectangle {
             renderType: Text.NativeRendering
             font.pixelSize: 10
             font.bold: true
-            color: "#1976D2"
+            color: AppTheme.explanationLabel
             anchors.verticalCenter: parent.verticalCenter
         }
     }

@@ -8,7 +8,7 @@ Row {
     property string text
     property var badges: []
     property real maxWidth: 100
-    property color color: "black"
+    property color color: AppTheme.onSurface
     property string fontFamily
     property real fontSize: 14
     signal badgeTapped(string list, int index)

@@ -13,11 +13,11 @@ Column {
     readonly property bool dark: page.dark
     // Amber 50 / 300 / 900 in the light theme; amber 900 at 15 %, amber 800 at 50 %, amber 300
     // and amber 200 in the dark theme.
-    readonly property color cardColor: dark ? Qt.rgba(0xFF / 255, 0x6F / 255, 0, 0.15) : "#FFF8E1"
-    readonly property color borderColor: dark ? Qt.rgba(0xFF / 255, 0x8F / 255, 0, 0.5) : "#FFD54F"
-    readonly property color headColor: dark ? "#FFD54F" : "#FF6F00"
-    readonly property color bodyColor: dark ? "#FFE082" : "#FF6F00"
-    readonly property color linkColor: dark ? "#64B5F6" : "#1565C0"
+    readonly property color cardColor: AppTheme.metadataContainer
+    readonly property color borderColor: AppTheme.metadataOutline
+    readonly property color headColor: AppTheme.metadataTitle
+    readonly property color bodyColor: AppTheme.metadataText
+    readonly property color linkColor: AppTheme.metadataLink
 
     bottomPadding: 24
 

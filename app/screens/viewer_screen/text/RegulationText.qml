@@ -18,9 +18,9 @@ Item {
     property real windowWidth: 800
     property real parentLeftPadding: 0
     property real parentRightPadding: 0
-    property color color: "black"
-    property color linkColor: "#2962FF"
-    property color errorColor: "#D32F2F"
+    property color color: AppTheme.onSurface
+    property color linkColor: AppTheme.pageLink
+    property color errorColor: AppTheme.pageError
     // Inline boxes after the text (the row model's trailing lists) and the item that draws one;
     // the item finds its entry in `parent.box`.
     property var trailing: []
