@@ -105,7 +105,7 @@ void TestHomeAccountDialogs::drawerHeader() {
     QFETCH(bool, signedIn);
     Env env;
     HomeDrawerState drawer(drawerDeps(env, QString(), QString()));
-    QSignalSpy changes(&drawer, &HomeDrawerState::changed);
+    QSignalSpy changes(&drawer, &HomeDrawerState::headerChanged);
     if (loginAnswer == "service") {
         signIn(env);
     } else if (!loginAnswer.isEmpty()) {
@@ -288,11 +288,13 @@ void TestHomeAccountDialogs::passwordChange() {
     const QString next = QStringLiteral(" baru 123 ");
     dialog->setCurrentPassword(current);
     dialog->setNewPassword(next);
-    QSignalSpy changes(dialog.get(), &ChangePasswordState::changed);
+    QSignalSpy busy(dialog.get(), &ChangePasswordState::changingPasswordChanged);
     dialog->startSave();
-    // Busy at once, until the answer.
+    // Busy at once, until the answer; the buttons hear of both.
     QVERIFY(dialog->isChangingPassword());
+    QCOMPARE(busy.size(), 1);
     QTRY_VERIFY(!dialog->isChangingPassword());
+    QCOMPARE(busy.size(), 2);
     QCOMPARE(messages.texts(), QStringList{message});
     QCOMPARE(messages.shown()[0].color,
              succeeded ? Messenger::successColor() : Messenger::failureColor());

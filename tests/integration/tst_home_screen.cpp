@@ -188,14 +188,19 @@ void TestHomeScreen::categoryThatNoChipCarriesStaysInForce() {
 void TestHomeScreen::downloadShowsAtOnce() {
     Env env;
     auto s = screenOn(env);
-    QSignalSpy changed(s.get(), &HomeScreenState::changed);
+    QSignalSpy searching(s.get(), &HomeScreenState::searchingChanged);
+    QSignalSpy query(s.get(), &HomeScreenState::searchQueryChanged);
+    QSignalSpy library(s.get(), &HomeScreenState::hasLawsChanged);
     QVERIFY(!s->hasLaws());
     s->toggleSearch();
     s->setSearchQuery(QStringLiteral("meterai"));
     storeThree(env);
     QVERIFY(s->hasLaws());
     QCOMPARE(listedIds(*s), QStringList{"pp-b"});
-    QVERIFY(changed.size() >= 3);
+    // The page hears of each change.
+    QVERIFY(!searching.isEmpty());
+    QVERIFY(!query.isEmpty());
+    QVERIFY(!library.isEmpty());
 }
 
 void TestHomeScreen::emptyStates() {

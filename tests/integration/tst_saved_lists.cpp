@@ -151,6 +151,12 @@ struct World {
         };
         return loaded(std::make_unique<AnnotationsScreenState>(std::move(d), shortTiming()));
     }
+    // The note list or the bookmark list, for what both do alike.
+    std::unique_ptr<SavedListState> list(bool notes) {
+        if (notes)
+            return annotations();
+        return bookmarks();
+    }
     template <typename S> std::unique_ptr<S> loaded(std::unique_ptr<S> s) {
         s->start();
         for (int i = 0; i < 200 && s->isLoading(); ++i)
@@ -274,11 +280,7 @@ void TestSavedLists::emptyStates() {
     QFETCH(QString, title);
     QFETCH(QStringList, lines);
     World w({}, folderTree());
-    std::unique_ptr<SavedListState> s;
-    if (notes)
-        s = w.annotations();
-    else
-        s = w.bookmarks();
+    const std::unique_ptr<SavedListState> s = w.list(notes);
     s->selectFolderFilter(filter);
     if (!query.isEmpty())
         searchFor(*s, query);
@@ -307,11 +309,7 @@ void TestSavedLists::folderFilter() {
     QFETCH(QStringList, expected);
     World w(fixtureItems(Kind::bookmarks), folderTree());
     for (bool notes : {false, true}) {
-        std::unique_ptr<SavedListState> s;
-        if (notes)
-            s = w.annotations();
-        else
-            s = w.bookmarks();
+        const std::unique_ptr<SavedListState> s = w.list(notes);
         s->selectFolderFilter(filter);
         QCOMPARE(ids(s->filteredItems()), expected);
         QCOMPARE(ids(s->displayedItems()), expected);
@@ -482,11 +480,7 @@ void TestSavedLists::moveItem() {
     QFETCH(QStringList, listed);
     World w(fixtureItems(Kind::bookmarks), folderTree());
     for (bool notes : {false, true}) {
-        std::unique_ptr<SavedListState> s;
-        if (notes)
-            s = w.annotations();
-        else
-            s = w.bookmarks();
+        const std::unique_ptr<SavedListState> s = w.list(notes);
         s->selectFolderFilter(QStringLiteral("ALL"));
         // The check marks: the root row for no folder at all, else the item's folder.
         const QVariantList rows = s->moveRows(QStringLiteral("i2"));

@@ -152,13 +152,19 @@ void TestSummaryState::loadFailures() {
     QCOMPARE(state.getShareUrl(QStringLiteral("copy_link")), QString());
 
     // "Coba Lagi": loading again clears the failure first, then shows the summary.
-    QSignalSpy changed(&state, &SummaryScreenState::changed);
+    QSignalSpy loading(&state, &SummaryScreenState::loadingChanged);
+    QSignalSpy error(&state, &SummaryScreenState::errorMessageChanged);
+    QSignalSpy summary(&state, &SummaryScreenState::summaryChanged);
     auto retry = state.loadSummary();
     QVERIFY(state.isLoading());
     QVERIFY(state.errorMessageText().isEmpty());
+    // The page hears of both at once.
+    QCOMPARE(loading.size(), 1);
+    QCOMPARE(error.size(), 1);
     QCoro::waitFor(std::move(retry));
     QVERIFY(state.hasSummary());
     QVERIFY(state.errorMessageText().isEmpty());
+    QCOMPARE(summary.size(), 1);
 }
 
 void TestSummaryState::answerAfterTheScreenClosedChangesNothing() {

@@ -3,10 +3,8 @@
 #include "app_state.h"
 #include "platform/url_opener.h"
 #include "providers/annotations_provider.h"
-#include "providers/folders_provider.h"
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
-#include "widgets/messenger.h"
 
 #include <utility>
 
@@ -26,18 +24,18 @@ AnnotationsScreenState::Dependencies applicationDependencies() {
 
 } // namespace
 
+// The note list's wording (the bookmark list has its own in the same fields).
 SavedListTexts AnnotationsScreenState::screenTexts() {
-    SavedListTexts t;
-    t.title = QStringLiteral("Anotasi & Catatan");
-    t.searchHint = QStringLiteral("Cari catatan, pasal, peraturan...");
-    t.moveTitle = QStringLiteral("Pindahkan Catatan ke Folder");
-    t.emptyIcon = QStringLiteral("edit_note");
-    t.emptySearchTitle = QStringLiteral("Catatan tidak ditemukan");
-    t.emptyAllTitle = QStringLiteral("Belum ada catatan yang dibuat");
-    t.emptyFolderTitle = QStringLiteral("Belum ada catatan pada folder ini");
-    t.emptyLines = {QStringLiteral("Klik ikon buku/catatan pada pasal peraturan"),
-                    QStringLiteral("untuk menambahkan anotasi pribadi.")};
-    return t;
+    return {.title = QStringLiteral("Anotasi & Catatan"),
+            .searchHint = QStringLiteral("Cari catatan, pasal, peraturan..."),
+            .moveTitle = QStringLiteral("Pindahkan Catatan ke Folder"),
+            .emptyIcon = QStringLiteral("edit_note"),
+            .emptySearchTitle = QStringLiteral("Catatan tidak ditemukan"),
+            .emptySearchLine = QString(), // no second line
+            .emptyAllTitle = QStringLiteral("Belum ada catatan yang dibuat"),
+            .emptyFolderTitle = QStringLiteral("Belum ada catatan pada folder ini"),
+            .emptyLines = {QStringLiteral("Klik ikon buku/catatan pada pasal peraturan"),
+                           QStringLiteral("untuk menambahkan anotasi pribadi.")}};
 }
 
 AnnotationsScreenState::AnnotationsScreenState(QObject* parent)
@@ -81,17 +79,13 @@ void AnnotationsScreenState::typingPauseEnded(const QString& text) {
 }
 
 QVariantMap AnnotationsScreenState::cardOf(const SavedEntry& entry) const {
-    const std::optional<QString> folderName =
-        deps().folders ? deps().folders->getFolderName(entry.folderId) : std::nullopt;
-    return {
-        {QStringLiteral("id"), entry.id},
-        {QStringLiteral("badge"), (entry.nodeType + QLatin1Char(' ') + entry.nodeNumber).toUpper()},
-        {QStringLiteral("folderName"), folderName.value_or(QString())},
-        {QStringLiteral("date"), formatDate(entry.timestamp)},
-        {QStringLiteral("lawTitle"), entry.lawTitle},
-        {QStringLiteral("content"), cleanContent(entry.nodeContent)},
-        {QStringLiteral("note"), entry.note.value_or(QString())},
-        {QStringLiteral("link"), entry.link.value_or(QString())}};
+    QVariantMap card = SavedListState::cardOf(entry);
+    card.insert(QStringLiteral("date"), formatDate(entry.timestamp));
+    card.insert(QStringLiteral("lawTitle"), entry.lawTitle);
+    card.insert(QStringLiteral("content"), cleanContent(entry.nodeContent));
+    card.insert(QStringLiteral("note"), entry.note.value_or(QString()));
+    card.insert(QStringLiteral("link"), entry.link.value_or(QString()));
+    return card;
 }
 
 void AnnotationsScreenState::openLink(const QString& text) {
@@ -143,8 +137,5 @@ void AnnotationsScreenState::deleteAnnotation(const QString& itemId) {
     async::startDetached(annotations_->deleteAnnotationById(itemId),
                          QStringLiteral("Deleting a note failed: "));
     loadInitialData();
-    if (Messenger* m = deps().messenger) {
-        m->clear();
-        m->showText(deletedText(), QColor(), 2000);
-    }
+    showBriefly(deletedText(), 2000);
 }

@@ -30,19 +30,18 @@ QString twoDigits(int n) {
 
 } // namespace
 
+// The bookmark list's wording (the note list has its own in the same fields).
 SavedListTexts BookmarksScreenState::screenTexts() {
-    SavedListTexts t;
-    t.title = QStringLiteral("Bookmark Peraturan");
-    t.searchHint = QStringLiteral("Cari kata kunci, pasal, bab...");
-    t.moveTitle = QStringLiteral("Pindahkan Bookmark ke Folder");
-    t.emptyIcon = QStringLiteral("bookmark_border");
-    t.emptySearchTitle = QStringLiteral("Bookmark tidak ditemukan");
-    t.emptySearchLine = QStringLiteral("Coba gunakan kata kunci pencarian yang lain.");
-    t.emptyAllTitle = QStringLiteral("Belum ada bookmark tersimpan");
-    t.emptyFolderTitle = QStringLiteral("Belum ada bookmark pada folder ini");
-    t.emptyLines = {QStringLiteral("Klik ikon bookmark pada bab/pasal peraturan"),
-                    QStringLiteral("untuk menyimpannya di sini.")};
-    return t;
+    return {.title = QStringLiteral("Bookmark Peraturan"),
+            .searchHint = QStringLiteral("Cari kata kunci, pasal, bab..."),
+            .moveTitle = QStringLiteral("Pindahkan Bookmark ke Folder"),
+            .emptyIcon = QStringLiteral("bookmark_border"),
+            .emptySearchTitle = QStringLiteral("Bookmark tidak ditemukan"),
+            .emptySearchLine = QStringLiteral("Coba gunakan kata kunci pencarian yang lain."),
+            .emptyAllTitle = QStringLiteral("Belum ada bookmark tersimpan"),
+            .emptyFolderTitle = QStringLiteral("Belum ada bookmark pada folder ini"),
+            .emptyLines = {QStringLiteral("Klik ikon bookmark pada bab/pasal peraturan"),
+                           QStringLiteral("untuk menyimpannya di sini.")}};
 }
 
 BookmarksScreenState::BookmarksScreenState(QObject* parent)
@@ -90,16 +89,12 @@ QCoro::Task<void> BookmarksScreenState::moveInStore(QString itemId,
 }
 
 QVariantMap BookmarksScreenState::cardOf(const SavedEntry& entry) const {
-    const std::optional<QString> folderName =
-        deps().folders ? deps().folders->getFolderName(entry.folderId) : std::nullopt;
-    return {
-        {QStringLiteral("id"), entry.id},
-        {QStringLiteral("badge"), (entry.nodeType + QLatin1Char(' ') + entry.nodeNumber).toUpper()},
-        {QStringLiteral("folderName"), folderName.value_or(QString())},
-        {QStringLiteral("time"), formatTime(entry.timestamp)},
-        {QStringLiteral("lawTitle"), entry.lawTitle},
-        {QStringLiteral("nodeTitle"), entry.nodeTitle},
-        {QStringLiteral("content"), cleanContent(entry.nodeContent)}};
+    QVariantMap card = SavedListState::cardOf(entry);
+    card.insert(QStringLiteral("time"), formatTime(entry.timestamp));
+    card.insert(QStringLiteral("lawTitle"), entry.lawTitle);
+    card.insert(QStringLiteral("nodeTitle"), entry.nodeTitle);
+    card.insert(QStringLiteral("content"), cleanContent(entry.nodeContent));
+    return card;
 }
 
 std::optional<BookmarkItem> BookmarksScreenState::recordOf(const QString& itemId) const {
@@ -115,10 +110,7 @@ void BookmarksScreenState::copyItem(const QString& itemId) {
         return;
     if (copyText_)
         copyText_(cleanText(*entry));
-    if (Messenger* m = deps().messenger) {
-        m->clear();
-        m->showText(copiedText(), QColor(), 1000);
-    }
+    showBriefly(copiedText(), 1000);
 }
 
 void BookmarksScreenState::shareItem(const QString& itemId) {

@@ -16,7 +16,7 @@ class SettingsProvider;
 class BookmarksScreenState : public SavedListState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool canClearAll READ canClearAll NOTIFY changed)
+    Q_PROPERTY(bool canClearAll READ canClearAll NOTIFY itemsChanged)
 public:
     struct Dependencies {
         SavedListState::Dependencies list;

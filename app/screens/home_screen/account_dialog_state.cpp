@@ -3,23 +3,11 @@
 #include "app_state.h"
 #include "navigator.h"
 #include "providers/auth_provider.h"
-#include "service/api_envelope.h"
+#include "screens/home_screen/user_values.h"
 #include "utils/async.h"
 #include "utils/notification_helper.h"
 
-namespace {
-
-// The user's value under key as a text: the empty text when absent or null.
-QString userText(const AuthProvider* auth, std::string_view key) {
-    if (!auth || !auth->user())
-        return QString();
-    const boost::json::value* v = auth->user()->if_contains(key);
-    if (!v || v->is_null())
-        return QString();
-    return ApiEnvelope::textForm(*v);
-}
-
-} // namespace
+using user_values::userText;
 
 AccountDialogState::AccountDialogState(QObject* parent)
     : AccountDialogState(
@@ -30,10 +18,8 @@ AccountDialogState::AccountDialogState(Dependencies dependencies, QObject* paren
     : QObject(parent)
     , deps_(dependencies)
     , username_(userText(deps_.auth, "username"))
-    , email_(userText(deps_.auth, "email")) {
-    const QString photo = userText(deps_.auth, "profilePhoto");
-    profilePhoto_ = photo.isNull() ? QVariant::fromValue(nullptr) : QVariant(photo);
-}
+    , email_(userText(deps_.auth, "email"))
+    , profilePhoto_(user_values::userPhoto(deps_.auth)) {}
 
 void AccountDialogState::editProfile() {
     if (deps_.navigator)

@@ -17,14 +17,14 @@ void ChangePasswordState::setCurrentPassword(const QString& text) {
     if (currentPassword_ == text)
         return;
     currentPassword_ = text;
-    emit changed();
+    emit currentPasswordChanged();
 }
 
 void ChangePasswordState::setNewPassword(const QString& text) {
     if (newPassword_ == text)
         return;
     newPassword_ = text;
-    emit changed();
+    emit newPasswordChanged();
 }
 
 QString ChangePasswordState::currentPasswordCheck(const QString& text) {
@@ -40,9 +40,13 @@ QString ChangePasswordState::newPasswordCheck(const QString& text) {
 }
 
 bool ChangePasswordState::validate() {
-    currentPasswordError_ = currentPasswordCheck(currentPassword_);
-    newPasswordError_ = newPasswordCheck(newPassword_);
-    emit changed();
+    QString currentError = currentPasswordCheck(currentPassword_);
+    QString newError = newPasswordCheck(newPassword_);
+    if (currentError != currentPasswordError_ || newError != newPasswordError_) {
+        currentPasswordError_ = std::move(currentError);
+        newPasswordError_ = std::move(newError);
+        emit errorsChanged();
+    }
     return currentPasswordError_.isEmpty() && newPasswordError_.isEmpty();
 }
 
@@ -58,13 +62,13 @@ QCoro::Task<void> ChangePasswordState::save() {
     const QPointer<ChangePasswordState> self(this);
     const QPointer<Messenger> messenger(deps_.messenger);
     isChangingPassword_ = true;
-    emit changed();
+    emit changingPasswordChanged();
     AuthProvider* auth = deps_.auth;
     const AccountResult result = co_await auth->changePassword(currentPassword_, newPassword_);
     if (!self || dismissed_)
         co_return;
     isChangingPassword_ = false;
-    emit changed();
+    emit changingPasswordChanged();
     if (result.success()) {
         dismissed_ = true;
         emit closeRequested();

@@ -17,11 +17,13 @@ class Messenger;
 class ChangePasswordState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString currentPassword READ currentPassword WRITE setCurrentPassword NOTIFY changed)
-    Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY changed)
-    Q_PROPERTY(QString currentPasswordError READ currentPasswordError NOTIFY changed)
-    Q_PROPERTY(QString newPasswordError READ newPasswordError NOTIFY changed)
-    Q_PROPERTY(bool isChangingPassword READ isChangingPassword NOTIFY changed)
+    Q_PROPERTY(QString currentPassword READ currentPassword WRITE setCurrentPassword NOTIFY
+                   currentPasswordChanged)
+    Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY newPasswordChanged)
+    // The two fields' messages, set together by validate().
+    Q_PROPERTY(QString currentPasswordError READ currentPasswordError NOTIFY errorsChanged)
+    Q_PROPERTY(QString newPasswordError READ newPasswordError NOTIFY errorsChanged)
+    Q_PROPERTY(bool isChangingPassword READ isChangingPassword NOTIFY changingPasswordChanged)
 public:
     struct Dependencies {
         AuthProvider* auth = nullptr;
@@ -56,7 +58,10 @@ public:
     Q_INVOKABLE void dismiss() { dismissed_ = true; }
 
 signals:
-    void changed();
+    void currentPasswordChanged();
+    void newPasswordChanged();
+    void errorsChanged();
+    void changingPasswordChanged();
     // The password was changed: the dialog closes.
     void closeRequested();
 

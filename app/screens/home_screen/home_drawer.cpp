@@ -5,12 +5,14 @@
 #include "navigator.h"
 #include "platform/url_opener.h"
 #include "providers/auth_provider.h"
-#include "service/api_envelope.h"
+#include "screens/home_screen/user_values.h"
 #include "utils/debug_log.h"
 #include "utils/notification_helper.h"
 #include "widgets/messenger.h"
 
 #include <QDesktopServices>
+
+#include <utility>
 
 namespace {
 
@@ -46,27 +48,31 @@ HomeDrawerState::HomeDrawerState(QObject* parent)
 
 HomeDrawerState::HomeDrawerState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , deps_(std::move(dependencies)) {
+    , deps_(std::move(dependencies))
+    , shown_(shown()) {
     if (deps_.auth)
-        connect(deps_.auth, &AuthProvider::sessionChanged, this, &HomeDrawerState::changed);
+        connect(deps_.auth, &AuthProvider::sessionChanged, this, &HomeDrawerState::authChanged);
+}
+
+HomeDrawerState::Shown HomeDrawerState::shown() const {
+    return {signedIn(), headerTitle(), headerSubtitle(), profilePhoto(), username()};
+}
+
+void HomeDrawerState::authChanged() {
+    const Shown before = std::exchange(shown_, shown());
+    if (shown_.signedIn != before.signedIn)
+        emit signedInChanged();
+    if (shown_.title != before.title || shown_.subtitle != before.subtitle)
+        emit headerChanged();
+    if (shown_.photo != before.photo || shown_.username != before.username)
+        emit avatarChanged();
 }
 
 bool HomeDrawerState::signedIn() const {
     return deps_.auth && deps_.auth->token().has_value();
 }
 
-namespace {
-
-QString userText(const AuthProvider* auth, std::string_view key) {
-    if (!auth || !auth->user())
-        return QString();
-    const boost::json::value* v = auth->user()->if_contains(key);
-    if (!v || v->is_null())
-        return QString();
-    return ApiEnvelope::textForm(*v);
-}
-
-} // namespace
+using user_values::userText;
 
 QString HomeDrawerState::headerTitle() const {
     return signedIn() ? userText(deps_.auth, "username") : QStringLiteral("Tamu (Offline)");
@@ -78,12 +84,7 @@ QString HomeDrawerState::headerSubtitle() const {
 }
 
 QVariant HomeDrawerState::profilePhoto() const {
-    if (!signedIn() || !deps_.auth->user())
-        return QVariant::fromValue(nullptr);
-    const boost::json::value* v = deps_.auth->user()->if_contains("profilePhoto");
-    if (!v || v->is_null())
-        return QVariant::fromValue(nullptr);
-    return ApiEnvelope::textForm(*v);
+    return signedIn() ? user_values::userPhoto(deps_.auth) : QVariant::fromValue(nullptr);
 }
 
 QString HomeDrawerState::username() const {

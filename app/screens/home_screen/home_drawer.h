@@ -18,12 +18,12 @@ class Navigator;
 class HomeDrawerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-    Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY changed)
-    Q_PROPERTY(QString headerSubtitle READ headerSubtitle NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
+    Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY headerChanged)
+    Q_PROPERTY(QString headerSubtitle READ headerSubtitle NOTIFY headerChanged)
     // The signed-in user's "profilePhoto" (a text or null) and "username" for the avatar.
-    Q_PROPERTY(QVariant profilePhoto READ profilePhoto NOTIFY changed)
-    Q_PROPERTY(QString username READ username NOTIFY changed)
+    Q_PROPERTY(QVariant profilePhoto READ profilePhoto NOTIFY avatarChanged)
+    Q_PROPERTY(QString username READ username NOTIFY avatarChanged)
     Q_PROPERTY(QVariantList entries READ entries CONSTANT)
     Q_PROPERTY(QString footerText READ footerText CONSTANT)
 public:
@@ -65,8 +65,22 @@ public:
     }
 
 signals:
-    void changed();
+    void signedInChanged();
+    void headerChanged();
+    void avatarChanged();
 
 private:
+    // What the header shows, to announce only the parts that an account change changed.
+    struct Shown {
+        bool signedIn = false;
+        QString title;
+        QString subtitle;
+        QVariant photo;
+        QString username;
+    };
+    Shown shown() const;
+    void authChanged();
+
     Dependencies deps_;
+    Shown shown_;
 };

@@ -11,6 +11,7 @@
 // The regulations of the home library that pass the search and the category (filteredLaws), as
 // the list and the grid show them. A new search changes only the rows that come or go, so the
 // rows that stay keep their place on screen; a new library replaces every row.
+// (Declared like CatalogueListModel, but its rows are a diffed filter over a prepared library.)
 class HomeLawListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

@@ -7,10 +7,9 @@
 #include "providers/database_provider.h"
 #include "providers/request_notice_dialogs.h"
 #include "screens/home_screen/open_regulation.h"
-#include "service/category_list.h"
+#include "screens/pustaka_screen/catalogue_categories.h"
 #include "service/service_client.h"
 #include "utils/async.h"
-#include "utils/debug_log.h"
 #include "widgets/messenger.h"
 
 #include <QQuickWindow>
@@ -38,6 +37,7 @@ HomeScreenState::HomeScreenState(Dependencies dependencies, HomeTiming timing, Q
         shownLaws_ = deps_.store->laws();
         filtered_->setLaws(shownLaws_, searchQuery_, selectedCategory_);
     }
+    shownEmptyState_ = emptyStateForQml();
 }
 
 HomeScreenState::~HomeScreenState() = default;
@@ -75,7 +75,7 @@ void HomeScreenState::firstFrameEnded() {
     notificationTimer_->setInterval(int(timing_.noticeInterval.count()));
     connect(notificationTimer_.get(), &QTimer::timeout, this, &HomeScreenState::noticeTick);
     notificationTimer_->start();
-    emit changed();
+    emit notificationTimerActiveChanged();
 }
 
 void HomeScreenState::noticeTick() {
@@ -117,29 +117,34 @@ void HomeScreenState::setSearchQuery(const QString& text) {
         return;
     searchQuery_ = text;
     filtered_->setFilter(searchQuery_, selectedCategory_);
-    emit changed();
+    emit searchQueryChanged();
 }
 
 void HomeScreenState::toggleSearch() {
+    const bool cleared = isSearching_ && !searchQuery_.isEmpty();
     if (isSearching_) {
         searchQuery_.clear();
         filtered_->setFilter(searchQuery_, selectedCategory_);
     }
     isSearching_ = !isSearching_;
-    emit changed();
+    if (cleared)
+        emit searchQueryChanged();
+    emit searchingChanged();
 }
 
 void HomeScreenState::selectCategory(const QString& label) {
+    const bool other = selectedCategory_ != label;
     selectedCategory_ = label;
     filtered_->setFilter(searchQuery_, selectedCategory_);
-    emit changed();
+    if (other)
+        emit selectedCategoryChanged();
 }
 
 void HomeScreenState::setGridView(bool grid) {
     if (isGridView_ == grid)
         return;
     isGridView_ = grid;
-    emit changed();
+    emit viewModeChanged();
 }
 
 void HomeScreenState::openLaw(int row) {
@@ -164,32 +169,31 @@ void HomeScreenState::storeChanged() {
     // Only a load replaces the store's list; other notifications keep the prepared texts.
     const QList<Law>& laws = deps_.store->laws();
     if (!laws.isSharedWith(shownLaws_) || laws.size() != shownLaws_.size()) {
+        const bool hadLaws = hasLaws();
+        const QStringList chipsBefore = chipLabels();
         shownLaws_ = laws;
         filtered_->setLaws(shownLaws_, searchQuery_, selectedCategory_);
+        if (chipLabels() != chipsBefore)
+            emit categoriesChanged();
+        if (hasLaws() != hadLaws)
+            emit hasLawsChanged();
     }
-    emit changed();
+    // The empty state also follows the store's folder and load error.
+    QVariantMap empty = emptyStateForQml();
+    if (empty != shownEmptyState_) {
+        shownEmptyState_ = std::move(empty);
+        emit emptyStateChanged();
+    }
 }
 
 QCoro::Task<void> HomeScreenState::fetchCmsCategories() {
     const QPointer<HomeScreenState> self(this);
-    service::ServiceClient* client = deps_.client;
-    const service::Response r = co_await client->get(QStringLiteral("/regulations/categories"));
-    if (!self)
+    const std::optional<QStringList> names = co_await catalogue::fetchCategories(
+        deps_.client, this, QStringLiteral("Failed to fetch CMS categories for home: "));
+    if (!self || !names || *names == cmsCategories_)
         co_return;
-    try {
-        if (!r.answered())
-            throw service::CategoryListError(r.error.toStdString());
-        if (r.status != 200)
-            co_return;
-        if (const std::optional<QStringList> names = service::readCategoryList(r.body)) {
-            cmsCategories_ = *names;
-            emit changed();
-        }
-    } catch (const std::exception& e) {
-        debug_log::failure(lcScreens(),
-                           QStringLiteral("Failed to fetch CMS categories for home: ") +
-                               QString::fromUtf8(e.what()));
-    }
+    cmsCategories_ = *names;
+    emit categoriesChanged();
 }
 
 QCoro::Task<void> HomeScreenState::restoreDefaultStorage() {

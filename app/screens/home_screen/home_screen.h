@@ -43,20 +43,23 @@ class HomeScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(bool isSearching READ isSearching NOTIFY changed)
-    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY changed)
-    Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY changed)
-    Q_PROPERTY(bool isGridView READ isGridView WRITE setGridView NOTIFY changed)
-    Q_PROPERTY(QStringList cmsCategories READ cmsCategories NOTIFY changed)
-    Q_PROPERTY(QStringList chipLabels READ chipLabels NOTIFY changed)
+    Q_PROPERTY(bool isSearching READ isSearching NOTIFY searchingChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY selectedCategoryChanged)
+    Q_PROPERTY(bool isGridView READ isGridView WRITE setGridView NOTIFY viewModeChanged)
+    // The chips follow the service's categories and the types of the stored regulations.
+    Q_PROPERTY(QStringList cmsCategories READ cmsCategories NOTIFY categoriesChanged)
+    Q_PROPERTY(QStringList chipLabels READ chipLabels NOTIFY categoriesChanged)
     Q_PROPERTY(HomeLawListModel* filteredLaws READ filteredLaws CONSTANT)
-    Q_PROPERTY(bool hasLaws READ hasLaws NOTIFY changed)
-    Q_PROPERTY(QVariantMap emptyState READ emptyStateForQml NOTIFY changed)
+    Q_PROPERTY(bool hasLaws READ hasLaws NOTIFY hasLawsChanged)
+    Q_PROPERTY(QVariantMap emptyState READ emptyStateForQml NOTIFY emptyStateChanged)
     Q_PROPERTY(QString portalUrl READ portalUrl CONSTANT)
     Q_PROPERTY(RequestNoticeDialogs* noticeDialogs READ noticeDialogs WRITE setNoticeDialogs NOTIFY
                    noticeDialogsChanged)
-    Q_PROPERTY(bool notificationTimerActive READ notificationTimerActive NOTIFY changed)
+    Q_PROPERTY(bool notificationTimerActive READ notificationTimerActive NOTIFY
+                   notificationTimerActiveChanged)
 public:
+    // The catalogue's screen needs the same four for its own reasons; each list follows its screen.
     struct Dependencies {
         DatabaseProvider* store = nullptr;
         AuthProvider* auth = nullptr;
@@ -119,8 +122,15 @@ public:
     }
 
 signals:
-    void changed();
+    void searchingChanged();
+    void searchQueryChanged();
+    void selectedCategoryChanged();
+    void viewModeChanged();
+    void categoriesChanged();
+    void hasLawsChanged();
+    void emptyStateChanged();
     void noticeDialogsChanged();
+    void notificationTimerActiveChanged();
 
 protected:
     void classBegin() override {}
@@ -147,4 +157,7 @@ private:
     // The library the list was last filled from (shares the store's list until a load replaces
     // it).
     QList<Law> shownLaws_;
+    // The empty state as last announced, so a store notification that leaves it as it was wakes
+    // nothing.
+    QVariantMap shownEmptyState_;
 };

@@ -39,7 +39,8 @@ QCoro::Task<void> LoginHistoryState::load() {
     if (!failure.isNull()) {
         status_ = Status::Failed;
         errorText_ = QStringLiteral("Gagal memuat log: ") + failure;
-        emit changed();
+        emit errorTextChanged();
+        emit statusChanged();
         co_return;
     }
     entries_.clear();
@@ -51,7 +52,8 @@ QCoro::Task<void> LoginHistoryState::load() {
         entries_.append(row);
     }
     status_ = Status::Loaded;
-    emit changed();
+    emit entriesChanged();
+    emit statusChanged();
 }
 
 QString LoginHistoryState::timeText(const QString& timestamp) {

@@ -14,9 +14,9 @@ class AuthProvider;
 class LoginHistoryState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Status status READ status NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
 public:
     enum class Status { Loading, Failed, Loaded };
     Q_ENUM(Status)
@@ -39,7 +39,9 @@ public:
     static QString timeText(const QString& timestamp);
 
 signals:
-    void changed();
+    void statusChanged();
+    void errorTextChanged();
+    void entriesChanged();
 
 private:
     AuthProvider* auth_;

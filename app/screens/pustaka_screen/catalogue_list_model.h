@@ -12,6 +12,8 @@ class DatabaseProvider;
 // The catalogue entries that the list shows, with their stored-copy marks read from the local
 // store at every look (so a finished download or a reload shows at once: the model tells its
 // views whenever the store notifies).
+// (Declared like HomeLawListModel, but its rows are pages of the service's answers, replaced or
+// extended, with marks looked up at each read.)
 class CatalogueListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

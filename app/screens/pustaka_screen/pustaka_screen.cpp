@@ -3,8 +3,8 @@
 #include "app_state.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
+#include "screens/pustaka_screen/catalogue_categories.h"
 #include "service/api_envelope.h"
-#include "service/category_list.h"
 #include "service/service_client.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
@@ -60,26 +60,42 @@ void PustakaScreenState::start() {
 }
 
 void PustakaScreenState::setSearchQuery(const QString& text) {
+    const bool other = searchQuery_ != text;
     searchQuery_ = text;
-    emit changed();
+    if (other)
+        emit searchQueryChanged();
     async::startDetached(fetchRegulations());
 }
 
 void PustakaScreenState::toggleSearch() {
     if (isSearching_) {
+        const bool cleared = !searchQuery_.isEmpty();
         searchQuery_.clear();
         async::startDetached(fetchRegulations());
         isSearching_ = false;
+        if (cleared)
+            emit searchQueryChanged();
     } else {
         isSearching_ = true;
     }
-    emit changed();
+    emit searchingChanged();
 }
 
 void PustakaScreenState::selectJenis(const QString& label) {
+    const bool other = selectedJenis_ != label;
     selectedJenis_ = label;
-    emit changed();
+    if (other)
+        emit selectedJenisChanged();
     async::startDetached(fetchRegulations());
+}
+
+void PustakaScreenState::announce(const Flags& before) {
+    if (isLoading_ != before.loading)
+        emit loadingChanged();
+    if (isLoadingMore_ != before.loadingMore)
+        emit loadingMoreChanged();
+    if (currentPage_ != before.page || hasMore_ != before.hasMore)
+        emit pagingChanged();
 }
 
 QCoro::Task<void> PustakaScreenState::fetchRegulations(bool isLoadMore) {
@@ -87,11 +103,12 @@ QCoro::Task<void> PustakaScreenState::fetchRegulations(bool isLoadMore) {
     service::ServiceClient* client = deps_.client;
     const quint64 request = ++latestPageRequest_;
     if (!isLoadMore) {
+        const Flags before = flags();
         isLoading_ = true;
         currentPage_ = 1;
         hasMore_ = true;
         entries_->clear();
-        emit changed();
+        announce(before);
     }
     const int page = currentPage_;
     service::CallOptions options;
@@ -102,6 +119,7 @@ QCoro::Task<void> PustakaScreenState::fetchRegulations(bool isLoadMore) {
     if (!self || request != self->latestPageRequest_)
         co_return;
 
+    const Flags before = flags();
     bool applied = false;
     try {
         if (!r.answered())
@@ -126,28 +144,20 @@ QCoro::Task<void> PustakaScreenState::fetchRegulations(bool isLoadMore) {
         --currentPage_;
     isLoading_ = false;
     isLoadingMore_ = false;
-    emit changed();
+    announce(before);
 }
 
 QCoro::Task<void> PustakaScreenState::fetchCategories() {
     const QPointer<PustakaScreenState> self(this);
-    service::ServiceClient* client = deps_.client;
-    const service::Response r = co_await client->get(QStringLiteral("/regulations/categories"));
-    if (!self)
+    const std::optional<QStringList> names = co_await catalogue::fetchCategories(
+        deps_.client, this, QStringLiteral("Failed to fetch categories from CMS: "));
+    if (!self || !names)
         co_return;
-    try {
-        if (!r.answered())
-            throw service::CategoryListError(r.error.toStdString());
-        if (r.status != 200)
-            co_return;
-        if (const std::optional<QStringList> names = service::readCategoryList(r.body)) {
-            categories_ = QStringList{QStringLiteral("All")} + *names;
-            emit changed();
-        }
-    } catch (const std::exception& e) {
-        debug_log::failure(lcScreens(), QStringLiteral("Failed to fetch categories from CMS: ") +
-                                            QString::fromUtf8(e.what()));
-    }
+    QStringList categories = QStringList{QStringLiteral("All")} + *names;
+    if (categories == categories_)
+        co_return;
+    categories_ = std::move(categories);
+    emit categoriesChanged();
 }
 
 void PustakaScreenState::onScroll(qreal offset, qreal maxScrollExtent) {
@@ -159,9 +169,10 @@ void PustakaScreenState::onScroll(qreal offset, qreal maxScrollExtent) {
 }
 
 QCoro::Task<void> PustakaScreenState::loadNextPage() {
+    const Flags before = flags();
     isLoadingMore_ = true;
-    emit changed();
     ++currentPage_;
+    announce(before);
     co_await fetchRegulations(true);
 }
 

@@ -34,16 +34,18 @@ class PustakaScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY loadingMoreChanged)
     Q_PROPERTY(CatalogueListModel* catalogueEntries READ catalogueEntries CONSTANT)
-    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY changed)
-    Q_PROPERTY(QString selectedJenis READ selectedJenis NOTIFY changed)
-    Q_PROPERTY(bool isSearching READ isSearching NOTIFY changed)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY changed)
-    Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
-    Q_PROPERTY(QStringList categories READ categories NOTIFY changed)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(QString selectedJenis READ selectedJenis NOTIFY selectedJenisChanged)
+    Q_PROPERTY(bool isSearching READ isSearching NOTIFY searchingChanged)
+    // The paging: the page asked for last and whether the service may hold more.
+    Q_PROPERTY(int currentPage READ currentPage NOTIFY pagingChanged)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY pagingChanged)
+    Q_PROPERTY(QStringList categories READ categories NOTIFY categoriesChanged)
 public:
+    // The home screen needs the same four for its own reasons; each list follows its screen.
     struct Dependencies {
         DatabaseProvider* store = nullptr;
         AuthProvider* auth = nullptr;
@@ -106,13 +108,29 @@ public:
     static QString downloadFailedText() { return QStringLiteral("Gagal mengunduh"); }
 
 signals:
-    void changed();
+    void loadingChanged();
+    void loadingMoreChanged();
+    void searchQueryChanged();
+    void selectedJenisChanged();
+    void searchingChanged();
+    void pagingChanged();
+    void categoriesChanged();
 
 protected:
     void classBegin() override {}
     void componentComplete() override { start(); }
 
 private:
+    // The request flags, to announce only those that a step changed.
+    struct Flags {
+        bool loading;
+        bool loadingMore;
+        int page;
+        bool hasMore;
+    };
+    Flags flags() const { return {isLoading_, isLoadingMore_, currentPage_, hasMore_}; }
+    void announce(const Flags& before);
+
     Dependencies deps_;
     CatalogueListModel* entries_;
     bool started_ = false;

@@ -54,8 +54,11 @@ void SavedListState::start() {
         return;
     started_ = true;
     after(timing_.startDelay, [this] {
+        const bool wasLoading = isLoading_;
         isLoading_ = false;
         loadInitialData();
+        if (wasLoading)
+            emit loadingChanged();
     });
 }
 
@@ -67,7 +70,14 @@ void SavedListState::setLoading(bool loading) {
     if (isLoading_ == loading)
         return;
     isLoading_ = loading;
-    emit changed();
+    emit loadingChanged();
+}
+
+void SavedListState::setSearchQuery(const QString& text) {
+    if (searchQuery_ == text)
+        return;
+    searchQuery_ = text;
+    emit filterChanged();
 }
 
 void SavedListState::loadInitialData() {
@@ -78,11 +88,14 @@ void SavedListState::loadInitialData() {
     } else if (folderFilter_ != kAllFilter && folderFilter_ != kUnorganizedFilter) {
         folderIds.insert(folderFilter_);
     }
+    const int countBefore = filteredCount();
+    const int pageBefore = currentPage_;
     filteredItems_ = filterAndSort(loadEntries(), folderFilter_, folderIds, searchQuery_);
     currentPage_ = 1;
     displayedItems_ = filteredItems_.mid(0, kPageSize);
     rows_->reset(cardsOf(displayedItems_));
-    emit changed();
+    if (filteredCount() != countBefore || currentPage_ != pageBefore)
+        emit itemsChanged();
 }
 
 QList<QVariantMap> SavedListState::cardsOf(const QList<SavedEntry>& entries) const {
@@ -101,7 +114,7 @@ void SavedListState::scrolled(double position, double maxExtent) {
 
 QCoro::Task<void> SavedListState::loadMoreData() {
     isLoadingMore_ = true;
-    emit changed();
+    emit loadingMoreChanged();
     after(timing_.pagePause, [this] {
         const qsizetype from = qsizetype(currentPage_) * kPageSize;
         const QList<SavedEntry> page = filteredItems_.mid(from, kPageSize);
@@ -109,7 +122,8 @@ QCoro::Task<void> SavedListState::loadMoreData() {
         rows_->append(cardsOf(page));
         ++currentPage_;
         isLoadingMore_ = false;
-        emit changed();
+        emit itemsChanged();
+        emit loadingMoreChanged();
     });
     co_return;
 }
@@ -120,13 +134,16 @@ void SavedListState::onSearchChanged(const QString& text) {
 }
 
 void SavedListState::typingPauseEnded(const QString& text) {
-    searchQuery_ = text;
+    setSearchQuery(text);
     loadInitialData();
 }
 
 void SavedListState::selectFolderFilter(const QString& value) {
+    const bool other = folderFilter_ != value;
     folderFilter_ = value;
     loadInitialData();
+    if (other)
+        emit filterChanged();
     emit storesChanged(); // the chips' selection
 }
 
@@ -134,7 +151,7 @@ void SavedListState::refresh() {
     if (refreshing_)
         return;
     refreshing_ = true;
-    emit changed();
+    emit refreshingChanged();
     async::startDetached(refreshItems(), QStringLiteral("Refreshing the list failed: "));
 }
 
@@ -150,7 +167,7 @@ QCoro::Task<void> SavedListState::refreshItems() {
         co_return;
     loadInitialData();
     refreshing_ = false;
-    emit changed();
+    emit refreshingChanged();
     emit refreshFinished();
 }
 
@@ -163,7 +180,19 @@ QCoro::Task<void> SavedListState::moveInStore(QString, std::optional<QString>) {
 }
 
 QVariantMap SavedListState::cardOf(const SavedEntry& entry) const {
-    return {{QStringLiteral("id"), entry.id}};
+    const std::optional<QString> folderName =
+        deps_.folders ? deps_.folders->getFolderName(entry.folderId) : std::nullopt;
+    return {
+        {QStringLiteral("id"), entry.id},
+        {QStringLiteral("badge"), (entry.nodeType + QLatin1Char(' ') + entry.nodeNumber).toUpper()},
+        {QStringLiteral("folderName"), folderName.value_or(QString())}};
+}
+
+void SavedListState::showBriefly(const QString& text, int durationMs) const {
+    if (!deps_.messenger)
+        return;
+    deps_.messenger->clear();
+    deps_.messenger->showText(text, QColor(), durationMs);
 }
 
 // ---- folder bar ----
@@ -344,10 +373,7 @@ void SavedListState::openItem(const QString& itemId) {
             }
         }
     }
-    if (deps_.messenger) {
-        deps_.messenger->clear();
-        deps_.messenger->showText(notDownloadedText(), QColor(), 2000);
-    }
+    showBriefly(notDownloadedText(), 2000);
 }
 
 // ---- texts ----

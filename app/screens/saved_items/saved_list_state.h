@@ -57,16 +57,18 @@ class SavedListState : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     QML_UNCREATABLE("the state of the bookmark or the note list")
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY changed)
-    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
-    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
-    Q_PROPERTY(QString folderFilter READ folderFilter NOTIFY changed)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY changed)
-    Q_PROPERTY(int filteredCount READ filteredCount NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY loadingMoreChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    // The filter: the search text and the folder chosen, and the empty state they select.
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY filterChanged)
+    Q_PROPERTY(QString folderFilter READ folderFilter NOTIFY filterChanged)
+    Q_PROPERTY(QVariantMap emptyState READ emptyState NOTIFY filterChanged)
+    // The items the filter passes and the pages of them shown.
+    Q_PROPERTY(int currentPage READ currentPage NOTIFY itemsChanged)
+    Q_PROPERTY(int filteredCount READ filteredCount NOTIFY itemsChanged)
     Q_PROPERTY(SavedItemListModel* rows READ rows CONSTANT)
     Q_PROPERTY(QVariantMap texts READ textsForQml CONSTANT)
-    Q_PROPERTY(QVariantMap emptyState READ emptyState NOTIFY changed)
     Q_PROPERTY(QVariantMap folderBar READ folderBar NOTIFY storesChanged)
     Q_PROPERTY(QVariantList folderChoices READ folderChoices NOTIFY storesChanged)
 public:
@@ -155,7 +157,11 @@ public:
     static std::optional<QString> folderIdOf(const QVariant& value);
 
 signals:
-    void changed();
+    void loadingChanged();
+    void loadingMoreChanged();
+    void refreshingChanged();
+    void filterChanged();
+    void itemsChanged();
     // The folder or item store notified: the folder bar's counts and chips.
     void storesChanged();
     void folderCreated();
@@ -172,7 +178,9 @@ protected:
     virtual QList<SavedEntry> loadEntries() { return storeEntries(); }
     virtual QCoro::Task<void> fetchAndMergeItems();
     virtual QCoro::Task<void> moveInStore(QString itemId, std::optional<QString> folderId);
-    // The display values of one card.
+    // The display values of one card. Here those that every card shows: "id", "badge" (the
+    // node's type and number in capitals) and "folderName" (empty at the root); a subclass adds
+    // its own.
     virtual QVariantMap cardOf(const SavedEntry& entry) const;
     // The source of the viewer opening ("bookmarks", "annotations").
     virtual QString openSource() const { return {}; }
@@ -181,10 +189,12 @@ protected:
 
     // Subclasses call this with their item store's change signal.
     void watchItemStore(QObject* store, const char* changedSignal);
-    void setSearchQuery(const QString& text) { searchQuery_ = text; }
+    void setSearchQuery(const QString& text);
     void setLoading(bool loading);
     // Runs fn after the pause while the state exists.
     void after(std::chrono::milliseconds pause, std::function<void()> fn);
+    // Replaces the messages on screen with a plain one for durationMs.
+    void showBriefly(const QString& text, int durationMs) const;
 
     const Dependencies& deps() const { return deps_; }
     void classBegin() override {}

@@ -26,12 +26,33 @@
 
 namespace {
 
-boost::json::value parseBody(const QByteArray& body) {
+// The service's path of one regulation, with the id as one path segment; throws when the id
+// cannot be requested.
+QString regulationPath(const QString& id, const service::ServiceClient* client) {
+    const std::optional<QString> segment = service::pathSegment(id);
+    if (!segment || !client)
+        throw std::runtime_error("the regulation id cannot be requested");
+    return QStringLiteral("/regulations/") + *segment;
+}
+
+// The answer's JSON object; throws when the body is not JSON or not an object.
+boost::json::object parseAnswer(const QByteArray& body) {
     boost::system::error_code ec;
     boost::json::value v = json_text::parse(std::string_view(body.constData(), body.size()), ec);
     if (ec)
         throw std::runtime_error("the answer is not JSON: " + ec.message());
-    return v;
+    if (!v.is_object())
+        throw std::runtime_error("the answer is not a JSON object");
+    return std::move(v.get_object());
+}
+
+// The "data" of an answer whose "success" is true, when it is there and not null.
+const boost::json::value* successData(const boost::json::object& answer) {
+    const boost::json::value* success = answer.if_contains("success");
+    const boost::json::value* data = answer.if_contains("data");
+    if (success && success->is_bool() && success->get_bool() && data && !data->is_null())
+        return data;
+    return nullptr;
 }
 
 } // namespace
@@ -96,26 +117,8 @@ void SummaryScreenState::adoptBy(QObject* page) {
         setParent(page);
 }
 
-QString SummaryScreenState::typeChip() const {
-    return summaryData_ ? summary_content::typeChip(*summaryData_) : QString();
-}
-QString SummaryScreenState::title() const {
-    return summaryData_ ? summary_content::title(*summaryData_) : QString();
-}
-QString SummaryScreenState::subTitle() const {
-    return summaryData_ ? summary_content::subTitle(*summaryData_) : QString();
-}
-QString SummaryScreenState::numberAndYear() const {
-    return summaryData_ ? summary_content::numberAndYear(*summaryData_) : QString();
-}
-QString SummaryScreenState::dateOfForce() const {
-    return summaryData_ ? summary_content::dateOfForce(*summaryData_) : QString();
-}
-QString SummaryScreenState::summaryText() const {
-    return summaryData_ ? summary_content::summaryText(*summaryData_) : QString();
-}
-QString SummaryScreenState::outlineCountLine() const {
-    return summaryData_ ? summary_content::outlineCountLine(*summaryData_) : QString();
+QString SummaryScreenState::summaryField(QString (*read)(const boost::json::object&)) const {
+    return summaryData_ ? read(*summaryData_) : QString();
 }
 
 QVariantList SummaryScreenState::outlineLines() const {
@@ -139,17 +142,20 @@ void SummaryScreenState::startLoadSummary() {
 }
 
 QCoro::Task<void> SummaryScreenState::loadSummary() {
+    const bool wasLoading = isLoading_;
+    const bool hadError = errorMessage_.has_value();
     isLoading_ = true;
     errorMessage_.reset();
-    emit changed();
+    if (!wasLoading)
+        emit loadingChanged();
+    if (hadError)
+        emit errorMessageChanged();
     const QPointer<SummaryScreenState> self(this);
     QString failure;
+    bool loaded = false;
     try {
-        const std::optional<QString> segment = service::pathSegment(regulationId_);
-        if (!segment || !deps_.client)
-            throw std::runtime_error("the regulation id cannot be requested");
         const QString path =
-            QStringLiteral("/regulations/") + *segment + QStringLiteral("/summary");
+            regulationPath(regulationId_, deps_.client) + QStringLiteral("/summary");
         service::CallOptions options;
         options.timeout = deps_.summaryTimeout;
         const service::Response r = co_await deps_.client->get(path, options);
@@ -157,15 +163,9 @@ QCoro::Task<void> SummaryScreenState::loadSummary() {
             co_return;
         if (!r.answered())
             throw std::runtime_error(r.error.toStdString());
-        bool loaded = false;
         if (r.status == 200) {
-            const boost::json::value body = parseBody(r.body);
-            const boost::json::object* o = body.if_object();
-            if (!o)
-                throw std::runtime_error("the answer is not a JSON object");
-            const boost::json::value* success = o->if_contains("success");
-            const boost::json::value* data = o->if_contains("data");
-            if (success && success->is_bool() && success->get_bool() && data && !data->is_null()) {
+            const boost::json::object answer = parseAnswer(r.body);
+            if (const boost::json::value* data = successData(answer)) {
                 if (!data->is_object())
                     throw std::runtime_error("the summary is not a JSON object");
                 summaryData_ = data->get_object();
@@ -183,7 +183,11 @@ QCoro::Task<void> SummaryScreenState::loadSummary() {
     if (!failure.isEmpty())
         errorMessage_ = QStringLiteral("Terjadi kesalahan koneksi: ") + failure;
     isLoading_ = false;
-    emit changed();
+    if (loaded)
+        emit summaryChanged();
+    if (errorMessage_)
+        emit errorMessageChanged();
+    emit loadingChanged();
 }
 
 QString SummaryScreenState::getShareUrl(const QString& source) const {
@@ -250,26 +254,18 @@ QCoro::Task<void> SummaryScreenState::openFullText() {
     const std::function<void(Law)> replaceWithViewer = deps_.replaceWithViewer;
     QString failure;
     try {
-        const std::optional<QString> segment = service::pathSegment(id);
-        if (!segment || !client)
-            throw std::runtime_error("the regulation id cannot be requested");
+        const QString path = regulationPath(id, client);
         service::CallOptions options;
         if (deps_.token)
             options.bearer = deps_.token();
-        const QString path = QStringLiteral("/regulations/") + *segment;
         const service::Response r = co_await client->get(path, options);
         if (self)
             self->setProgress(false);
         if (!r.answered())
             throw std::runtime_error(r.error.toStdString());
-        const boost::json::value body = parseBody(r.body);
-        const boost::json::object* o = body.if_object();
-        if (!o)
-            throw std::runtime_error("the answer is not a JSON object");
-        const boost::json::value* success = o->if_contains("success");
-        const boost::json::value* data = o->if_contains("data");
-        if (r.status == 200 && success && success->is_bool() && success->get_bool() && data &&
-            !data->is_null()) {
+        const boost::json::object answer = parseAnswer(r.body);
+        const boost::json::value* data = successData(answer);
+        if (r.status == 200 && data) {
             if (!db)
                 throw std::runtime_error("the regulation store is not available");
             const QString jsonText = json_text::serialize(*data);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/law.h"
+#include "screens/summary_screen/summary_content.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -39,19 +40,20 @@ class SummaryScreenState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by SummaryScreen::open")
     Q_PROPERTY(QString regulationId READ regulationId CONSTANT)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     // The failure text shown with "Coba Lagi"; empty when none.
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
-    Q_PROPERTY(bool hasSummary READ hasSummary NOTIFY changed)
-    Q_PROPERTY(QString typeChip READ typeChip NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString subTitle READ subTitle NOTIFY changed)
-    Q_PROPERTY(QString numberAndYear READ numberAndYear NOTIFY changed)
-    Q_PROPERTY(QString dateOfForce READ dateOfForce NOTIFY changed)
-    Q_PROPERTY(QString summaryText READ summaryText NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    // What the page shows of the summary, all read from the one answer.
+    Q_PROPERTY(bool hasSummary READ hasSummary NOTIFY summaryChanged)
+    Q_PROPERTY(QString typeChip READ typeChip NOTIFY summaryChanged)
+    Q_PROPERTY(QString title READ title NOTIFY summaryChanged)
+    Q_PROPERTY(QString subTitle READ subTitle NOTIFY summaryChanged)
+    Q_PROPERTY(QString numberAndYear READ numberAndYear NOTIFY summaryChanged)
+    Q_PROPERTY(QString dateOfForce READ dateOfForce NOTIFY summaryChanged)
+    Q_PROPERTY(QString summaryText READ summaryText NOTIFY summaryChanged)
     // Lines of the outline card: maps with text, indent, spaceAbove, size, weight, teal.
-    Q_PROPERTY(QVariantList outlineLines READ outlineLines NOTIFY changed)
-    Q_PROPERTY(QString outlineCountLine READ outlineCountLine NOTIFY changed)
+    Q_PROPERTY(QVariantList outlineLines READ outlineLines NOTIFY summaryChanged)
+    Q_PROPERTY(QString outlineCountLine READ outlineCountLine NOTIFY summaryChanged)
     // The full text is being fetched (the progress dialog).
     Q_PROPERTY(bool progressShowing READ progressShowing NOTIFY progressChanged)
 public:
@@ -79,14 +81,14 @@ public:
     bool hasSummary() const { return summaryData_.has_value(); }
     bool progressShowing() const { return progressShowing_; }
 
-    QString typeChip() const;
-    QString title() const;
-    QString subTitle() const;
-    QString numberAndYear() const;
-    QString dateOfForce() const;
-    QString summaryText() const;
+    QString typeChip() const { return summaryField(summary_content::typeChip); }
+    QString title() const { return summaryField(summary_content::title); }
+    QString subTitle() const { return summaryField(summary_content::subTitle); }
+    QString numberAndYear() const { return summaryField(summary_content::numberAndYear); }
+    QString dateOfForce() const { return summaryField(summary_content::dateOfForce); }
+    QString summaryText() const { return summaryField(summary_content::summaryText); }
     QVariantList outlineLines() const;
-    QString outlineCountLine() const;
+    QString outlineCountLine() const { return summaryField(summary_content::outlineCountLine); }
 
     // Requests the summary: loading, then the summary or the failure text. Never throws.
     QCoro::Task<void> loadSummary();
@@ -107,10 +109,14 @@ public:
     Q_INVOKABLE void adoptBy(QObject* page);
 
 signals:
-    void changed();
+    void loadingChanged();
+    void errorMessageChanged();
+    void summaryChanged();
     void progressChanged();
 
 private:
+    // A text that the page shows of the summary; empty without one.
+    QString summaryField(QString (*read)(const boost::json::object&)) const;
     void setProgress(bool showing);
     const Law* storedLaw() const;
 
