@@ -1,6 +1,5 @@
 #include "screens/home_screen/home_screen.h"
 
-#include "app_state.h"
 #include "build_config.h"
 #include "platform/url_opener.h"
 #include "providers/auth_provider.h"
@@ -8,29 +7,30 @@
 #include "providers/request_notice_dialogs.h"
 #include "screens/home_screen/open_regulation.h"
 #include "screens/pustaka_screen/catalogue_categories.h"
+#include "screens/screen_services.h"
 #include "service/service_client.h"
 #include "utils/async.h"
 #include "widgets/messenger.h"
 
 #include <QQuickWindow>
 
-namespace {
-
-HomeScreenState::Dependencies applicationDependencies() {
-    return {AppState::get<DatabaseProvider>(), AppState::get<AuthProvider>(),
-            &service::ServiceClient::instance(), Messenger::instance()};
-}
-
-} // namespace
-
 HomeScreenState::HomeScreenState(QObject* parent)
-    : HomeScreenState(applicationDependencies(), HomeTiming(), parent) {}
+    : QObject(parent)
+    , filtered_(new HomeLawListModel(this)) {}
 
 HomeScreenState::HomeScreenState(Dependencies dependencies, HomeTiming timing, QObject* parent)
-    : QObject(parent)
-    , deps_(dependencies)
-    , timing_(timing)
-    , filtered_(new HomeLawListModel(this)) {
+    : HomeScreenState(parent) {
+    timing_ = timing;
+    attach(dependencies);
+}
+
+void HomeScreenState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        attach({s->database, s->auth, s->client, s->messenger});
+}
+
+void HomeScreenState::attach(Dependencies dependencies) {
+    deps_ = dependencies;
     if (deps_.store) {
         connect(deps_.store, &DatabaseProvider::libraryChanged, this,
                 &HomeScreenState::storeChanged);

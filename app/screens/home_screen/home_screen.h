@@ -67,7 +67,8 @@ public:
         Messenger* messenger = nullptr;
     };
 
-    // On the application's holders, service client and messages (the screen's QML).
+    // The screen's QML: the state takes the application's services handed to its engine when
+    // QML begins to build it (classBegin).
     explicit HomeScreenState(QObject* parent = nullptr);
     // On the given ones (tests); start() begins the work.
     HomeScreenState(Dependencies dependencies, HomeTiming timing, QObject* parent = nullptr);
@@ -133,10 +134,12 @@ signals:
     void notificationTimerActiveChanged();
 
 protected:
-    void classBegin() override {}
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
     void componentComplete() override { start(); }
 
 private:
+    void attach(Dependencies dependencies);
     void storeChanged();
     void noticeTick();
     QVariantMap emptyStateForQml() const { return emptyState().toVariantMap(); }
