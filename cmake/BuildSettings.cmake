@@ -1,4 +1,4 @@
-# Settings of the build, compiled into one generated header (app/build_settings.h.in).
+# Settings of the build, compiled into one generated header (app/utils/build_settings.h.in).
 set(KAVORIND_API_BASE_URL "https://api.kavorind.id/api" CACHE STRING "The service's API root")
 set(KAVORIND_WEB_PREVIEW_BASE_URL "https://kavorind.id" CACHE STRING "Public web address used in shared links")
 set(KAVORIND_STORE_PAGE_URL "https://play.google.com/store/apps/details?id=id.kavorind.app" CACHE STRING "Store page on the web")

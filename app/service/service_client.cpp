@@ -1,6 +1,6 @@
 #include "service/service_client.h"
 
-#include "build_config.h"
+#include "utils/build_config.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>

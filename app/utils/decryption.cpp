@@ -1,6 +1,6 @@
 #include "utils/decryption.h"
 
-#include "build_config.h"
+#include "utils/build_config.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "widgets/profile_avatar.h"
 
-#include "build_config.h"
+#include "utils/build_config.h"
 #include "utils/debug_log.h"
 #include "utils/ecma_regex.h"
 

@@ -2,10 +2,10 @@
 // the full text (stored, downloaded, refused) and the share channels.
 #include "library_test_env.h"
 
-#include "build_config.h"
 #include "platform/share_sheet.h"
 #include "screens/summary_screen/summary_content.h"
 #include "screens/summary_screen/summary_screen.h"
+#include "utils/build_config.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

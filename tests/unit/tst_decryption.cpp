@@ -1,5 +1,5 @@
 // The content cipher, checked against the openssl command line (an independent implementation).
-#include "build_config.h"
+#include "utils/build_config.h"
 #include "utils/decryption.h"
 
 #include <QProcess>

@@ -4,8 +4,8 @@
 // signatories, what is left out when a field is empty) on small changes of one fixture.
 #include "screens/viewer_screen/rows/fixed_section_text.h"
 
-#include "build_config.h"
 #include "test_support.h"
+#include "utils/build_config.h"
 
 #include <QtTest>
 

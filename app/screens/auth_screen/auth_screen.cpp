@@ -1,7 +1,6 @@
 #include "screens/auth_screen/auth_screen.h"
 
 #include "app_state.h"
-#include "build_config.h"
 #include "navigator.h"
 #include "platform/secure_store.h"
 #include "providers/annotations_provider.h"
@@ -9,6 +8,7 @@
 #include "providers/settings_provider.h"
 #include "screens/auth_screen/auth_form_checks.h"
 #include "utils/async.h"
+#include "utils/build_config.h"
 #include "utils/ecma_regex.h"
 #include "utils/notification_helper.h"
 #include "widgets/messenger.h"

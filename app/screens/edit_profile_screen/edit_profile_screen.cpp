@@ -1,10 +1,10 @@
 #include "screens/edit_profile_screen/edit_profile_screen.h"
 
 #include "app_state.h"
-#include "build_config.h"
 #include "screens/edit_profile_screen/profile_field_checks.h"
 #include "service/api_envelope.h"
 #include "utils/async.h"
+#include "utils/build_config.h"
 #include "utils/debug_log.h"
 #include "utils/ecma_regex.h"
 #include "widgets/messenger.h"

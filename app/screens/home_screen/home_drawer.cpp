@@ -1,11 +1,11 @@
 #include "screens/home_screen/home_drawer.h"
 
 #include "app_state.h"
-#include "build_config.h"
 #include "navigator.h"
 #include "platform/url_opener.h"
 #include "providers/auth_provider.h"
 #include "screens/home_screen/user_values.h"
+#include "utils/build_config.h"
 #include "utils/debug_log.h"
 #include "utils/notification_helper.h"
 #include "widgets/messenger.h"

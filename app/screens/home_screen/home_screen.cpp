@@ -1,6 +1,5 @@
 #include "screens/home_screen/home_screen.h"
 
-#include "build_config.h"
 #include "platform/url_opener.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
@@ -10,6 +9,7 @@
 #include "screens/screen_services.h"
 #include "service/service_client.h"
 #include "utils/async.h"
+#include "utils/build_config.h"
 #include "widgets/messenger.h"
 
 #include <QQuickWindow>

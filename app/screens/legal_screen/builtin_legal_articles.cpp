@@ -1,6 +1,6 @@
 #include "screens/legal_screen/builtin_legal_articles.h"
 
-#include "build_config.h"
+#include "utils/build_config.h"
 
 namespace builtin_legal_articles {
 

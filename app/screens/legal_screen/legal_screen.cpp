@@ -1,12 +1,12 @@
 #include "screens/legal_screen/legal_screen.h"
 
-#include "build_config.h"
 #include "platform/secure_store.h"
 #include "platform/url_opener.h"
 #include "screens/legal_screen/builtin_legal_articles.h"
 #include "screens/legal_screen/legal_html.h"
 #include "service/service_client.h"
 #include "utils/async.h"
+#include "utils/build_config.h"
 #include "utils/debug_log.h"
 #include "utils/json_text.h"
 

@@ -1,7 +1,6 @@
 #include "screens/summary_screen/summary_screen.h"
 
 #include "app_state.h"
-#include "build_config.h"
 #include "navigator.h"
 #include "platform/share_sheet.h"
 #include "platform/url_opener.h"
@@ -12,6 +11,7 @@
 #include "service/api_envelope.h"
 #include "service/service_client.h"
 #include "utils/async.h"
+#include "utils/build_config.h"
 #include "utils/json_text.h"
 #include "utils/notification_helper.h"
 #include "widgets/messenger.h"

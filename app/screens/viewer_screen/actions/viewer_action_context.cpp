@@ -1,7 +1,6 @@
 #include "screens/viewer_screen/actions/viewer_action_context.h"
 
 #include "app_state.h"
-#include "build_config.h"
 #include "models/node_plain_text.h"
 #include "platform/share_sheet.h"
 #include "providers/annotations_provider.h"
@@ -9,6 +8,7 @@
 #include "providers/database_provider.h"
 #include "providers/folders_provider.h"
 #include "screens/viewer_screen/viewer_screen.h"
+#include "utils/build_config.h"
 #include "utils/debug_log.h"
 
 #include <QClipboard>

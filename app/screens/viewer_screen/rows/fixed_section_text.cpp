@@ -1,8 +1,8 @@
 #include "screens/viewer_screen/rows/fixed_section_text.h"
 
-#include "build_config.h"
 #include "platform/url_opener.h"
 #include "screens/viewer_screen/viewer_screen.h"
+#include "utils/build_config.h"
 #include "utils/debug_log.h"
 #include "utils/ecma_regex.h"
 

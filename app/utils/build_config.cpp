@@ -1,4 +1,4 @@
-#include "build_config.h"
+#include "utils/build_config.h"
 
 #include "build_settings.h"
 
