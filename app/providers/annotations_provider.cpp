@@ -26,36 +26,8 @@ AnnotationsProvider::AnnotationsProvider(SecureStore* store, service::ServiceCli
 AnnotationsProvider::~AnnotationsProvider() = default;
 
 QCoro::Task<void> AnnotationsProvider::loadAnnotations() {
-    const SyncedListBase::Lifetime life = list_.lifetime();
-    auto busy = list_.activity();
-    std::optional<QString> text;
-    QString error;
-    try {
-        text = co_await list_.storage()->read(kStoreKey);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!*life)
-        co_return;
-    if (!error.isEmpty()) {
-        debug_log::failure(lcSync(), QStringLiteral("Error loading annotations: ") + error);
-        list_.finishLoad({});
-        co_return;
-    }
-    QList<AnnotationItem> stored;
-    if (text) {
-        try {
-            stored = SyncedList<AnnotationItem>::decodeStored(*text);
-        } catch (const std::exception& e) {
-            debug_log::failure(lcSync(), QStringLiteral("Error parsing annotations: ") +
-                                             QString::fromUtf8(e.what()));
-            stored.clear();
-        }
-    }
-    list_.finishLoad(std::move(stored));
-    emit annotationsChanged();
-    async::startDetached(list_.fetchAndMerge(),
-                         QStringLiteral("Error fetching/merging annotations: "));
+    co_await list_.load({QStringLiteral("Error loading annotations: "),
+                         QStringLiteral("Error parsing annotations: ")});
 }
 
 QCoro::Task<void> AnnotationsProvider::waitUntilLoaded() {

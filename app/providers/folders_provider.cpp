@@ -25,37 +25,10 @@ FoldersProvider::FoldersProvider(SecureStore* store, service::ServiceClient* cli
 FoldersProvider::~FoldersProvider() = default;
 
 QCoro::Task<void> FoldersProvider::loadFolders() {
-    const SyncedListBase::Lifetime life = list_.lifetime();
-    auto busy = list_.activity();
-    std::optional<QString> text;
-    QString error;
-    try {
-        text = co_await list_.storage()->read(kStoreKey);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!*life)
-        co_return;
-    QList<UserFolder> stored;
-    bool read = false;
-    if (error.isEmpty() && text && !text->isEmpty()) {
-        try {
-            stored = SyncedList<UserFolder>::decodeStored(*text);
-            read = true;
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-    }
-    if (!error.isEmpty()) {
-        // The list stays empty, and this load starts no fetch.
-        debug_log::failure(lcSync(), QStringLiteral("Error loading user folders: ") + error);
-        list_.finishLoad({});
-        co_return;
-    }
-    list_.finishLoad(std::move(stored));
-    if (read)
-        emit foldersChanged();
-    async::startDetached(list_.fetchAndMerge(), QStringLiteral("Error fetching/merging folders: "));
+    // A stored list that does not decode stops the load as a failed read does.
+    using Policy = SyncedList<UserFolder>::LoadPolicy;
+    co_await list_.load({QStringLiteral("Error loading user folders: "), QString(),
+                         Policy::Notify::whenRead, true});
 }
 
 QCoro::Task<void> FoldersProvider::waitUntilLoaded() {

@@ -110,17 +110,10 @@ QCoro::Task<void> SettingsProvider::loadSettings() {
         const std::optional<QString> stored = co_await storage_->read(kBookmarks);
         if (!*life)
             co_return;
-        QList<BookmarkItem> list;
-        if (stored) {
-            try {
-                list = SyncedList<BookmarkItem>::decodeStored(*stored);
-            } catch (const std::exception& e) {
-                debug_log::failure(lcSettings(), QStringLiteral("Error parsing bookmarks: ") +
-                                                     QString::fromUtf8(e.what()));
-                list.clear();
-            }
-        }
-        bookmarks_.finishLoad(std::move(list));
+        // Notified with the settings below.
+        bookmarks_.finishLoadFrom(stored, {QStringLiteral("Error loading settings: "),
+                                           QStringLiteral("Error parsing bookmarks: "),
+                                           SyncedList<BookmarkItem>::LoadPolicy::Notify::never});
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }

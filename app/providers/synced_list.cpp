@@ -56,6 +56,10 @@ QCoro::Task<void> SyncedListBase::waitUntilIdle() {
         co_await becameIdle_.wait();
 }
 
+QCoro::Task<std::optional<QString>> SyncedListBase::readStored() {
+    co_return co_await storage_->read(names_.storeKey);
+}
+
 QCoro::Task<std::optional<QString>> SyncedListBase::storedToken() {
     std::optional<QString> token = co_await storage_->read(kAuthToken);
     if (token && token->isEmpty())

@@ -3,6 +3,7 @@
 #include "models/record_json.h"
 #include "models/stored_list.h"
 #include "service/service_client.h"
+#include "utils/async.h"
 #include "utils/async_notifier.h"
 #include "utils/debug_log.h"
 #include "utils/iso_date_time.h"
@@ -125,6 +126,9 @@ protected:
     // The list as the JSON array of its records' objects, in list order.
     virtual boost::json::array encodeList() const = 0;
     void markLoaded();
+
+    // The text stored under the store key; nullopt when absent. Throws SecureStoreError.
+    QCoro::Task<std::optional<QString>> readStored();
 
     // The stored bearer token; nullopt when none (an empty text counts as none). Throws
     // SecureStoreError.
@@ -249,6 +253,28 @@ public:
 
     QCoro::Task<void> fetchAndMerge() override;
 
+    // How a holder's load treats what it reads: the failure line of a store that could not be
+    // read, and of a stored text that does not decode. Where decodeFailure is empty, an
+    // undecodable text counts as a read failure.
+    struct LoadPolicy {
+        QString readFailure;   // "Error loading annotations: "
+        QString decodeFailure; // "Error parsing annotations: "
+        // When the load notifies the holder: always (the list may hold earlier changes), only
+        // when a list was read, or never (the holder notifies for itself).
+        enum class Notify { always, whenRead, never } notify = Notify::always;
+        // An empty stored text counts as no list stored (else it is a text that does not decode).
+        bool emptyIsAbsent = false;
+    };
+
+    // The end of a holder's load from the stored text (nullopt: no list stored): decoded into
+    // the list (finishLoad), and the holder notified. An undecodable text is logged; it leaves the
+    // list empty and, without a decodeFailure line, stops the load like a read failure. Returns
+    // whether the load went through (the fetch may follow).
+    bool finishLoadFrom(const std::optional<QString>& text, const LoadPolicy& policy);
+    // The whole load of a list that has a store key of its own: reads it, finishLoadFrom(), then
+    // starts the fetch and merge. A read failure leaves the list empty and fetches nothing.
+    QCoro::Task<void> load(LoadPolicy policy);
+
     // The stored and received forms (models/stored_list.h).
     static QList<R> decode(const boost::json::value& value, const QString& context) {
         return stored_list::decode<R>(value, context);
@@ -353,4 +379,52 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
     if (!*life)
         co_return;
     co_await uploadRound();
+}
+
+template <SyncRecord R>
+bool SyncedList<R>::finishLoadFrom(const std::optional<QString>& text, const LoadPolicy& policy) {
+    QList<R> stored;
+    bool decoded = false;
+    if (text && !(policy.emptyIsAbsent && text->isEmpty())) {
+        try {
+            stored = decodeStored(*text);
+            decoded = true;
+        } catch (const std::exception& e) {
+            const bool stops = policy.decodeFailure.isEmpty();
+            debug_log::failure(lcSync(), (stops ? policy.readFailure : policy.decodeFailure) +
+                                             QString::fromUtf8(e.what()));
+            if (stops) {
+                finishLoad({});
+                return false;
+            }
+        }
+    }
+    finishLoad(std::move(stored));
+    if (policy.notify == LoadPolicy::Notify::always ||
+        (policy.notify == LoadPolicy::Notify::whenRead && decoded))
+        notify();
+    return true;
+}
+
+template <SyncRecord R> QCoro::Task<void> SyncedList<R>::load(LoadPolicy policy) {
+    const Lifetime life = lifetime();
+    auto busy = activity();
+    std::optional<QString> text;
+    QString error;
+    try {
+        text = co_await readStored();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!*life)
+        co_return;
+    if (!error.isEmpty()) {
+        debug_log::failure(lcSync(), policy.readFailure + error);
+        finishLoad({});
+        co_return;
+    }
+    if (!finishLoadFrom(text, policy))
+        co_return;
+    async::startDetached(fetchAndMerge(),
+                         QStringLiteral("Error fetching/merging ") + kind() + QStringLiteral(": "));
 }
