@@ -24,13 +24,23 @@ void ForgotPasswordState::setEmail(const QString& text) {
     if (email_ == text)
         return;
     email_ = text;
-    emit changed();
+    emit emailChanged();
 }
 
 bool ForgotPasswordState::validate() {
-    emailError_ = auth_form::checkResetEmail(email_);
-    emit changed();
+    const QString error = auth_form::checkResetEmail(email_);
+    if (error != emailError_) {
+        emailError_ = error;
+        emit emailErrorChanged();
+    }
     return emailError_.isEmpty();
+}
+
+void ForgotPasswordState::setLoading(bool loading) {
+    if (isLoading_ == loading)
+        return;
+    isLoading_ = loading;
+    emit loadingChanged();
 }
 
 void ForgotPasswordState::startReset() {
@@ -45,15 +55,13 @@ QCoro::Task<void> ForgotPasswordState::reset() {
     const QPointer<ForgotPasswordState> self(this);
     AuthProvider* auth = deps_.auth;
     const QPointer<Messenger> messenger(deps_.messenger);
-    isLoading_ = true;
-    emit changed();
+    setLoading(true);
 
     auto asking = auth->forgotPassword(ecmaTrim(email_));
     const AccountResult answer = co_await std::move(asking);
     if (!self)
         co_return;
-    self->isLoading_ = false;
-    emit self->changed();
+    self->setLoading(false);
     if (!self->open_)
         co_return;
 
