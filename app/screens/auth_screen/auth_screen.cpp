@@ -144,13 +144,6 @@ void AuthScreenState::setErrors(FieldErrors errors) {
     emit fieldErrorsChanged();
 }
 
-void AuthScreenState::setLoading(bool loading) {
-    if (isLoading_ == loading)
-        return;
-    isLoading_ = loading;
-    emit loadingChanged();
-}
-
 bool AuthScreenState::validate() {
     FieldErrors e;
     if (isRegisterMode_) {
@@ -202,7 +195,9 @@ QCoro::Task<void> AuthScreenState::submit() {
     const QPointer<AuthScreenState> self(this);
     const Dependencies deps = deps_;
     const bool registering = isRegisterMode_;
-    setLoading(true);
+    // Only one submit runs at a time, so the flag flips here and back at the end.
+    isLoading_ = true;
+    emit loadingChanged();
 
     try {
         AccountResult result;
@@ -261,8 +256,10 @@ QCoro::Task<void> AuthScreenState::submit() {
                                         QString::fromUtf8(e.what()));
     }
 
-    if (self)
-        self->setLoading(false);
+    if (self) {
+        self->isLoading_ = false;
+        emit self->loadingChanged();
+    }
 }
 
 QString AuthScreenState::confirmationText(const QString& message) {

@@ -176,7 +176,6 @@ private:
     };
     // Shows these messages; notifies only when they differ from the ones shown.
     void setErrors(FieldErrors errors);
-    void setLoading(bool loading);
 
     Dependencies deps_;
     bool started_ = false;

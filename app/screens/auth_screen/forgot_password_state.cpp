@@ -36,13 +36,6 @@ bool ForgotPasswordState::validate() {
     return emailError_.isEmpty();
 }
 
-void ForgotPasswordState::setLoading(bool loading) {
-    if (isLoading_ == loading)
-        return;
-    isLoading_ = loading;
-    emit loadingChanged();
-}
-
 void ForgotPasswordState::startReset() {
     if (isLoading_)
         return;
@@ -55,13 +48,15 @@ QCoro::Task<void> ForgotPasswordState::reset() {
     const QPointer<ForgotPasswordState> self(this);
     AuthProvider* auth = deps_.auth;
     const QPointer<Messenger> messenger(deps_.messenger);
-    setLoading(true);
+    isLoading_ = true;
+    emit loadingChanged();
 
     auto asking = auth->forgotPassword(ecmaTrim(email_));
     const AccountResult answer = co_await std::move(asking);
     if (!self)
         co_return;
-    self->setLoading(false);
+    self->isLoading_ = false;
+    emit self->loadingChanged();
     if (!self->open_)
         co_return;
 

@@ -53,8 +53,6 @@ signals:
     void succeeded(const QString& tempPassword);
 
 private:
-    void setLoading(bool loading);
-
     Dependencies deps_;
     QString email_;
     QString emailError_;

@@ -141,7 +141,8 @@ QCoro::Task<void> ReportsScreenState::submitReport() {
     if (isSubmitting_ || !auth_ || !auth_->token() || !deps_.client)
         co_return;
 
-    setSubmitting(true);
+    isSubmitting_ = true;
+    emit submittingChanged();
 
     boost::json::object body;
     body["category"] = json_text::toJson(category_);
@@ -173,7 +174,8 @@ QCoro::Task<void> ReportsScreenState::submitReport() {
         showFailure(QStringLiteral("Gagal mengirim laporan: ") +
                     answer.messageOr(QStringLiteral("Terjadi kesalahan pada server")));
     }
-    setSubmitting(false);
+    isSubmitting_ = false;
+    emit submittingChanged();
 }
 
 QCoro::Task<void> ReportsScreenState::loadHistory() {
@@ -205,13 +207,6 @@ void ReportsScreenState::setReports(QList<boost::json::object> reports) {
     for (const boost::json::object& report : reports_)
         reportCards_.append(support_report::cardOf(report));
     emit historyChanged();
-}
-
-void ReportsScreenState::setSubmitting(bool submitting) {
-    if (isSubmitting_ == submitting)
-        return;
-    isSubmitting_ = submitting;
-    emit submittingChanged();
 }
 
 void ReportsScreenState::setHistoryLoading(bool loading) {

@@ -108,7 +108,6 @@ protected:
 
 private:
     void setReports(QList<boost::json::object> reports);
-    void setSubmitting(bool submitting);
     void setHistoryLoading(bool loading);
     void showFailure(const QString& text);
 

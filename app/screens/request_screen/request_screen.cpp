@@ -41,13 +41,6 @@ QString RequestScreenState::titleErrorOf(const QString& title) {
     return isEcmaBlank(title) ? QStringLiteral("Judul peraturan wajib diisi") : QString();
 }
 
-void RequestScreenState::setSubmitting(bool submitting) {
-    if (isSubmitting_ == submitting)
-        return;
-    isSubmitting_ = submitting;
-    emit submittingChanged();
-}
-
 void RequestScreenState::submit() {
     if (isSubmitting_)
         return;
@@ -64,13 +57,15 @@ QCoro::Task<void> RequestScreenState::submitRequest() {
     if (!titleError_.isEmpty() || isSubmitting_ || !auth_)
         co_return;
 
-    setSubmitting(true);
+    isSubmitting_ = true;
+    emit submittingChanged();
     const QPointer<AuthProvider> auth = auth_;
     auto request = auth->requestRegulation(ecmaTrim(title_), ecmaTrim(details_));
     const AccountResult result = co_await std::move(request);
     if (!self)
         co_return;
-    setSubmitting(false);
+    isSubmitting_ = false;
+    emit submittingChanged();
 
     if (result.success()) {
         emit sent();

@@ -63,8 +63,6 @@ signals:
     void sent();
 
 private:
-    void setSubmitting(bool submitting);
-
     Dependencies deps_;
     QPointer<AuthProvider> auth_;
     SignedInWatch signedInWatch_;
