@@ -13,7 +13,7 @@ void DiagonalGradient::setStartColor(const QColor& c) {
     if (c == start_)
         return;
     start_ = c;
-    emit changed();
+    emit startColorChanged();
     update();
 }
 
@@ -21,7 +21,7 @@ void DiagonalGradient::setEndColor(const QColor& c) {
     if (c == end_)
         return;
     end_ = c;
-    emit changed();
+    emit endColorChanged();
     update();
 }
 

@@ -9,8 +9,8 @@
 class DiagonalGradient : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor startColor READ startColor WRITE setStartColor NOTIFY changed)
-    Q_PROPERTY(QColor endColor READ endColor WRITE setEndColor NOTIFY changed)
+    Q_PROPERTY(QColor startColor READ startColor WRITE setStartColor NOTIFY startColorChanged)
+    Q_PROPERTY(QColor endColor READ endColor WRITE setEndColor NOTIFY endColorChanged)
 public:
     explicit DiagonalGradient(QQuickItem* parent = nullptr);
 
@@ -22,7 +22,8 @@ public:
     void paint(QPainter* painter) override;
 
 signals:
-    void changed();
+    void startColorChanged();
+    void endColorChanged();
 
 private:
     QColor start_{0xFF311B92};

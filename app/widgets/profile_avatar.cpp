@@ -109,14 +109,18 @@ void AvatarPicture::setProfilePhoto(const QString& photo) {
     if (photo == profilePhoto_)
         return;
     profilePhoto_ = photo;
+    const bool wasLoaded = loaded();
     load();
+    emit profilePhotoChanged();
+    if (loaded() != wasLoaded)
+        emit loadedChanged();
 }
 
 void AvatarPicture::setUsername(const QString& name) {
     if (name == username_)
         return;
     username_ = name;
-    emit changed();
+    emit usernameChanged();
 }
 
 void AvatarPicture::load() {
@@ -146,7 +150,6 @@ void AvatarPicture::load() {
         }
         break;
     }
-    emit changed();
     update();
 }
 
@@ -165,7 +168,7 @@ void AvatarPicture::webImageArrived(const QUrl& url) {
         return;
     webImages().insert(url, new QImage(image));
     image_ = image;
-    emit changed();
+    emit loadedChanged();
     update();
 }
 

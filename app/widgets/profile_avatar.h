@@ -59,12 +59,13 @@ Picture choosePicture(const QString& profilePhoto, const QString& generatorDomai
 class AvatarPicture : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString profilePhoto READ profilePhoto WRITE setProfilePhoto NOTIFY changed)
-    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
-    Q_PROPERTY(QString initial READ initial NOTIFY changed)
-    Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY changed)
-    Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY changed)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    Q_PROPERTY(
+        QString profilePhoto READ profilePhoto WRITE setProfilePhoto NOTIFY profilePhotoChanged)
+    Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY profilePhotoChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
+    Q_PROPERTY(QString initial READ initial NOTIFY usernameChanged)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY usernameChanged)
 public:
     explicit AvatarPicture(QQuickItem* parent = nullptr);
     ~AvatarPicture() override;
@@ -82,7 +83,9 @@ public:
     void paint(QPainter* painter) override;
 
 signals:
-    void changed();
+    void profilePhotoChanged();
+    void loadedChanged();
+    void usernameChanged();
 
 private:
     void load();

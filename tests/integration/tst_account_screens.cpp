@@ -50,6 +50,7 @@ private slots:
     void refusedReport_data();
     void refusedReport();
     void historyWithStatuses();
+    void reportFormChangesLeaveTheHistoryAlone();
     void failedHistoryKeepsThePreviousOne_data();
     void failedHistoryKeepsThePreviousOne();
     void reportsFollowSignInAndOut();
@@ -289,6 +290,26 @@ void TestAccountScreens::historyWithStatuses() {
     env.settle(*auth);
 }
 
+void TestAccountScreens::reportFormChangesLeaveTheHistoryAlone() {
+    Env env;
+    auto auth = env.signedIn();
+    ReportsScreenState s({auth.get(), &env.client, Messenger::instance()});
+    QCoro::waitFor(s.loadHistory());
+    test_support::Notifications notifications(&s);
+    s.setCategory(QStringLiteral("keluhan"));
+    s.setTitle(QStringLiteral("Judul"));
+    s.setDescription(QStringLiteral("Isi"));
+    s.setCurrentTab(ReportsScreenState::HistoryTab);
+    QCOMPARE(notifications.fired(), (QStringList{"categoryChanged", "currentTabChanged",
+                                                 "descriptionChanged", "titleChanged"}));
+    QCOMPARE(notifications.count(), 4);
+
+    notifications.clear();
+    QCoro::waitFor(s.loadHistory());
+    QCOMPARE(notifications.fired(), (QStringList{"historyChanged", "historyLoadingChanged"}));
+    env.settle(*auth);
+}
+
 void TestAccountScreens::failedHistoryKeepsThePreviousOne_data() {
     QTest::addColumn<int>("kind");
     QTest::newRow("server error") << 0;
@@ -319,8 +340,10 @@ void TestAccountScreens::failedHistoryKeepsThePreviousOne() {
     };
     env.service.script("GET", "/reports/my-reports", replies[kind]);
     test_support::LogCapture log;
+    test_support::Notifications notifications(&s);
     QCoro::waitFor(s.loadHistory());
     QVERIFY(!s.isHistoryLoading());
+    QCOMPARE(notifications.fired(), QStringList{"historyLoadingChanged"});
     QCOMPARE(s.reports().size(), 1);
     QCOMPARE(s.reportCards().size(), 1);
     QVERIFY(!log.lines().isEmpty());

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
 using namespace auth_test;
 
 namespace {
@@ -112,7 +114,12 @@ boost::json::array oneBookmark() {
     return boost::json::array{b};
 }
 
+// A change the user makes on the form.
+using FormChange = std::function<void(AuthScreenState&)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(FormChange)
 
 class TestAuthScreen : public QObject {
     Q_OBJECT
@@ -121,6 +128,8 @@ private slots:
     void fieldChecks();
     void validationShowsEveryFailingFieldAndSendsNothing();
     void modeSwitchRemovesTheMessagesOnly();
+    void eachChangeNotifiesOnlyWhatItChanges_data();
+    void eachChangeNotifiesOnlyWhatItChanges();
     void rememberedIdentifier_data();
     void rememberedIdentifier();
     void unreadableStoreAtStart();
@@ -301,14 +310,56 @@ void TestAuthScreen::modeSwitchRemovesTheMessagesOnly() {
     st.setIdentifier(QStringLiteral("budi"));
     QVERIFY(!st.validate());
     QVERIFY(!st.passwordError().isEmpty());
+    test_support::Notifications notifications(&st);
     st.toggleMode();
     QVERIFY(st.isRegisterMode());
     QVERIFY(st.passwordError().isEmpty());
+    QCOMPARE(notifications.fired(), (QStringList{"fieldErrorsChanged", "modeChanged"}));
     QCOMPARE(st.identifier(), QStringLiteral("budi"));
     st.toggleMode();
     QVERIFY(!st.isRegisterMode());
     st.togglePasswordVisibility();
     QVERIFY(!st.obscurePassword());
+}
+
+void TestAuthScreen::eachChangeNotifiesOnlyWhatItChanges_data() {
+    QTest::addColumn<FormChange>("change");
+    QTest::addColumn<QStringList>("notified");
+    const QString text = QStringLiteral("budi");
+    QTest::newRow("full name") << FormChange([text](AuthScreenState& s) { s.setFullName(text); })
+                               << QStringList{"fullNameChanged"};
+    QTest::newRow("user name") << FormChange([text](AuthScreenState& s) { s.setUsername(text); })
+                               << QStringList{"usernameChanged"};
+    QTest::newRow("company") << FormChange([text](AuthScreenState& s) { s.setCompany(text); })
+                             << QStringList{"companyChanged"};
+    QTest::newRow("phone") << FormChange([text](AuthScreenState& s) { s.setPhone(text); })
+                           << QStringList{"phoneChanged"};
+    QTest::newRow("identifier") << FormChange([text](AuthScreenState& s) { s.setIdentifier(text); })
+                                << QStringList{"identifierChanged"};
+    QTest::newRow("password") << FormChange([text](AuthScreenState& s) { s.setPassword(text); })
+                              << QStringList{"passwordChanged"};
+    QTest::newRow("same text") << FormChange([](AuthScreenState& s) { s.setPassword(QString()); })
+                               << QStringList{};
+    QTest::newRow("remember me") << FormChange([](AuthScreenState& s) { s.toggleRememberMe(); })
+                                 << QStringList{"rememberMeChanged"};
+    QTest::newRow("eye button") << FormChange([](AuthScreenState& s) {
+        s.togglePasswordVisibility();
+    }) << QStringList{"obscurePasswordChanged"};
+    QTest::newRow("check") << FormChange([](AuthScreenState& s) { s.validate(); })
+                           << QStringList{"fieldErrorsChanged"};
+    QTest::newRow("mode without messages")
+        << FormChange([](AuthScreenState& s) { s.toggleMode(); }) << QStringList{"modeChanged"};
+    QTest::newRow("reset without messages")
+        << FormChange([](AuthScreenState& s) { s.resetForm(); }) << QStringList{};
+}
+
+void TestAuthScreen::eachChangeNotifiesOnlyWhatItChanges() {
+    QFETCH(FormChange, change);
+    QFETCH(QStringList, notified);
+    AuthScreenState state{AuthScreenState::Dependencies()};
+    test_support::Notifications notifications(&state);
+    change(state);
+    QCOMPARE(notifications.fired(), notified);
 }
 
 void TestAuthScreen::rememberedIdentifier_data() {

@@ -12,11 +12,6 @@ using fake_service::Reply;
 
 namespace {
 
-void signIn(Env& env) {
-    const AccountResult r = QCoro::waitFor(env.auth->login(kUser, kPassword));
-    QVERIFY2(r.success(), qPrintable(r.message()));
-}
-
 std::unique_ptr<EditProfileScreenState> screenOn(Env& env) {
     return std::make_unique<EditProfileScreenState>(EditProfileScreenState::Dependencies{
         env.auth.get(), Messenger::instance(), {QStringLiteral("mailinator.com")}});
@@ -55,7 +50,7 @@ private slots:
 
 void TestEditProfileScreen::fillsFromTheRecord() {
     Env env;
-    signIn(env);
+    env.signIn();
     auto screen = screenOn(env);
     QCOMPARE(screen->fullname(), QStringLiteral("Budi Santoso"));
     QCOMPARE(screen->username(), kUser);
@@ -73,7 +68,7 @@ void TestEditProfileScreen::withoutAUserName() {
         "POST", QStringLiteral("/auth/login"),
         Reply::answer(200, R"({"success":true,"token":"t-1","user":{"id":"u1","email":null,)"
                            R"("profilePhoto":"https://img.example/p.jpg"}})"));
-    signIn(env);
+    env.signIn();
     auto screen = screenOn(env);
     QCOMPARE(screen->username(), QString());
     QCOMPARE(screen->email(), QString());
@@ -139,7 +134,7 @@ void TestEditProfileScreen::sendsOnlyWhatChanged() {
     QFETCH(QString, photo);
     QFETCH(QByteArray, body);
     Env env;
-    signIn(env);
+    env.signIn();
     auto screen = screenOn(env);
     screen->setFullname(fullname);
     screen->setUsername(username);
@@ -160,7 +155,7 @@ void TestEditProfileScreen::sendsOnlyWhatChanged() {
 
 void TestEditProfileScreen::checksStopTheSave() {
     Env env;
-    signIn(env);
+    env.signIn();
     auto screen = screenOn(env);
     screen->setFullname(QStringLiteral("  "));
     screen->setUsername(QStringLiteral("bu"));
@@ -186,7 +181,7 @@ void TestEditProfileScreen::checksStopTheSave() {
 
 void TestEditProfileScreen::successClosesTheScreen() {
     Env env;
-    signIn(env);
+    env.signIn();
     MessageRecord messages;
     auto screen = screenOn(env);
     QSignalSpy closes(screen.get(), &EditProfileScreenState::closeRequested);
@@ -220,7 +215,7 @@ void TestEditProfileScreen::failureKeepsTheForm() {
     Env env;
     env.service.createAccount(QStringLiteral("sari"), QStringLiteral("sari@example.com"),
                               QStringLiteral("rahasia123"));
-    signIn(env);
+    env.signIn();
     if (kind == 1)
         env.service.script("PUT", QStringLiteral("/auth/profile"), Reply::answer(500, answer));
     if (kind == 3)
@@ -241,7 +236,7 @@ void TestEditProfileScreen::failureKeepsTheForm() {
 
 void TestEditProfileScreen::aPickThatFailsKeepsThePhoto() {
     Env env;
-    signIn(env);
+    env.signIn();
     test_support::LogCapture log;
     MessageRecord messages;
     auto screen = screenOn(env);
@@ -261,7 +256,7 @@ void TestEditProfileScreen::aPickThatFailsKeepsThePhoto() {
 
 void TestEditProfileScreen::answerAfterTheScreenClosedIsDropped() {
     Env env;
-    signIn(env);
+    env.signIn();
     env.service.script("PUT", QStringLiteral("/auth/profile"), Reply::delayed(200ms));
     MessageRecord messages;
     auto screen = screenOn(env);

@@ -22,6 +22,7 @@ Q_DECLARE_METATYPE(fake_service::Reply)
 
 namespace {
 
+// Only a store and a client: the legal screen uses no account (library_test::Env makes one).
 struct Env {
     test_support::TempHome home;
     fake_service::FakeService service;
@@ -98,7 +99,7 @@ void TestLegalScreen::storedFirstThenReplacedByTheAnswer() {
     env.service.script("GET", "/legal", Reply::delayed(400ms));
     auto s = env.screen();
     QVERIFY(s->isLoading());
-    QSignalSpy changes(s.get(), &LegalScreenState::changed);
+    QSignalSpy changes(s.get(), &LegalScreenState::articlesChanged);
     s->start();
     QTRY_COMPARE(titlesOf(*s), QStringList{"Lama"});
     QVERIFY(!s->isLoading());

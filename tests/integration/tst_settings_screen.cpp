@@ -1,5 +1,6 @@
 // The settings screen's state on real holders: changes reach the reader settings and persist,
 // and the storage folder is chosen, refused or reset with the messages and dialogs the user sees.
+#include "models/node_fields.h"
 #include "platform/secure_store.h"
 #include "providers/database_provider.h"
 #include "providers/settings_provider.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -89,13 +91,20 @@ struct Env {
     std::optional<QString> stored(const QString& key) { return QCoro::waitFor(store->read(key)); }
 };
 
+// A change made on the screen or on its holders.
+using Change = std::function<void(Env&)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class TestSettingsScreen : public QObject {
     Q_OBJECT
 private slots:
     void showsTheCurrentSettings();
     void changesReachTheSettingsAndPersist();
+    void eachChangeRedrawsOnlyWhatItChanges_data();
+    void eachChangeRedrawsOnlyWhatItChanges();
     void fontChoicesStoreTheirValue_data();
     void fontChoicesStoreTheirValue();
     void everySliderStepIsStored();
@@ -127,7 +136,7 @@ void TestSettingsScreen::showsTheCurrentSettings() {
 
 void TestSettingsScreen::changesReachTheSettingsAndPersist() {
     Env env;
-    QSignalSpy redraws(env.screen.get(), &SettingsScreenState::changed);
+    QSignalSpy redraws(env.screen.get(), &SettingsScreenState::themeChanged);
     env.screen->setThemeMode(2);
     // The holder changes and notifies at once, before the value is written.
     QCOMPARE(env.settings->themeMode(), ThemePreference::dark);
@@ -201,13 +210,51 @@ void TestSettingsScreen::everySliderStepIsStored() {
              (QStringList{"10 pt", "12 pt", "14 pt", "16 pt", "18 pt", "20 pt", "22 pt", "24 pt"}));
 }
 
+void TestSettingsScreen::eachChangeRedrawsOnlyWhatItChanges_data() {
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("redrawn");
+    QTest::newRow("theme") << Change([](Env& env) { env.screen->setThemeMode(2); })
+                           << QStringList{"themeChanged"};
+    QTest::newRow("font") << Change([](Env& env) { env.screen->setFontChoice(1); })
+                          << QStringList{"fontChanged"};
+    QTest::newRow("font size") << Change([](Env& env) { env.screen->setFontSize(20); })
+                               << QStringList{"fontSizeChanged"};
+    QTest::newRow("notifications")
+        << Change([](Env& env) { env.screen->setPushNotifications(true); })
+        << QStringList{"pushNotificationsChanged"};
+    // The settings holder notifies its bookmarks too; the screen shows none of them.
+    QTest::newRow("a bookmark") << Change([](Env& env) {
+        QSignalSpy holder(env.settings.get(), &SettingsProvider::bookmarksChanged);
+        QCoro::waitFor(env.settings->addBookmark(
+            QStringLiteral("uu-1-2024"), QStringLiteral("Undang-Undang Nomor 1 Tahun 2024"),
+            NodeFields(QStringLiteral("n1"), QStringLiteral("PASAL"), QStringLiteral("1"),
+                       QString(), QStringLiteral("<p>isi</p>")),
+            std::nullopt));
+        QVERIFY(!holder.isEmpty());
+    }) << QStringList{};
+    QTest::newRow("folder dialog") << Change([](Env& env) { env.screen->setPathDialogOpen(true); })
+                                   << QStringList{"pathDialogOpenChanged"};
+    QTest::newRow("custom folder") << Change([](Env& env) {
+        QCoro::waitFor(env.screen->pickAndSaveDirectory(env.home.path() + QStringLiteral("/k")));
+    }) << QStringList{"applyingChanged", "storageFolderChanged"};
+}
+
+void TestSettingsScreen::eachChangeRedrawsOnlyWhatItChanges() {
+    QFETCH(Change, change);
+    QFETCH(QStringList, redrawn);
+    Env env;
+    test_support::Notifications redraws(env.screen.get());
+    change(env);
+    QCOMPARE(redraws.fired(), redrawn);
+}
+
 void TestSettingsScreen::chosenFolderIsTaken() {
     Env env;
     Shown shown;
     QSignalSpy refused(env.screen.get(), &SettingsScreenState::folderRefused);
     const QString folder = env.home.path() + QStringLiteral("/pilihan saya/peraturan");
     QList<bool> applying;
-    connect(env.screen.get(), &SettingsScreenState::changed, this,
+    connect(env.screen.get(), &SettingsScreenState::applyingChanged, this,
             [&] { applying << env.screen->applying(); });
     QCoro::waitFor(env.screen->pickAndSaveDirectory(folder));
     QVERIFY(applying.contains(true));
@@ -290,11 +337,11 @@ void TestSettingsScreen::cancelledAndFailedChooser() {
     Env env;
     Shown shown;
     test_support::LogCapture log;
-    QSignalSpy redraws(env.screen.get(), &SettingsScreenState::changed);
+    test_support::Notifications redraws(env.screen.get());
     env.screen->folderChosen(QUrl());
     QTest::qWait(50);
     QVERIFY(shown.texts().isEmpty());
-    QVERIFY(redraws.isEmpty());
+    QCOMPARE(redraws.count(), 0);
 
     env.screen->folderChosen(QUrl(QStringLiteral("https://example.com/folder")));
     QCOMPARE(shown.texts().size(), 1);

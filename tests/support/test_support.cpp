@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMetaProperty>
 #include <QMutex>
+#include <QSignalSpy>
 #include <QtGlobal>
 
 namespace test_support {
@@ -133,6 +135,43 @@ QStringList LogCapture::lines() const {
 void LogCapture::clear() {
     QMutexLocker lock(&g_mutex);
     g_lines.clear();
+}
+
+Notifications::Notifications(QObject* object) {
+    const QMetaObject* type = object->metaObject();
+    QList<int> seen;
+    for (int i = type->propertyOffset(); i < type->propertyCount(); ++i) {
+        const QMetaProperty property = type->property(i);
+        if (!property.hasNotifySignal() || seen.contains(property.notifySignalIndex()))
+            continue;
+        seen << property.notifySignalIndex();
+        spies_.push_back(std::make_unique<QSignalSpy>(object, property.notifySignal()));
+    }
+    if (spies_.empty())
+        qFatal("%s has no notified properties", type->className());
+}
+
+Notifications::~Notifications() = default;
+
+QStringList Notifications::fired() const {
+    QStringList names;
+    for (const auto& spy : spies_)
+        if (!spy->isEmpty())
+            names << QString::fromLatin1(spy->signal()).section(QLatin1Char('('), 0, 0);
+    names.sort();
+    return names;
+}
+
+qsizetype Notifications::count() const {
+    qsizetype n = 0;
+    for (const auto& spy : spies_)
+        n += spy->size();
+    return n;
+}
+
+void Notifications::clear() {
+    for (const auto& spy : spies_)
+        spy->clear();
 }
 
 } // namespace test_support

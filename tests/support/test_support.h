@@ -10,6 +10,10 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
+
+class QObject;
+class QSignalSpy;
 
 #include <QObject>
 
@@ -85,6 +89,22 @@ public:
     QStringList lines() const;
     bool contains(const QString& line) const { return lines().contains(line); }
     void clear();
+};
+
+// Records which change signals of an object's properties fire while it lives (a property that
+// notifies through a shared signal counts under that signal's name).
+class Notifications {
+public:
+    explicit Notifications(QObject* object);
+    ~Notifications();
+    // The names of the signals that fired since the start or the last clear(), each once, sorted.
+    QStringList fired() const;
+    // How many notifications came, all signals together.
+    qsizetype count() const;
+    void clear();
+
+private:
+    std::vector<std::unique_ptr<QSignalSpy>> spies_;
 };
 
 namespace detail {

@@ -5,6 +5,8 @@
 #include "screens/activity_log_screen/activity_log_text.h"
 #include "utils/async.h"
 
+#include <utility>
+
 ActivityLogScreenState::ActivityLogScreenState(QObject* parent)
     : ActivityLogScreenState(AppState::get<AuthProvider>(), parent) {}
 
@@ -26,8 +28,8 @@ void ActivityLogScreenState::refresh() {
 QCoro::Task<void> ActivityLogScreenState::loadLogs() {
     const QPointer<ActivityLogScreenState> self(this);
     const QPointer<AuthProvider> auth = auth_;
-    isLoading_ = true;
-    emit changed();
+    if (!std::exchange(isLoading_, true))
+        emit loadingChanged();
     QList<boost::json::object> fetched;
     if (auth) {
         auto fetch = auth->fetchActivityLogs();
@@ -39,6 +41,8 @@ QCoro::Task<void> ActivityLogScreenState::loadLogs() {
     cards_.clear();
     for (const boost::json::object& entry : logs_)
         cards_.append(activity_log::toVariantMap(activity_log::cardOf(entry)));
-    isLoading_ = false;
-    emit changed();
+    const bool wasLoading = std::exchange(isLoading_, false);
+    emit cardsChanged();
+    if (wasLoading)
+        emit loadingChanged();
 }

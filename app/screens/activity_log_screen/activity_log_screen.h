@@ -20,9 +20,9 @@ class ActivityLogScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     // One map per entry (activity_log::toVariantMap), in the service's order.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
 public:
     // On the application's account holder (the screen's QML).
     explicit ActivityLogScreenState(QObject* parent = nullptr);
@@ -40,7 +40,8 @@ public:
     QVariantList cards() const { return cards_; }
 
 signals:
-    void changed();
+    void loadingChanged();
+    void cardsChanged();
 
 protected:
     void classBegin() override {}

@@ -75,67 +75,73 @@ void AuthScreenState::setRememberMe(bool remember) {
     if (rememberMe_ == remember)
         return;
     rememberMe_ = remember;
-    emit changed();
+    emit rememberMeChanged();
 }
 
 void AuthScreenState::setFullName(const QString& text) {
     if (fullName_ == text)
         return;
     fullName_ = text;
-    emit changed();
+    emit fullNameChanged();
 }
 
 void AuthScreenState::setUsername(const QString& text) {
     if (username_ == text)
         return;
     username_ = text;
-    emit changed();
+    emit usernameChanged();
 }
 
 void AuthScreenState::setCompany(const QString& text) {
     if (company_ == text)
         return;
     company_ = text;
-    emit changed();
+    emit companyChanged();
 }
 
 void AuthScreenState::setPhone(const QString& text) {
     if (phone_ == text)
         return;
     phone_ = text;
-    emit changed();
+    emit phoneChanged();
 }
 
 void AuthScreenState::setIdentifier(const QString& text) {
     if (identifier_ == text)
         return;
     identifier_ = text;
-    emit changed();
+    emit identifierChanged();
 }
 
 void AuthScreenState::setPassword(const QString& text) {
     if (password_ == text)
         return;
     password_ = text;
-    emit changed();
+    emit passwordChanged();
 }
 
 void AuthScreenState::togglePasswordVisibility() {
     obscurePassword_ = !obscurePassword_;
-    emit changed();
+    emit obscurePasswordChanged();
 }
 
 void AuthScreenState::toggleRememberMe() {
-    rememberMe_ = !rememberMe_;
-    emit changed();
+    setRememberMe(!rememberMe_);
 }
 
 void AuthScreenState::toggleMode() {
     if (isLoading_)
         return;
     isRegisterMode_ = !isRegisterMode_;
-    errors_ = FieldErrors();
-    emit changed();
+    setErrors(FieldErrors());
+    emit modeChanged();
+}
+
+void AuthScreenState::setErrors(FieldErrors errors) {
+    if (errors_ == errors)
+        return;
+    errors_ = std::move(errors);
+    emit fieldErrorsChanged();
 }
 
 bool AuthScreenState::validate() {
@@ -149,15 +155,13 @@ bool AuthScreenState::validate() {
     e.identifier =
         auth_form::checkIdentifier(identifier_, isRegisterMode_, deps_.disposableEmailDomains);
     e.password = auth_form::checkPassword(password_);
-    errors_ = e;
-    emit changed();
+    setErrors(e);
     return e.fullName.isEmpty() && e.username.isEmpty() && e.company.isEmpty() &&
            e.phone.isEmpty() && e.identifier.isEmpty() && e.password.isEmpty();
 }
 
 void AuthScreenState::resetForm() {
-    errors_ = FieldErrors();
-    emit changed();
+    setErrors(FieldErrors());
 }
 
 void AuthScreenState::startSubmit() {
@@ -175,9 +179,8 @@ QCoro::Task<void> AuthScreenState::loadRememberedIdentifier() {
         auto reading = store->read(rememberKey());
         const std::optional<QString> stored = co_await std::move(reading);
         if (self && stored && !stored->isEmpty()) {
-            self->identifier_ = *stored;
-            self->rememberMe_ = true;
-            emit self->changed();
+            self->setIdentifier(*stored);
+            self->setRememberMe(true);
         }
     } catch (const std::exception&) {
         // An unreadable store leaves the field empty and the box unticked.
@@ -192,8 +195,9 @@ QCoro::Task<void> AuthScreenState::submit() {
     const QPointer<AuthScreenState> self(this);
     const Dependencies deps = deps_;
     const bool registering = isRegisterMode_;
+    // Only one submit runs at a time, so the flag flips here and back at the end.
     isLoading_ = true;
-    emit changed();
+    emit loadingChanged();
 
     try {
         AccountResult result;
@@ -254,7 +258,7 @@ QCoro::Task<void> AuthScreenState::submit() {
 
     if (self) {
         self->isLoading_ = false;
-        emit self->changed();
+        emit self->loadingChanged();
     }
 }
 

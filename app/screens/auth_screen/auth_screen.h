@@ -35,23 +35,24 @@ class AuthScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(bool isRegisterMode READ isRegisterMode NOTIFY changed)
-    Q_PROPERTY(bool obscurePassword READ obscurePassword NOTIFY changed)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-    Q_PROPERTY(bool rememberMe READ rememberMe WRITE setRememberMe NOTIFY changed)
-    Q_PROPERTY(QString fullName READ fullName WRITE setFullName NOTIFY changed)
-    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
-    Q_PROPERTY(QString company READ company WRITE setCompany NOTIFY changed)
-    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY changed)
-    Q_PROPERTY(QString identifier READ identifier WRITE setIdentifier NOTIFY changed)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
-    // The messages under the fields from the last validation (empty: none).
-    Q_PROPERTY(QString fullNameError READ fullNameError NOTIFY changed)
-    Q_PROPERTY(QString usernameError READ usernameError NOTIFY changed)
-    Q_PROPERTY(QString companyError READ companyError NOTIFY changed)
-    Q_PROPERTY(QString phoneError READ phoneError NOTIFY changed)
-    Q_PROPERTY(QString identifierError READ identifierError NOTIFY changed)
-    Q_PROPERTY(QString passwordError READ passwordError NOTIFY changed)
+    Q_PROPERTY(bool isRegisterMode READ isRegisterMode NOTIFY modeChanged)
+    Q_PROPERTY(bool obscurePassword READ obscurePassword NOTIFY obscurePasswordChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool rememberMe READ rememberMe WRITE setRememberMe NOTIFY rememberMeChanged)
+    // Each field notifies alone: typing in one wakes only its own binding.
+    Q_PROPERTY(QString fullName READ fullName WRITE setFullName NOTIFY fullNameChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
+    Q_PROPERTY(QString company READ company WRITE setCompany NOTIFY companyChanged)
+    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY phoneChanged)
+    Q_PROPERTY(QString identifier READ identifier WRITE setIdentifier NOTIFY identifierChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    // The messages under the fields from the last validation (empty: none); they change together.
+    Q_PROPERTY(QString fullNameError READ fullNameError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString usernameError READ usernameError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString companyError READ companyError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString phoneError READ phoneError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString identifierError READ identifierError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString passwordError READ passwordError NOTIFY fieldErrorsChanged)
 public:
     struct Dependencies {
         AuthProvider* auth = nullptr;
@@ -133,7 +134,17 @@ public:
     static QString confirmationText(const QString& message);
 
 signals:
-    void changed();
+    void modeChanged();
+    void obscurePasswordChanged();
+    void loadingChanged();
+    void rememberMeChanged();
+    void fullNameChanged();
+    void usernameChanged();
+    void companyChanged();
+    void phoneChanged();
+    void identifierChanged();
+    void passwordChanged();
+    void fieldErrorsChanged();
     // The view opens the confirmation dialog with this text and answers through
     // answerForcedLogin.
     void forcedLoginConfirmationRequested(const QString& text);
@@ -161,7 +172,10 @@ private:
         QString phone;
         QString identifier;
         QString password;
+        bool operator==(const FieldErrors&) const = default;
     };
+    // Shows these messages; notifies only when they differ from the ones shown.
+    void setErrors(FieldErrors errors);
 
     Dependencies deps_;
     bool started_ = false;

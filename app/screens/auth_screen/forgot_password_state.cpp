@@ -24,12 +24,15 @@ void ForgotPasswordState::setEmail(const QString& text) {
     if (email_ == text)
         return;
     email_ = text;
-    emit changed();
+    emit emailChanged();
 }
 
 bool ForgotPasswordState::validate() {
-    emailError_ = auth_form::checkResetEmail(email_);
-    emit changed();
+    const QString error = auth_form::checkResetEmail(email_);
+    if (error != emailError_) {
+        emailError_ = error;
+        emit emailErrorChanged();
+    }
     return emailError_.isEmpty();
 }
 
@@ -46,14 +49,14 @@ QCoro::Task<void> ForgotPasswordState::reset() {
     AuthProvider* auth = deps_.auth;
     const QPointer<Messenger> messenger(deps_.messenger);
     isLoading_ = true;
-    emit changed();
+    emit loadingChanged();
 
     auto asking = auth->forgotPassword(ecmaTrim(email_));
     const AccountResult answer = co_await std::move(asking);
     if (!self)
         co_return;
     self->isLoading_ = false;
-    emit self->changed();
+    emit self->loadingChanged();
     if (!self->open_)
         co_return;
 

@@ -14,9 +14,11 @@ class Messenger;
 class ForgotPasswordState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
-    Q_PROPERTY(QString emailError READ emailError NOTIFY changed)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    // The shape of the request form's (one field, its message, a busy flag), but what follows the
+    // answer differs: a closed dialog shows nothing, a success hands on the temporary password.
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
+    Q_PROPERTY(QString emailError READ emailError NOTIFY emailErrorChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
 public:
     struct Dependencies {
         AuthProvider* auth = nullptr;
@@ -43,7 +45,9 @@ public:
     bool isOpen() const { return open_; }
 
 signals:
-    void changed();
+    void emailChanged();
+    void emailErrorChanged();
+    void loadingChanged();
     // The reset succeeded: the dialog closes, and the temporary password, when the answer
     // carried one, is shown in a dialog of its own.
     void succeeded(const QString& tempPassword);

@@ -48,8 +48,15 @@ EditProfileScreenState::EditProfileScreenState(Dependencies dependencies, QObjec
     , deps_(std::move(dependencies)) {
     fillFromRecord();
     // The avatar's name follows the record; the fields were filled once.
+    shownAvatarName_ = avatarName();
     if (deps_.auth)
-        connect(deps_.auth, &AuthProvider::sessionChanged, this, &EditProfileScreenState::changed);
+        connect(deps_.auth, &AuthProvider::sessionChanged, this, [this] {
+            const QString name = avatarName();
+            if (name == shownAvatarName_)
+                return;
+            shownAvatarName_ = name;
+            emit avatarNameChanged();
+        });
 }
 
 const boost::json::object* EditProfileScreenState::record() const {
@@ -72,21 +79,21 @@ void EditProfileScreenState::setFullname(const QString& text) {
     if (fullname_ == text)
         return;
     fullname_ = text;
-    emit changed();
+    emit fullnameChanged();
 }
 
 void EditProfileScreenState::setUsername(const QString& text) {
     if (username_ == text)
         return;
     username_ = text;
-    emit changed();
+    emit usernameChanged();
 }
 
 void EditProfileScreenState::setEmail(const QString& text) {
     if (email_ == text)
         return;
     email_ = text;
-    emit changed();
+    emit emailChanged();
 }
 
 QString EditProfileScreenState::avatarName() const {
@@ -99,10 +106,17 @@ QVariant EditProfileScreenState::profilePhotoForQml() const {
 }
 
 bool EditProfileScreenState::validate() {
-    fullnameError_ = profile_field_checks::fullNameError(fullname_);
-    usernameError_ = profile_field_checks::usernameError(username_);
-    emailError_ = profile_field_checks::emailError(email_, deps_.disposableEmailDomains);
-    emit changed();
+    const QString fullnameError = profile_field_checks::fullNameError(fullname_);
+    const QString usernameError = profile_field_checks::usernameError(username_);
+    const QString emailError =
+        profile_field_checks::emailError(email_, deps_.disposableEmailDomains);
+    if (fullnameError != fullnameError_ || usernameError != usernameError_ ||
+        emailError != emailError_) {
+        fullnameError_ = fullnameError;
+        usernameError_ = usernameError;
+        emailError_ = emailError;
+        emit fieldErrorsChanged();
+    }
     return fullnameError_.isEmpty() && usernameError_.isEmpty() && emailError_.isEmpty();
 }
 
@@ -141,7 +155,7 @@ void EditProfileScreenState::usePickedFile(const QUrl& file) {
             if (f.error() == QFileDevice::NoError) {
                 profilePhoto_ = photoDataUri(bytes);
                 photoRemoved_ = false;
-                emit changed();
+                emit photoChanged();
                 return;
             }
         }
@@ -155,7 +169,14 @@ void EditProfileScreenState::usePickedFile(const QUrl& file) {
 void EditProfileScreenState::removeImage() {
     profilePhoto_ = QString();
     photoRemoved_ = true;
-    emit changed();
+    emit photoChanged();
+}
+
+void EditProfileScreenState::setSaving(bool saving) {
+    if (isSaving_ == saving)
+        return;
+    isSaving_ = saving;
+    emit savingChanged();
 }
 
 void EditProfileScreenState::startSave() {
@@ -169,15 +190,13 @@ QCoro::Task<void> EditProfileScreenState::save() {
         co_return;
     const QPointer<EditProfileScreenState> self(this);
     const QPointer<Messenger> messenger(deps_.messenger);
-    isSaving_ = true;
-    emit changed();
+    setSaving(true);
     AuthProvider* auth = deps_.auth;
     AuthProvider::ProfileUpdate update = changes();
     const AccountResult result = co_await auth->updateProfile(std::move(update));
     if (!self)
         co_return;
-    isSaving_ = false;
-    emit changed();
+    setSaving(false);
     if (result.success()) {
         if (messenger)
             messenger->showSuccess(QStringLiteral("Profil berhasil diperbarui!"));

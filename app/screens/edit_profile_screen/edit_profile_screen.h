@@ -24,19 +24,22 @@ class Messenger;
 class EditProfileScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString fullname READ fullname WRITE setFullname NOTIFY changed)
-    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
-    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
-    Q_PROPERTY(QString fullnameError READ fullnameError NOTIFY changed)
-    Q_PROPERTY(QString usernameError READ usernameError NOTIFY changed)
-    Q_PROPERTY(QString emailError READ emailError NOTIFY changed)
+    // Declared like the sign-in and report forms (a field, its message, a busy flag), but with
+    // fields, checks and a save of its own: nothing but the declarations is alike.
+    Q_PROPERTY(QString fullname READ fullname WRITE setFullname NOTIFY fullnameChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
+    // The messages of the last check; they change together.
+    Q_PROPERTY(QString fullnameError READ fullnameError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString usernameError READ usernameError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString emailError READ emailError NOTIFY fieldErrorsChanged)
     // A text, or null when the record had no photo.
-    Q_PROPERTY(QVariant profilePhoto READ profilePhotoForQml NOTIFY changed)
-    Q_PROPERTY(bool hasPhoto READ hasPhoto NOTIFY changed)
-    Q_PROPERTY(bool photoRemoved READ photoRemoved NOTIFY changed)
-    Q_PROPERTY(bool isSaving READ isSaving NOTIFY changed)
+    Q_PROPERTY(QVariant profilePhoto READ profilePhotoForQml NOTIFY photoChanged)
+    Q_PROPERTY(bool hasPhoto READ hasPhoto NOTIFY photoChanged)
+    Q_PROPERTY(bool photoRemoved READ photoRemoved NOTIFY photoChanged)
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY savingChanged)
     // The name the avatar is drawn for: the current record's "username", or "User".
-    Q_PROPERTY(QString avatarName READ avatarName NOTIFY changed)
+    Q_PROPERTY(QString avatarName READ avatarName NOTIFY avatarNameChanged)
 public:
     struct Dependencies {
         AuthProvider* auth = nullptr;
@@ -87,7 +90,13 @@ public:
     static QString photoDataUri(const QByteArray& bytes);
 
 signals:
-    void changed();
+    void fullnameChanged();
+    void usernameChanged();
+    void emailChanged();
+    void fieldErrorsChanged();
+    void photoChanged();
+    void savingChanged();
+    void avatarNameChanged();
     // A save succeeded: the page pops itself.
     void closeRequested();
 
@@ -95,6 +104,7 @@ private:
     void fillFromRecord();
     QVariant profilePhotoForQml() const;
     const boost::json::object* record() const;
+    void setSaving(bool saving);
 
     Dependencies deps_;
     QString fullname_;
@@ -106,4 +116,6 @@ private:
     std::optional<QString> profilePhoto_;
     bool photoRemoved_ = false;
     bool isSaving_ = false;
+    // The avatar's name as last notified (the account holder notifies every change of its own).
+    QString shownAvatarName_;
 };

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -90,8 +91,10 @@ void LegalScreenState::start() {
 
 void LegalScreenState::show(boost::json::array articles) {
     articles_ = std::move(articles);
-    isLoading_ = false;
-    emit changed();
+    const bool wasLoading = std::exchange(isLoading_, false);
+    emit articlesChanged();
+    if (wasLoading)
+        emit loadingChanged();
 }
 
 QCoro::Task<void> LegalScreenState::loadData() {
@@ -201,7 +204,8 @@ void LegalScreenState::setDark(bool dark) {
     if (dark_ == dark)
         return;
     dark_ = dark;
-    emit changed();
+    emit darkChanged();
+    emit articlesChanged();
 }
 
 QVariantMap LegalScreenState::colours() const {

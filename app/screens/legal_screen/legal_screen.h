@@ -25,16 +25,17 @@ class LegalScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-    Q_PROPERTY(int articleCount READ articleCount NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(int articleCount READ articleCount NOTIFY articlesChanged)
     // Each article as a map: "title", "subtitle" (empty when the article has no slug) and
     // "blocks", each block a map of "kind" ("notice", "heading", "item", "paragraph", "plain"),
-    // "text", "fontSize", "marker", "markerWidth" and "richText" (in the colours of `dark`).
-    Q_PROPERTY(QVariantList articles READ articleViews NOTIFY changed)
+    // "text", "fontSize", "marker", "markerWidth" and "richText" (in the colours of `dark`, so
+    // a change of `dark` notifies them too).
+    Q_PROPERTY(QVariantList articles READ articleViews NOTIFY articlesChanged)
     // The brightness of the current theme, which sets the colours of the rendered texts.
-    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     // The colours of `dark` for the plain texts: "body", "heading", "notice".
-    Q_PROPERTY(QVariantMap colours READ colours NOTIFY changed)
+    Q_PROPERTY(QVariantMap colours READ colours NOTIFY darkChanged)
     Q_PROPERTY(QString officialPortalUrl READ officialPortalUrl CONSTANT)
     Q_PROPERTY(QString setnegPortalUrl READ setnegPortalUrl CONSTANT)
     Q_PROPERTY(QString bpkPortalUrl READ bpkPortalUrl CONSTANT)
@@ -82,7 +83,9 @@ public:
     static QString contentOf(const boost::json::value& article);
 
 signals:
-    void changed();
+    void loadingChanged();
+    void articlesChanged();
+    void darkChanged();
 
 protected:
     void classBegin() override {}

@@ -56,20 +56,14 @@ ReportsScreenState::ReportsScreenState(Dependencies dependencies, QObject* paren
     : QObject(parent)
     , deps_(dependencies)
     , auth_(dependencies.auth)
+    , signedInWatch_(dependencies.auth)
     , category_(support_report::defaultCategory()) {
-    wasSignedIn_ = signedIn();
-    if (auth_)
-        connect(auth_, &AuthProvider::sessionChanged, this, [this] {
-            if (signedIn() != wasSignedIn_) {
-                wasSignedIn_ = signedIn();
-                emit signedInChanged();
-                // A user who signs in from the prompt sees the history without having to
-                // refresh it.
-                if (started_ && wasSignedIn_)
-                    async::startDetached(loadHistory(),
-                                         QStringLiteral("Error loading reports history: "));
-            }
-        });
+    connect(&signedInWatch_, &SignedInWatch::signedInChanged, this, [this] {
+        emit signedInChanged();
+        // A user who signs in from the prompt sees the history without having to refresh it.
+        if (started_ && signedIn())
+            async::startDetached(loadHistory(), QStringLiteral("Error loading reports history: "));
+    });
 }
 
 void ReportsScreenState::start() {
@@ -81,7 +75,7 @@ void ReportsScreenState::start() {
 }
 
 bool ReportsScreenState::signedIn() const {
-    return auth_ && auth_->isSignedIn();
+    return signedInWatch_.signedIn();
 }
 
 void ReportsScreenState::setCurrentTab(int tab) {
@@ -90,7 +84,7 @@ void ReportsScreenState::setCurrentTab(int tab) {
     if (tab == currentTab_)
         return;
     currentTab_ = tab;
-    emit changed();
+    emit currentTabChanged();
 }
 
 QVariantList ReportsScreenState::categoryChoices() const {
@@ -101,21 +95,21 @@ void ReportsScreenState::setCategory(const QString& value) {
     if (!support_report::isCategory(value) || value == category_)
         return;
     category_ = value;
-    emit changed();
+    emit categoryChanged();
 }
 
 void ReportsScreenState::setTitle(const QString& text) {
     if (text == title_)
         return;
     title_ = text;
-    emit changed();
+    emit titleChanged();
 }
 
 void ReportsScreenState::setDescription(const QString& text) {
     if (text == description_)
         return;
     description_ = text;
-    emit changed();
+    emit descriptionChanged();
 }
 
 void ReportsScreenState::submit() {
@@ -135,16 +129,20 @@ void ReportsScreenState::showFailure(const QString& text) {
 
 QCoro::Task<void> ReportsScreenState::submitReport() {
     const QPointer<ReportsScreenState> self(this);
-    titleError_ = support_report::titleError(title_);
-    descriptionError_ = support_report::descriptionError(description_);
-    emit changed();
+    const QString titleError = support_report::titleError(title_);
+    const QString descriptionError = support_report::descriptionError(description_);
+    if (titleError != titleError_ || descriptionError != descriptionError_) {
+        titleError_ = titleError;
+        descriptionError_ = descriptionError;
+        emit fieldErrorsChanged();
+    }
     if (!titleError_.isEmpty() || !descriptionError_.isEmpty())
         co_return;
     if (isSubmitting_ || !auth_ || !auth_->token() || !deps_.client)
         co_return;
 
     isSubmitting_ = true;
-    emit changed();
+    emit submittingChanged();
 
     boost::json::object body;
     body["category"] = json_text::toJson(category_);
@@ -168,26 +166,23 @@ QCoro::Task<void> ReportsScreenState::submitReport() {
         if (deps_.messenger)
             deps_.messenger->showSuccess(sentText());
         async::startDetached(AnalyticsHelper::logEvent());
-        title_.clear();
-        description_.clear();
-        currentTab_ = HistoryTab;
-        emit changed();
+        setTitle(QString());
+        setDescription(QString());
+        setCurrentTab(HistoryTab);
         async::startDetached(loadHistory(), QStringLiteral("Error loading reports history: "));
     } else {
         showFailure(QStringLiteral("Gagal mengirim laporan: ") +
                     answer.messageOr(QStringLiteral("Terjadi kesalahan pada server")));
     }
     isSubmitting_ = false;
-    emit changed();
+    emit submittingChanged();
 }
 
 QCoro::Task<void> ReportsScreenState::loadHistory() {
     const QPointer<ReportsScreenState> self(this);
-    isHistoryLoading_ = true;
-    emit changed();
+    setHistoryLoading(true);
     if (!auth_ || !auth_->token() || !deps_.client) {
-        isHistoryLoading_ = false;
-        emit changed();
+        setHistoryLoading(false);
         co_return;
     }
     service::CallOptions options;
@@ -203,8 +198,7 @@ QCoro::Task<void> ReportsScreenState::loadHistory() {
     else
         debug_log::failure(lcScreens(),
                            QStringLiteral("Error loading reports history: ") + read.error);
-    isHistoryLoading_ = false;
-    emit changed();
+    setHistoryLoading(false);
 }
 
 void ReportsScreenState::setReports(QList<boost::json::object> reports) {
@@ -212,4 +206,12 @@ void ReportsScreenState::setReports(QList<boost::json::object> reports) {
     reportCards_.clear();
     for (const boost::json::object& report : reports_)
         reportCards_.append(support_report::cardOf(report));
+    emit historyChanged();
+}
+
+void ReportsScreenState::setHistoryLoading(bool loading) {
+    if (isHistoryLoading_ == loading)
+        return;
+    isHistoryLoading_ = loading;
+    emit historyLoadingChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/account_gate/signed_in_watch.h"
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
@@ -29,17 +31,19 @@ class ReportsScreenState : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
-    Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY changed)
+    Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
     Q_PROPERTY(QVariantList categoryChoices READ categoryChoices CONSTANT)
-    Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY changed)
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
-    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY changed)
-    Q_PROPERTY(QString titleError READ titleError NOTIFY changed)
-    Q_PROPERTY(QString descriptionError READ descriptionError NOTIFY changed)
-    Q_PROPERTY(bool isHistoryLoading READ isHistoryLoading NOTIFY changed)
-    Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY changed)
+    // The form: each field notifies alone, the two messages of a check together.
+    Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY categoryChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
+    Q_PROPERTY(QString titleError READ titleError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(QString descriptionError READ descriptionError NOTIFY fieldErrorsChanged)
+    Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY submittingChanged)
+    // The history.
+    Q_PROPERTY(bool isHistoryLoading READ isHistoryLoading NOTIFY historyLoadingChanged)
     // One map per report (support_report::cardOf), in the service's order.
-    Q_PROPERTY(QVariantList reportCards READ reportCards NOTIFY changed)
+    Q_PROPERTY(QVariantList reportCards READ reportCards NOTIFY historyChanged)
 public:
     struct Dependencies {
         AuthProvider* auth = nullptr;
@@ -88,8 +92,15 @@ public:
     static QString sentText() { return QStringLiteral("Laporan Anda berhasil dikirim!"); }
 
 signals:
-    void changed();
     void signedInChanged();
+    void currentTabChanged();
+    void categoryChanged();
+    void titleChanged();
+    void descriptionChanged();
+    void fieldErrorsChanged();
+    void submittingChanged();
+    void historyLoadingChanged();
+    void historyChanged();
 
 protected:
     void classBegin() override {}
@@ -97,12 +108,13 @@ protected:
 
 private:
     void setReports(QList<boost::json::object> reports);
+    void setHistoryLoading(bool loading);
     void showFailure(const QString& text);
 
     Dependencies deps_;
     QPointer<AuthProvider> auth_;
+    SignedInWatch signedInWatch_;
     bool started_ = false;
-    bool wasSignedIn_ = false;
 
     int currentTab_ = FormTab;
     QString category_;

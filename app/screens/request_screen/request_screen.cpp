@@ -13,33 +13,28 @@ RequestScreenState::RequestScreenState(QObject* parent)
 RequestScreenState::RequestScreenState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(dependencies)
-    , auth_(dependencies.auth) {
-    wasSignedIn_ = signedIn();
-    if (auth_)
-        connect(auth_, &AuthProvider::sessionChanged, this, [this] {
-            if (signedIn() != wasSignedIn_) {
-                wasSignedIn_ = signedIn();
-                emit signedInChanged();
-            }
-        });
+    , auth_(dependencies.auth)
+    , signedInWatch_(dependencies.auth) {
+    connect(&signedInWatch_, &SignedInWatch::signedInChanged, this,
+            &RequestScreenState::signedInChanged);
 }
 
 bool RequestScreenState::signedIn() const {
-    return auth_ && auth_->isSignedIn();
+    return signedInWatch_.signedIn();
 }
 
 void RequestScreenState::setTitle(const QString& text) {
     if (text == title_)
         return;
     title_ = text;
-    emit changed();
+    emit titleChanged();
 }
 
 void RequestScreenState::setDetails(const QString& text) {
     if (text == details_)
         return;
     details_ = text;
-    emit changed();
+    emit detailsChanged();
 }
 
 QString RequestScreenState::titleErrorOf(const QString& title) {
@@ -54,20 +49,23 @@ void RequestScreenState::submit() {
 
 QCoro::Task<void> RequestScreenState::submitRequest() {
     const QPointer<RequestScreenState> self(this);
-    titleError_ = titleErrorOf(title_);
-    emit changed();
+    const QString titleError = titleErrorOf(title_);
+    if (titleError != titleError_) {
+        titleError_ = titleError;
+        emit titleErrorChanged();
+    }
     if (!titleError_.isEmpty() || isSubmitting_ || !auth_)
         co_return;
 
     isSubmitting_ = true;
-    emit changed();
+    emit submittingChanged();
     const QPointer<AuthProvider> auth = auth_;
     auto request = auth->requestRegulation(ecmaTrim(title_), ecmaTrim(details_));
     const AccountResult result = co_await std::move(request);
     if (!self)
         co_return;
     isSubmitting_ = false;
-    emit changed();
+    emit submittingChanged();
 
     if (result.success()) {
         emit sent();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/account_gate/signed_in_watch.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -20,10 +22,10 @@ class RequestScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
-    Q_PROPERTY(QString details READ details WRITE setDetails NOTIFY changed)
-    Q_PROPERTY(QString titleError READ titleError NOTIFY changed)
-    Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY changed)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString details READ details WRITE setDetails NOTIFY detailsChanged)
+    Q_PROPERTY(QString titleError READ titleError NOTIFY titleErrorChanged)
+    Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY submittingChanged)
 public:
     struct Dependencies {
         AuthProvider* auth = nullptr;
@@ -52,15 +54,18 @@ public:
     static QString failedText() { return QStringLiteral("Gagal mengirim request"); }
 
 signals:
-    void changed();
     void signedInChanged();
+    void titleChanged();
+    void detailsChanged();
+    void titleErrorChanged();
+    void submittingChanged();
     // The service accepted the request: the screen shows its dialog.
     void sent();
 
 private:
     Dependencies deps_;
     QPointer<AuthProvider> auth_;
-    bool wasSignedIn_ = false;
+    SignedInWatch signedInWatch_;
     QString title_;
     QString details_;
     QString titleError_;

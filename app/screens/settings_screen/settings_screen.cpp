@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,14 @@ SettingsScreenState::Dependencies applicationDependencies() {
 
 const QStringList kThemeNames = {"system", "light", "dark"};
 
+// Takes the current value as the shown one; true when it differs from what was shown.
+template <typename T> bool takeIfDiffers(T& shown, T current) {
+    if (shown == current)
+        return false;
+    shown = std::move(current);
+    return true;
+}
+
 } // namespace
 
 SettingsScreenState::SettingsScreenState(QObject* parent)
@@ -30,18 +39,36 @@ SettingsScreenState::SettingsScreenState(QObject* parent)
 SettingsScreenState::SettingsScreenState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(dependencies) {
+    shown_ = {themeModeName(), fontName(), fontSize(), pushNotifications(), storageTitle()};
     for (auto setting :
          {&SettingsProvider::themeModeChanged, &SettingsProvider::fontNameChanged,
           &SettingsProvider::fontSizeChanged, &SettingsProvider::pushNotificationsChanged})
-        connect(deps_.settings, setting, this, &SettingsScreenState::changed);
+        connect(deps_.settings, setting, this, &SettingsScreenState::readerSettingsChanged);
     connect(deps_.database, &DatabaseProvider::customStoragePathChanged, this, [this] {
         updateDefaultFolderText();
-        emit changed();
+        storageFolderMayHaveChanged();
     });
     updateDefaultFolderText();
 }
 
 SettingsScreenState::~SettingsScreenState() = default;
+
+void SettingsScreenState::readerSettingsChanged() {
+    if (takeIfDiffers(shown_.themeModeName, themeModeName()))
+        emit themeChanged();
+    if (takeIfDiffers(shown_.fontName, fontName()))
+        emit fontChanged();
+    if (takeIfDiffers(shown_.fontSize, fontSize()))
+        emit fontSizeChanged();
+    if (takeIfDiffers(shown_.pushNotifications, pushNotifications()))
+        emit pushNotificationsChanged();
+}
+
+void SettingsScreenState::storageFolderMayHaveChanged() {
+    // The title names the custom folder, so it differs whenever hasCustomFolder or the path does.
+    if (takeIfDiffers(shown_.storageTitle, storageTitle()))
+        emit storageFolderChanged();
+}
 
 QString SettingsScreenState::themeModeName() const {
     return deps_.settings->themeModeName();
@@ -83,10 +110,13 @@ QString SettingsScreenState::storageTitle() const {
 }
 
 void SettingsScreenState::setPathDialogOpen(bool open) {
-    if (pathDialogOpen_ == open)
-        return;
-    pathDialogOpen_ = open;
-    emit changed();
+    if (takeIfDiffers(pathDialogOpen_, open))
+        emit pathDialogOpenChanged();
+}
+
+void SettingsScreenState::setApplying(bool applying) {
+    if (takeIfDiffers(applying_, applying))
+        emit applyingChanged();
 }
 
 void SettingsScreenState::setThemeMode(int index) {
@@ -146,14 +176,12 @@ QCoro::Task<void> SettingsScreenState::pickAndSaveDirectory(QString path) {
         co_return;
     const QPointer<SettingsScreenState> self(this);
     DatabaseProvider* database = deps_.database;
-    applying_ = true;
-    emit changed();
+    setApplying(true);
     const std::optional<QString> chosen = path;
     const bool taken = co_await database->setCustomStoragePath(chosen);
     if (!self)
         co_return;
-    applying_ = false;
-    emit changed();
+    setApplying(false);
     if (taken)
         deps_.messenger->showSuccess(
             QStringLiteral("Lokasi folder penyimpanan berhasil diubah ke: ") + path);
@@ -198,8 +226,6 @@ void SettingsScreenState::updateDefaultFolderText() {
     if (base.isEmpty())
         base = directories::documentsDir();
     const QString text = base.isEmpty() ? QStringLiteral("Memuat...") : defaultFolderTextFor(base);
-    if (text != defaultFolderText_) {
-        defaultFolderText_ = text;
-        emit changed();
-    }
+    if (takeIfDiffers(defaultFolderText_, text))
+        emit defaultFolderTextChanged();
 }

@@ -20,23 +20,24 @@ class SettingsScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QString themeModeName READ themeModeName NOTIFY changed)
-    Q_PROPERTY(int themeIndex READ themeIndex NOTIFY changed)
-    Q_PROPERTY(QString themeLabel READ themeLabel NOTIFY changed)
+    Q_PROPERTY(QString themeModeName READ themeModeName NOTIFY themeChanged)
+    Q_PROPERTY(int themeIndex READ themeIndex NOTIFY themeChanged)
+    Q_PROPERTY(QString themeLabel READ themeLabel NOTIFY themeChanged)
     Q_PROPERTY(QStringList themeLabels READ themeLabels CONSTANT)
-    Q_PROPERTY(QString fontName READ fontName NOTIFY changed)
-    Q_PROPERTY(int fontIndex READ fontIndex NOTIFY changed)
+    Q_PROPERTY(QString fontName READ fontName NOTIFY fontChanged)
+    Q_PROPERTY(int fontIndex READ fontIndex NOTIFY fontChanged)
     Q_PROPERTY(QStringList fontLabels READ fontLabels CONSTANT)
-    Q_PROPERTY(double fontSize READ fontSize NOTIFY changed)
-    Q_PROPERTY(QString fontSizeText READ fontSizeText NOTIFY changed)
-    Q_PROPERTY(bool pushNotifications READ pushNotifications NOTIFY changed)
-    Q_PROPERTY(bool hasCustomFolder READ hasCustomFolder NOTIFY changed)
-    Q_PROPERTY(QString storageTitle READ storageTitle NOTIFY changed)
-    Q_PROPERTY(QString defaultFolderText READ defaultFolderText NOTIFY changed)
+    Q_PROPERTY(double fontSize READ fontSize NOTIFY fontSizeChanged)
+    Q_PROPERTY(QString fontSizeText READ fontSizeText NOTIFY fontSizeChanged)
+    Q_PROPERTY(bool pushNotifications READ pushNotifications NOTIFY pushNotificationsChanged)
+    Q_PROPERTY(bool hasCustomFolder READ hasCustomFolder NOTIFY storageFolderChanged)
+    Q_PROPERTY(QString storageTitle READ storageTitle NOTIFY storageFolderChanged)
+    Q_PROPERTY(QString defaultFolderText READ defaultFolderText NOTIFY defaultFolderTextChanged)
     // A chosen folder is being applied (the progress dialog shows).
-    Q_PROPERTY(bool applying READ applying NOTIFY changed)
+    Q_PROPERTY(bool applying READ applying NOTIFY applyingChanged)
     // Whether the storage-folder dialog is open (set by the screen).
-    Q_PROPERTY(bool pathDialogOpen READ pathDialogOpen WRITE setPathDialogOpen NOTIFY changed)
+    Q_PROPERTY(bool pathDialogOpen READ pathDialogOpen WRITE setPathDialogOpen NOTIFY
+                   pathDialogOpenChanged)
 public:
     struct Dependencies {
         SettingsProvider* settings = nullptr;
@@ -98,7 +99,14 @@ public:
     static QString refusedFolderText(const QString& path);
 
 signals:
-    void changed();
+    void themeChanged();
+    void fontChanged();
+    void fontSizeChanged();
+    void pushNotificationsChanged();
+    void storageFolderChanged();
+    void defaultFolderTextChanged();
+    void applyingChanged();
+    void pathDialogOpenChanged();
     // The storage-folder dialog closes.
     void closePathDialog();
     // The chosen folder failed its probe: the dialog "Folder Tidak Dapat Ditulis" with this text.
@@ -109,9 +117,22 @@ protected:
     void componentComplete() override { updateDefaultFolderText(); }
 
 private:
+    // The values the screen last notified. The holders have one change signal for everything they
+    // hold (the bookmarks too); the screen passes on only the changes of what it shows.
+    struct Shown {
+        QString themeModeName;
+        QString fontName;
+        double fontSize = 0;
+        bool pushNotifications = false;
+        QString storageTitle;
+    };
+    void readerSettingsChanged();
+    void storageFolderMayHaveChanged();
+    void setApplying(bool applying);
     void updateDefaultFolderText();
 
     Dependencies deps_;
+    Shown shown_;
     QString defaultFolderText_ = QStringLiteral("Memuat...");
     bool applying_ = false;
     bool pathDialogOpen_ = false;
