@@ -291,6 +291,11 @@ void TestViewerState::modelDiffs() {
     const QModelIndex ayat = model->index(model->indexOfKey(u"uu14-2023-pasal-4-ayat-2"_s));
     QCOMPARE(ayat.data(ViewerRowModel::TypeNameRole).toString(), u"node"_s);
     QCOMPARE(ayat.data(ViewerRowModel::NodeNumberRole).toString(), u"(2)"_s);
+    QCOMPARE(ayat.data(ViewerRowModel::NodeIsContainerRole).toBool(), false);
+    QCOMPARE(model->index(model->indexOfKey(u"uu14-2023-bab-4"_s))
+                 .data(ViewerRowModel::NodeIsContainerRole)
+                 .toBool(),
+             true);
     QCOMPARE(ayat.data(ViewerRowModel::ContentBadgesRole).toList().size(), 1);
     const QVariantList trailing = ayat.data(ViewerRowModel::BodyTrailingRole).toList();
     QCOMPARE(trailing.size(), 2); // actions, one badge

@@ -35,6 +35,7 @@ public:
         IsLastRole,
         NodeIdRole, // node rows and the focus banner: the node's fields
         NodeTypeRole,
+        NodeIsContainerRole, // the node's type is a container's (isContainer)
         NodeNumberRole,
         NodeTitleRole,
         NodeContentRole,
