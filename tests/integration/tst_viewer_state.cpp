@@ -382,9 +382,10 @@ void TestViewerState::explanationTexts() {
 
 void TestViewerState::piecesAreParsedOnce() {
     ViewerScreenState* state = make(ViewerScreen(loadFixture(u"perpres_perubahan_arsip"_s)));
-    const auto first = state->pieces(u"<b>x</b>"_s, false);
-    QCOMPARE(state->pieces(u"<b>x</b>"_s, false).get(), first.get());
-    QVERIFY(state->pieces(u"<b>x</b>"_s, true).get() != first.get());
+    PieceCache* cache = state->pieceCache();
+    const auto first = cache->pieces(u"<b>x</b>"_s, false);
+    QCOMPARE(cache->pieces(u"<b>x</b>"_s, false).get(), first.get());
+    QVERIFY(cache->pieces(u"<b>x</b>"_s, true).get() != first.get());
 }
 
 void TestViewerState::amendmentTaps() {

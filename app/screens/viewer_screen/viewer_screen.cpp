@@ -4,6 +4,7 @@
 #include "navigator.h"
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
+#include "regulation_text/rich_text_renderer.h"
 #include "screens/viewer_screen/actions/store_viewer_marks.h"
 #include "screens/viewer_screen/actions/viewer_marks.h"
 #include "screens/viewer_screen/text/viewer_text_style.h"
@@ -80,6 +81,9 @@ ViewerScreenDependencies ViewerScreenDependencies::application() {
     deps.settings = AppState::get<SettingsProvider>();
     deps.marks = StoreViewerMarks::application();
     deps.actions = ViewerActionsDependencies::application();
+    deps.actions.openViewer = [](Law law, std::optional<QString> focusedNodeId) {
+        ViewerScreen::open(std::move(law), std::move(focusedNodeId));
+    };
     deps.logActivity = [](QString action, boost::json::object details) {
         async::startDetached(
             AppState::get<AuthProvider>()->logActivity(std::move(action), std::move(details)),
@@ -104,6 +108,7 @@ ViewerScreenState::ViewerScreenState(ViewerScreen screen, ViewerScreenDependenci
         marks_ = ownMarks_.get();
     }
     model_ = new ViewerRowModel(this, this);
+    pieceCache_ = new PieceCache(this);
     // The outline is built once, before the first frame.
     outline_ = new OutlineState(law(),
                                 deps_.logSectionView ? deps_.logSectionView
@@ -423,18 +428,6 @@ void ViewerScreenState::firstFrameDrawn() {
 
     if (const auto& focus = screen_.focusedNodeId())
         scrollToKey(*focus);
-}
-
-std::shared_ptr<const rich_text::Pieces> ViewerScreenState::pieces(const QString& html,
-                                                                   bool isPasalExplanation) {
-    auto& cache = pieces_[isPasalExplanation ? 1 : 0];
-    auto it = cache.constFind(html);
-    if (it != cache.constEnd())
-        return *it;
-    auto parsed = std::make_shared<const rich_text::Pieces>(
-        rich_text::parseHtmlToTextSpans(html, {isPasalExplanation}));
-    cache.insert(html, parsed);
-    return parsed;
 }
 
 bool ViewerScreenState::isBookmarked(const QString& nodeId) const {

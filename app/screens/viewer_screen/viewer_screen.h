@@ -1,13 +1,13 @@
 #pragma once
 
 #include "models/law.h"
-#include "regulation_text/rich_text_renderer.h"
 #include "screens/viewer_screen/actions/cross_reference.h"
 #include "screens/viewer_screen/actions/provision_actions.h"
 #include "screens/viewer_screen/actions/viewer_action_context.h"
 #include "screens/viewer_screen/outline/outline_state.h"
 #include "screens/viewer_screen/rows/viewer_row_model.h"
 #include "screens/viewer_screen/rows/viewer_rows.h"
+#include "screens/viewer_screen/text/piece_cache.h"
 
 #include <QHash>
 #include <QObject>
@@ -83,8 +83,8 @@ struct ViewerScreenDependencies {
 };
 
 // The screen's state, the object ViewerScreen.qml is a view of: the mode, the rows of the mode
-// (as a list model), the open explanation boxes, scrolling to a row, and the rendered text of
-// the rows (parsed once per text and kept for the life of the screen).
+// (as a list model), the open explanation boxes, scrolling to a row, and the parsed text of the
+// rows (its piece cache).
 class ViewerScreenState : public QObject, public ViewerRowContext {
     Q_OBJECT
     QML_ELEMENT
@@ -105,13 +105,15 @@ class ViewerScreenState : public QObject, public ViewerRowContext {
     // The action icons of the provisions and the cross-references.
     Q_PROPERTY(ProvisionActions* actions READ actions CONSTANT)
     Q_PROPERTY(CrossReferences* references READ references CONSTANT)
+    // The parsed pieces of the rows' texts, kept for the life of the screen.
+    Q_PROPERTY(PieceCache* pieceCache READ pieceCache CONSTANT)
 public:
     ViewerScreenState(ViewerScreen screen, ViewerScreenDependencies dependencies,
                       QObject* parent = nullptr);
     ~ViewerScreenState() override;
 
     const ViewerScreen& screen() const { return screen_; }
-    const Law& law() const { return screen_.law(); }
+    const Law& law() const override { return screen_.law(); }
     QString lawId() const { return law().id; }
     QString title() const { return law().title; }
     QString shortTitle() const { return law().shortTitle; }
@@ -122,6 +124,7 @@ public:
     OutlineState* outline() const { return outline_; }
     ProvisionActions* actions() const { return actions_; }
     CrossReferences* references() const { return references_; }
+    PieceCache* pieceCache() const { return pieceCache_; }
 
     // The reading style: the family for the font setting and its size.
     QString fontFamily() const;
@@ -175,9 +178,6 @@ public:
     // was opened at. Runs once.
     void firstFrameDrawn();
 
-    // The parsed pieces of a text of the rows, parsed on first use and kept.
-    std::shared_ptr<const rich_text::Pieces> pieces(const QString& html, bool isPasalExplanation);
-
     // ViewerRowContext
     bool isBookmarked(const QString& nodeId) const override;
     bool hasNote(const QString& nodeId) const override;
@@ -207,6 +207,7 @@ private:
     OutlineState* outline_ = nullptr;
     ProvisionActions* actions_ = nullptr;
     CrossReferences* references_ = nullptr;
+    PieceCache* pieceCache_ = nullptr;
     std::optional<QString> focusNodeId_;
     QSet<QString> expandedExplanations_;
     bool firstFrameSeen_ = false;
@@ -218,6 +219,5 @@ private:
     QMetaObject::Connection rowMoved_;
     QMetaObject::Connection extentChanged_;
     int scrollGeneration_ = 0;
-    QHash<QString, std::shared_ptr<const rich_text::Pieces>> pieces_[2];
     mutable QHash<QString, QString> explanationHtml_;
 };

@@ -1,7 +1,5 @@
 #include "screens/viewer_screen/text/regulation_text_document.h"
 
-#include "screens/viewer_screen/viewer_screen.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QVariantMap>
@@ -55,10 +53,10 @@ void RegulationTextDocument::setTextDocument(QQuickTextDocument* document) {
     changed();
 }
 
-void RegulationTextDocument::setScreenState(ViewerScreenState* state) {
-    if (screenState_ == state)
+void RegulationTextDocument::setPieceCache(PieceCache* cache) {
+    if (pieceCache_ == cache)
         return;
-    screenState_ = state;
+    pieceCache_ = cache;
     piecesStale_ = true;
     changed();
 }
@@ -135,9 +133,9 @@ void RegulationTextDocument::rebuild() {
     if (!doc || options_.width <= 0)
         return;
     if (piecesStale_ || !pieces_) {
-        pieces_ = screenState_ ? screenState_->pieces(html_, pasal_)
-                               : std::make_shared<const rich_text::Pieces>(
-                                     rich_text::parseHtmlToTextSpans(html_, {pasal_}));
+        pieces_ = pieceCache_ ? pieceCache_->pieces(html_, pasal_)
+                              : std::make_shared<const rich_text::Pieces>(
+                                    rich_text::parseHtmlToTextSpans(html_, {pasal_}));
         piecesStale_ = false;
     }
     building_ = true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "regulation_text/rich_text_document.h"
-#include "screens/viewer_screen/viewer_screen.h"
+#include "screens/viewer_screen/text/piece_cache.h"
 
 #include <QColor>
 #include <QObject>
@@ -14,13 +14,14 @@
 #include <memory>
 
 // Fills a read-only TextEdit with one paragraph of regulation text: the HTML is parsed by the
-// viewer's renderer (through the screen's cache), drawn into the TextEdit's document, and the
-// inline boxes are reported in `overlays` for the caller to lay its items over:
+// viewer's renderer (through the screen's piece cache when one is given), drawn into the
+// TextEdit's document, and the inline boxes are reported in `overlays` for the caller to lay its
+// items over:
 //
 //     TextEdit { id: edit; readOnly: true; wrapMode: TextEdit.Wrap; width: ... }
 //     RegulationTextDocument {
 //         textDocument: edit.textDocument; width: edit.width; html: model.nodeContent
-//         screenState: page.screenState; fontFamily: ...; fontSize: ...; windowWidth: ...
+//         pieceCache: page.screenState.pieceCache; fontFamily: ...; fontSize: ...; windowWidth: ...
 //     }
 //
 // Each overlay is a map: kind ("formula", "superscript", "subscript", "box"), x, y, width,
@@ -31,8 +32,7 @@ class RegulationTextDocument : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QQuickTextDocument* textDocument READ textDocument WRITE setTextDocument NOTIFY
                    inputChanged)
-    Q_PROPERTY(
-        ViewerScreenState* screenState READ screenState WRITE setScreenState NOTIFY inputChanged)
+    Q_PROPERTY(PieceCache* pieceCache READ pieceCache WRITE setPieceCache NOTIFY inputChanged)
     Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY inputChanged)
     Q_PROPERTY(
         bool pasalExplanation READ pasalExplanation WRITE setPasalExplanation NOTIFY inputChanged)
@@ -64,8 +64,8 @@ public:
 
     QQuickTextDocument* textDocument() const { return textDocument_; }
     void setTextDocument(QQuickTextDocument* document);
-    ViewerScreenState* screenState() const { return screenState_; }
-    void setScreenState(ViewerScreenState* state);
+    PieceCache* pieceCache() const { return pieceCache_; }
+    void setPieceCache(PieceCache* cache);
     QString html() const { return html_; }
     void setHtml(const QString& html);
     bool pasalExplanation() const { return pasal_; }
@@ -113,7 +113,7 @@ private:
     void updateOverlays();
 
     QPointer<QQuickTextDocument> textDocument_;
-    QPointer<ViewerScreenState> screenState_;
+    QPointer<PieceCache> pieceCache_;
     QString html_;
     bool pasal_ = false;
     rich_text::LayoutOptions options_;
