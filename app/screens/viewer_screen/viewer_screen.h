@@ -5,6 +5,7 @@
 #include "screens/viewer_screen/actions/provision_actions.h"
 #include "screens/viewer_screen/actions/viewer_action_context.h"
 #include "screens/viewer_screen/outline/outline_state.h"
+#include "screens/viewer_screen/rows/row_list_bridge.h"
 #include "screens/viewer_screen/rows/viewer_row_model.h"
 #include "screens/viewer_screen/rows/viewer_rows.h"
 #include "screens/viewer_screen/text/piece_cache.h"
@@ -23,7 +24,7 @@
 #include <memory>
 #include <optional>
 
-class QPropertyAnimation;
+class QVariantAnimation;
 class QQuickItem;
 class SettingsProvider;
 class ViewerMarks;
@@ -169,9 +170,10 @@ public:
     Q_INVOKABLE void amendmentTapped(const QString& nodeId, const QString& list, int index);
 
     // ---- the view ----
-    // Called by the page with its row list (a ListView over rows()); the opening activity
-    // entry and the initial scroll follow the first frame of its window.
-    Q_INVOKABLE void attachView(QQuickItem* rowList);
+    // Called by the page with its row list (a ListView over rows()) and the bridge through which
+    // the scrolling measures and moves it; the opening activity entry and the initial scroll
+    // follow the first frame of its window.
+    Q_INVOKABLE void attachView(QQuickItem* rowList, RowListBridge* bridge);
     // Makes the page the state's owner: the state ends with the page.
     Q_INVOKABLE void adoptBy(QObject* page);
     // The first frame is on screen: writes "VIEW_REGULATION" and scrolls to the row the screen
@@ -196,7 +198,7 @@ private:
     void animateTo(QQuickItem* row);
     // The offset that puts the row at the top, within what the list can scroll to.
     double topOffsetOf(QQuickItem* row) const;
-    Q_SLOT void followScrollTarget();
+    void followScrollTarget();
     void jumpStep(int generation, int index, int triesLeft, bool estimated);
 
     ViewerScreen screen_;
@@ -212,7 +214,8 @@ private:
     QSet<QString> expandedExplanations_;
     bool firstFrameSeen_ = false;
     QPointer<QQuickItem> rowList_;
-    QPropertyAnimation* animation_ = nullptr;
+    QPointer<RowListBridge> rowListBridge_;
+    QVariantAnimation* animation_ = nullptr;
     // The row the animation heads for: rows above it may still settle their heights while it
     // runs, so the end follows the row.
     QPointer<QQuickItem> animatedRow_;
