@@ -31,29 +31,32 @@ class RegulationTextDocument : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QQuickTextDocument* textDocument READ textDocument WRITE setTextDocument NOTIFY
-                   inputChanged)
-    Q_PROPERTY(PieceCache* pieceCache READ pieceCache WRITE setPieceCache NOTIFY inputChanged)
-    Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY inputChanged)
+                   textDocumentChanged)
+    Q_PROPERTY(PieceCache* pieceCache READ pieceCache WRITE setPieceCache NOTIFY pieceCacheChanged)
+    // The markup and how it is read.
+    Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY markupChanged)
     Q_PROPERTY(
-        bool pasalExplanation READ pasalExplanation WRITE setPasalExplanation NOTIFY inputChanged)
-    Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY inputChanged)
-    Q_PROPERTY(qreal fontSize READ fontSize WRITE setFontSize NOTIFY inputChanged)
-    Q_PROPERTY(bool bold READ bold WRITE setBold NOTIFY inputChanged)
-    Q_PROPERTY(bool italic READ italic WRITE setItalic NOTIFY inputChanged)
+        bool pasalExplanation READ pasalExplanation WRITE setPasalExplanation NOTIFY markupChanged)
+    // The text style.
+    Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY styleChanged)
+    Q_PROPERTY(qreal fontSize READ fontSize WRITE setFontSize NOTIFY styleChanged)
+    Q_PROPERTY(bool bold READ bold WRITE setBold NOTIFY styleChanged)
+    Q_PROPERTY(bool italic READ italic WRITE setItalic NOTIFY styleChanged)
     // Qt.AlignJustify (default), Qt.AlignHCenter or Qt.AlignLeft.
-    Q_PROPERTY(int alignment READ alignment WRITE setAlignment NOTIFY inputChanged)
-    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY inputChanged)
+    Q_PROPERTY(int alignment READ alignment WRITE setAlignment NOTIFY styleChanged)
+    // The widths the layout depends on.
+    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY geometryChanged)
     Q_PROPERTY(qreal parentLeftPadding READ parentLeftPadding WRITE setParentLeftPadding NOTIFY
-                   inputChanged)
+                   geometryChanged)
     Q_PROPERTY(qreal parentRightPadding READ parentRightPadding WRITE setParentRightPadding NOTIFY
-                   inputChanged)
+                   geometryChanged)
     // The paragraph's width (the TextEdit's width).
-    Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY inputChanged)
-    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY inputChanged)
-    Q_PROPERTY(QColor errorColor READ errorColor WRITE setErrorColor NOTIFY inputChanged)
+    Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY geometryChanged)
+    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY colorsChanged)
+    Q_PROPERTY(QColor errorColor READ errorColor WRITE setErrorColor NOTIFY colorsChanged)
     // Inline boxes after the text: maps with id, width, height and gap (as the row model's
     // trailing lists give them).
-    Q_PROPERTY(QVariantList trailing READ trailing WRITE setTrailing NOTIFY inputChanged)
+    Q_PROPERTY(QVariantList trailing READ trailing WRITE setTrailing NOTIFY trailingChanged)
     Q_PROPERTY(QVariantList overlays READ overlays NOTIFY overlaysChanged)
     // The baseline of the first line of text, from the document's top (0 without text), so that a
     // label beside the paragraph can stand on the same line.
@@ -104,11 +107,18 @@ public:
     int buildCount() const { return builds_; }
 
 signals:
-    void inputChanged();
+    void textDocumentChanged();
+    void pieceCacheChanged();
+    void markupChanged();
+    void styleChanged();
+    void geometryChanged();
+    void colorsChanged();
+    void trailingChanged();
     void overlaysChanged();
 
 private:
-    void changed();
+    // After a change of an input: rebuilds, once the component is complete.
+    void rebuildWhenComplete();
     void rebuild();
     void updateOverlays();
 
