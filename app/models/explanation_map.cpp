@@ -42,10 +42,6 @@ QStringList ExplanationMap::keys() const {
 
 namespace {
 
-bool isContainer(QStringView type) {
-    return type == u"BAB" || type == u"BUKU" || type == u"BAGIAN" || type == u"PARAGRAF";
-}
-
 bool admitsContainer(QStringView parentType) {
     return parentType == u"SUB" || parentType == u"PASAL" || parentType == u"AYAT" ||
            parentType == u"BAGIAN" || parentType == u"PARAGRAF";

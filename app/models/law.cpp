@@ -419,6 +419,11 @@ bool LawNode::operator==(const LawNode& other) const {
     return true;
 }
 
+bool isContainer(QStringView nodeType) {
+    return nodeType == u"BUKU" || nodeType == u"BAB" || nodeType == u"BAGIAN" ||
+           nodeType == u"PARAGRAF";
+}
+
 LawNode LawNode::fromJson(const json::object& json) {
     JsonPath path;
     return readNodeTree(json, path);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -87,6 +88,10 @@ struct LawNode {
     // All fields equal, children compared as whole trees.
     bool operator==(const LawNode& other) const;
 };
+
+// Whether a node of that type is a container: a heading that groups what follows it ("BUKU",
+// "BAB", "BAGIAN", "PARAGRAF"). Articles ("PASAL"), paragraphs and items are none.
+bool isContainer(QStringView nodeType);
 
 // One item of the "Menimbang" or "Mengingat" list.
 struct PreambleItem {

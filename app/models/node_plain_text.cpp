@@ -22,9 +22,9 @@ QString withoutTags(const QString& html) {
     return tagPattern().replace(html, [](const QRegularExpressionMatch&) { return QString(); });
 }
 
+// The ancestors named in the text: containers and articles.
 bool isHeadingType(const QString& type) {
-    return type == u"BUKU" || type == u"BAB" || type == u"BAGIAN" || type == u"PARAGRAF" ||
-           type == u"PASAL";
+    return isContainer(type) || type == u"PASAL";
 }
 
 } // namespace

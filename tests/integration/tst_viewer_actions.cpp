@@ -1,11 +1,14 @@
 // The provision actions and their dialogs through their state objects against the local
 // service: the quick bookmark and its message, the folder dialog (two folders, one removed), the
 // quick new-folder dialog, the folder choice list, copy and share, and the note dialog (created,
-// edited, moved, deleted) with its field checks.
+// edited, moved, deleted) with its field checks and the change signals each action gives.
 #include "viewer_actions_env.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <map>
+#include <memory>
 
 using namespace viewer_actions_test;
 using namespace Qt::StringLiterals;
@@ -61,6 +64,8 @@ private slots:
     void noteFieldChecks_data();
     void noteFieldChecks();
     void deletingAnotherNoteKeepsTheForm();
+    void noteDialogSignalsWhatChanged_data();
+    void noteDialogSignalsWhatChanged();
 };
 
 void TestViewerActions::quickBookmarkAndItsMessage() {
@@ -405,6 +410,44 @@ void TestViewerActions::deletingAnotherNoteKeepsTheForm() {
     QCOMPARE(d->editingId(), first);
     QCOMPARE(d->noteText(), u"sedang diubah"_s);
     QCOMPARE(d->notesHeading(), u"CATATAN TERSIMPAN (1):"_s);
+}
+
+void TestViewerActions::noteDialogSignalsWhatChanged_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("signalled");
+    QTest::newRow("typing the note") << u"note"_s << QStringList{u"noteText"_s};
+    QTest::newRow("typing the link") << u"link"_s << QStringList{u"linkText"_s};
+    QTest::newRow("a failed check") << u"check"_s << QStringList{u"errors"_s};
+    QTest::newRow("a folder chosen") << u"folder"_s << QStringList{u"notes"_s, u"folderChoice"_s};
+}
+
+void TestViewerActions::noteDialogSignalsWhatChanged() {
+    QFETCH(QString, action);
+    QFETCH(QStringList, signalled);
+    World w;
+    QSignalSpy dialogs(w.actions.get(), &ProvisionActions::annotationDialogOpened);
+    w.actions->showAnnotationDialog(w.nodeId());
+    NoteDialogState* d = lastNoteDialog(dialogs);
+    QVERIFY(d);
+    std::map<QString, std::unique_ptr<QSignalSpy>> spies;
+    spies[u"editing"_s] = std::make_unique<QSignalSpy>(d, &NoteDialogState::editingChanged);
+    spies[u"notes"_s] = std::make_unique<QSignalSpy>(d, &NoteDialogState::notesChanged);
+    spies[u"noteText"_s] = std::make_unique<QSignalSpy>(d, &NoteDialogState::noteTextChanged);
+    spies[u"linkText"_s] = std::make_unique<QSignalSpy>(d, &NoteDialogState::linkTextChanged);
+    spies[u"errors"_s] = std::make_unique<QSignalSpy>(d, &NoteDialogState::errorsChanged);
+    spies[u"busy"_s] = std::make_unique<QSignalSpy>(d, &NoteDialogState::busyChanged);
+    spies[u"folderChoice"_s] =
+        std::make_unique<QSignalSpy>(d, &NoteDialogState::folderChoiceChanged);
+    if (action == u"note")
+        d->setNoteText(u"Tafsiran"_s);
+    else if (action == u"link")
+        d->setLinkText(u"https://contoh.go.id"_s);
+    else if (action == u"check")
+        QCOMPARE(test_support::failureOf(d->save()), std::nullopt);
+    else
+        d->selectFolderAt(0);
+    for (const auto& [name, spy] : spies)
+        QVERIFY2((spy->count() > 0) == signalled.contains(name), qPrintable(name));
 }
 
 QTEST_MAIN(TestViewerActions)

@@ -11,11 +11,11 @@
 
 #include <QColor>
 #include <QFontDatabase>
-#include <QPropertyAnimation>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QVariantAnimation>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -349,7 +349,7 @@ void TestViewerScreen::click(QQuickItem* item) {
 }
 
 bool TestViewerScreen::openingScrollEnded(ViewerScreenState* state) {
-    const auto* animation = state->findChild<QPropertyAnimation*>();
+    const auto* animation = state->findChild<QVariantAnimation*>();
     return animation && animation->state() == QAbstractAnimation::Stopped;
 }
 

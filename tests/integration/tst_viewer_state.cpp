@@ -293,6 +293,11 @@ void TestViewerState::modelDiffs() {
     const QModelIndex ayat = model->index(model->indexOfKey(u"uu14-2023-pasal-4-ayat-2"_s));
     QCOMPARE(ayat.data(ViewerRowModel::TypeNameRole).toString(), u"node"_s);
     QCOMPARE(ayat.data(ViewerRowModel::NodeNumberRole).toString(), u"(2)"_s);
+    QCOMPARE(ayat.data(ViewerRowModel::NodeIsContainerRole).toBool(), false);
+    QCOMPARE(model->index(model->indexOfKey(u"uu14-2023-bab-4"_s))
+                 .data(ViewerRowModel::NodeIsContainerRole)
+                 .toBool(),
+             true);
     QCOMPARE(ayat.data(ViewerRowModel::ContentBadgesRole).toList().size(), 1);
     const QVariantList trailing = ayat.data(ViewerRowModel::BodyTrailingRole).toList();
     QCOMPARE(trailing.size(), 2); // actions, one badge
@@ -379,9 +384,10 @@ void TestViewerState::explanationTexts() {
 
 void TestViewerState::piecesAreParsedOnce() {
     ViewerScreenState* state = make(ViewerScreen(loadFixture(u"perpres_perubahan_arsip"_s)));
-    const auto first = state->pieces(u"<b>x</b>"_s, false);
-    QCOMPARE(state->pieces(u"<b>x</b>"_s, false).get(), first.get());
-    QVERIFY(state->pieces(u"<b>x</b>"_s, true).get() != first.get());
+    PieceCache* cache = state->pieceCache();
+    const auto first = cache->pieces(u"<b>x</b>"_s, false);
+    QCOMPARE(cache->pieces(u"<b>x</b>"_s, false).get(), first.get());
+    QVERIFY(cache->pieces(u"<b>x</b>"_s, true).get() != first.get());
 }
 
 void TestViewerState::amendmentTaps() {

@@ -84,6 +84,8 @@ private slots:
     void deepFlatList();
     void arenaMayEndAfterReading();
     void concurrentParsing();
+    void containerTypes_data();
+    void containerTypes();
 };
 
 void TestLawRecords::undangUndangFixture() {
@@ -598,6 +600,22 @@ void TestLawRecords::concurrentParsing() {
     const QList<std::string> parallel = QtConcurrent::blockingMapped(&pool, repeated, read);
     for (qsizetype i = 0; i < parallel.size(); ++i)
         QCOMPARE(parallel.at(i), expected.at(i % texts.size()));
+}
+
+void TestLawRecords::containerTypes_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("container");
+    for (const char* type : {"BUKU", "BAB", "BAGIAN", "PARAGRAF"})
+        QTest::newRow(type) << QString::fromLatin1(type) << true;
+    for (const char* type : {"PASAL", "AYAT", "SUB", "bab"})
+        QTest::newRow(type) << QString::fromLatin1(type) << false;
+    QTest::newRow("no type") << QString() << false;
+}
+
+void TestLawRecords::containerTypes() {
+    QFETCH(QString, type);
+    QFETCH(bool, container);
+    QCOMPARE(isContainer(type), container);
 }
 
 QTEST_GUILESS_MAIN(TestLawRecords)

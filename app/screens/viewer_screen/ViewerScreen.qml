@@ -81,6 +81,19 @@ Page {
         ScrollBar.vertical: ScrollBar {}
     }
 
+    // The row list as the state's scrolling sees it: the list answers what the state asks of it
+    // at once, and makes the moves the state asks for.
+    RowListBridge {
+        id: rowListBridge
+        contentHeight: rowList.contentHeight
+        onRowAsked: (index) => answerRow(rowList.itemAtIndex(index))
+        onMeasureAsked: answerMeasure(rowList.contentY, rowList.originY, rowList.topMargin,
+                                      rowList.bottomMargin, rowList.contentHeight, rowList.height)
+        onContentYRequested: (contentY) => rowList.contentY = contentY
+        onPositionAtIndexRequested: (index) => rowList.positionViewAtIndex(index, ListView.Beginning)
+        onPositionAtBeginningRequested: rowList.positionViewAtBeginning()
+    }
+
     ViewerActionDialogs {
         anchors.fill: parent
         screenState: viewerPage.screenState
@@ -96,6 +109,6 @@ Page {
 
     Component.onCompleted: {
         screenState.adoptBy(viewerPage)
-        screenState.attachView(rowList)
+        screenState.attachView(rowList, rowListBridge)
     }
 }

@@ -4,6 +4,7 @@
 #include "navigator.h"
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
+#include "regulation_text/rich_text_renderer.h"
 #include "screens/viewer_screen/actions/store_viewer_marks.h"
 #include "screens/viewer_screen/actions/viewer_marks.h"
 #include "screens/viewer_screen/text/viewer_text_style.h"
@@ -14,10 +15,10 @@
 #include "utils/notification_helper.h"
 
 #include <QEasingCurve>
-#include <QPropertyAnimation>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -38,9 +39,23 @@ QCoro::Task<void> logNothing(QString, boost::json::object) {
     co_return;
 }
 
-double numberOf(const QObject* object, const char* name) {
-    return object->property(name).toDouble();
-}
+// The animation of a scroll: its values go to the list through the row list's bridge, and only
+// while it runs (as a property animation writes its property).
+class ListOffsetAnimation : public QVariantAnimation {
+public:
+    ListOffsetAnimation(std::function<void(double)> apply, QObject* parent)
+        : QVariantAnimation(parent)
+        , apply_(std::move(apply)) {}
+
+protected:
+    void updateCurrentValue(const QVariant& value) override {
+        if (state() != QAbstractAnimation::Stopped)
+            apply_(value.toDouble());
+    }
+
+private:
+    std::function<void(double)> apply_;
+};
 
 } // namespace
 
@@ -80,6 +95,9 @@ ViewerScreenDependencies ViewerScreenDependencies::application() {
     deps.settings = AppState::get<SettingsProvider>();
     deps.marks = StoreViewerMarks::application();
     deps.actions = ViewerActionsDependencies::application();
+    deps.actions.openViewer = [](Law law, std::optional<QString> focusedNodeId) {
+        ViewerScreen::open(std::move(law), std::move(focusedNodeId));
+    };
     deps.logActivity = [](QString action, boost::json::object details) {
         async::startDetached(
             AppState::get<AuthProvider>()->logActivity(std::move(action), std::move(details)),
@@ -104,6 +122,7 @@ ViewerScreenState::ViewerScreenState(ViewerScreen screen, ViewerScreenDependenci
         marks_ = ownMarks_.get();
     }
     model_ = new ViewerRowModel(this, this);
+    pieceCache_ = new PieceCache(this);
     // The outline is built once, before the first frame.
     outline_ = new OutlineState(law(),
                                 deps_.logSectionView ? deps_.logSectionView
@@ -211,32 +230,28 @@ void ViewerScreenState::showExplanation() {
 // ---- scrolling ----
 
 QQuickItem* ViewerScreenState::builtRow(int index) const {
-    if (!rowList_)
-        return nullptr;
-    QQuickItem* item = nullptr;
-    QMetaObject::invokeMethod(rowList_.data(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
-                              Q_ARG(int, index));
-    return item;
+    return rowListBridge_ ? rowListBridge_->builtRow(index) : nullptr;
 }
 
 double ViewerScreenState::topOffsetOf(QQuickItem* row) const {
-    QQuickItem* list = rowList_.data();
-    const double top = numberOf(list, "originY") - numberOf(list, "topMargin");
-    const double bottom = numberOf(list, "originY") + numberOf(list, "contentHeight") +
-                          numberOf(list, "bottomMargin") - numberOf(list, "height");
-    return std::clamp(row->y(), top, std::max(top, bottom));
+    const RowListBridge::Measure list = rowListBridge_->measure();
+    const double top = list.top();
+    return std::clamp(row->y(), top, std::max(top, list.bottom()));
 }
 
 void ViewerScreenState::followScrollTarget() {
-    if (animatedRow_ && rowList_ && animation_->state() == QAbstractAnimation::Running)
+    if (animatedRow_ && rowListBridge_ && animation_->state() == QAbstractAnimation::Running)
         animation_->setEndValue(topOffsetOf(animatedRow_));
 }
 
 void ViewerScreenState::animateTo(QQuickItem* row) {
-    QQuickItem* list = rowList_.data();
     if (!animation_) {
-        animation_ = new QPropertyAnimation(this);
-        animation_->setPropertyName("contentY");
+        animation_ = new ListOffsetAnimation(
+            [this](double contentY) {
+                if (rowListBridge_)
+                    rowListBridge_->moveTo(contentY);
+            },
+            this);
         animation_->setDuration(kScrollAnimationMs);
         // The standard ease-in-out curve: cubic (0.42, 0) (0.58, 1).
         QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -246,10 +261,10 @@ void ViewerScreenState::animateTo(QQuickItem* row) {
             disconnect(rowMoved_);
             disconnect(extentChanged_);
             // A row above that settled in the last frame still moves the target.
-            if (animatedRow_ && rowList_) {
+            if (animatedRow_ && rowListBridge_) {
                 const double target = topOffsetOf(animatedRow_);
-                if (std::abs(numberOf(rowList_.data(), "contentY") - target) > 0.5)
-                    rowList_->setProperty("contentY", target);
+                if (std::abs(rowListBridge_->measure().contentY - target) > 0.5)
+                    rowListBridge_->moveTo(target);
             }
             animatedRow_.clear();
         });
@@ -259,10 +274,9 @@ void ViewerScreenState::animateTo(QQuickItem* row) {
     disconnect(extentChanged_);
     animatedRow_ = row;
     rowMoved_ = connect(row, &QQuickItem::yChanged, this, &ViewerScreenState::followScrollTarget);
-    extentChanged_ =
-        connect(list, SIGNAL(contentHeightChanged()), this, SLOT(followScrollTarget()));
-    animation_->setTargetObject(list);
-    animation_->setStartValue(numberOf(list, "contentY"));
+    extentChanged_ = connect(rowListBridge_, &RowListBridge::contentHeightChanged, this,
+                             &ViewerScreenState::followScrollTarget);
+    animation_->setStartValue(rowListBridge_->measure().contentY);
     animation_->setEndValue(topOffsetOf(row));
     animation_->start();
 }
@@ -271,7 +285,7 @@ void ViewerScreenState::scrollToIndex(int index) {
     const int generation = ++scrollGeneration_;
     if (animation_)
         animation_->stop();
-    if (index < 0 || index >= model_->count() || !rowList_)
+    if (index < 0 || index >= model_->count() || !rowListBridge_)
         return;
     if (QQuickItem* row = builtRow(index)) {
         animateTo(row);
@@ -290,26 +304,24 @@ bool ViewerScreenState::scrollToKey(const QString& key) {
 
 void ViewerScreenState::jumpStep(int generation, int index, int triesLeft, bool estimated) {
     // A newer scroll, a closed screen or a list without the row ends the chain.
-    if (triesLeft <= 0 || generation != scrollGeneration_ || !rowList_ || index >= model_->count())
+    if (triesLeft <= 0 || generation != scrollGeneration_ || !rowListBridge_ ||
+        index >= model_->count())
         return;
     if (QQuickItem* row = builtRow(index)) {
         animateTo(row);
         return;
     }
-    QQuickItem* list = rowList_.data();
     if (estimated) {
         // The estimate makes the list build the rows around the place, without laying out the
         // rows before it.
+        const RowListBridge::Measure list = rowListBridge_->measure();
         const double extent =
-            std::max(0.0, numberOf(list, "contentHeight") + numberOf(list, "topMargin") +
-                              numberOf(list, "bottomMargin") - numberOf(list, "height"));
+            std::max(0.0, list.contentHeight + list.topMargin + list.bottomMargin - list.height);
         const double offset = std::clamp(index * kEstimatedRowHeight, 0.0, extent);
-        list->setProperty("contentY",
-                          numberOf(list, "originY") - numberOf(list, "topMargin") + offset);
+        rowListBridge_->moveTo(list.top() + offset);
     } else {
         // The estimate missed (rows are not about 145 tall): put the list exactly on the row.
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index),
-                                  Q_ARG(int, 0 /* ListView.Beginning */));
+        rowListBridge_->positionAtIndex(index);
     }
     QTimer::singleShot(kJumpPauseMs, this, [this, generation, index, triesLeft] {
         jumpStep(generation, index, triesLeft - 1, false);
@@ -320,19 +332,18 @@ void ViewerScreenState::jumpToTop() {
     const int generation = ++scrollGeneration_;
     if (animation_)
         animation_->stop();
-    if (!rowList_)
+    if (!rowListBridge_)
         return;
     // Offset 0: the first row below the list's top padding. Rows put in by a mode switch settle
     // their heights in the next frame, which moves the list's origin: go there once more then,
     // unless another scroll came first.
     auto toTop = [this] {
-        QQuickItem* list = rowList_.data();
-        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-        list->setProperty("contentY", numberOf(list, "originY") - numberOf(list, "topMargin"));
+        rowListBridge_->positionAtBeginning();
+        rowListBridge_->moveTo(rowListBridge_->measure().top());
     };
     toTop();
     afterNextFrame([this, generation, toTop] {
-        if (generation == scrollGeneration_ && rowList_)
+        if (generation == scrollGeneration_ && rowListBridge_)
             toTop();
     });
 }
@@ -390,8 +401,9 @@ void ViewerScreenState::afterNextFrame(std::function<void()> action) {
     window->update();
 }
 
-void ViewerScreenState::attachView(QQuickItem* rowList) {
+void ViewerScreenState::attachView(QQuickItem* rowList, RowListBridge* bridge) {
     rowList_ = rowList;
+    rowListBridge_ = bridge;
     if (!rowList || firstFrameSeen_)
         return;
     auto whenShown = [this] {
@@ -423,18 +435,6 @@ void ViewerScreenState::firstFrameDrawn() {
 
     if (const auto& focus = screen_.focusedNodeId())
         scrollToKey(*focus);
-}
-
-std::shared_ptr<const rich_text::Pieces> ViewerScreenState::pieces(const QString& html,
-                                                                   bool isPasalExplanation) {
-    auto& cache = pieces_[isPasalExplanation ? 1 : 0];
-    auto it = cache.constFind(html);
-    if (it != cache.constEnd())
-        return *it;
-    auto parsed = std::make_shared<const rich_text::Pieces>(
-        rich_text::parseHtmlToTextSpans(html, {isPasalExplanation}));
-    cache.insert(html, parsed);
-    return parsed;
 }
 
 bool ViewerScreenState::isBookmarked(const QString& nodeId) const {

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "models/law.h"
-#include "regulation_text/rich_text_renderer.h"
 #include "screens/viewer_screen/actions/cross_reference.h"
 #include "screens/viewer_screen/actions/provision_actions.h"
 #include "screens/viewer_screen/actions/viewer_action_context.h"
 #include "screens/viewer_screen/outline/outline_state.h"
+#include "screens/viewer_screen/rows/row_list_bridge.h"
 #include "screens/viewer_screen/rows/viewer_row_model.h"
 #include "screens/viewer_screen/rows/viewer_rows.h"
+#include "screens/viewer_screen/text/piece_cache.h"
 
 #include <QHash>
 #include <QObject>
@@ -23,7 +24,7 @@
 #include <memory>
 #include <optional>
 
-class QPropertyAnimation;
+class QVariantAnimation;
 class QQuickItem;
 class SettingsProvider;
 class ViewerMarks;
@@ -83,8 +84,8 @@ struct ViewerScreenDependencies {
 };
 
 // The screen's state, the object ViewerScreen.qml is a view of: the mode, the rows of the mode
-// (as a list model), the open explanation boxes, scrolling to a row, and the rendered text of
-// the rows (parsed once per text and kept for the life of the screen).
+// (as a list model), the open explanation boxes, scrolling to a row, and the parsed text of the
+// rows (its piece cache).
 class ViewerScreenState : public QObject, public ViewerRowContext {
     Q_OBJECT
     QML_ELEMENT
@@ -105,13 +106,15 @@ class ViewerScreenState : public QObject, public ViewerRowContext {
     // The action icons of the provisions and the cross-references.
     Q_PROPERTY(ProvisionActions* actions READ actions CONSTANT)
     Q_PROPERTY(CrossReferences* references READ references CONSTANT)
+    // The parsed pieces of the rows' texts, kept for the life of the screen.
+    Q_PROPERTY(PieceCache* pieceCache READ pieceCache CONSTANT)
 public:
     ViewerScreenState(ViewerScreen screen, ViewerScreenDependencies dependencies,
                       QObject* parent = nullptr);
     ~ViewerScreenState() override;
 
     const ViewerScreen& screen() const { return screen_; }
-    const Law& law() const { return screen_.law(); }
+    const Law& law() const override { return screen_.law(); }
     QString lawId() const { return law().id; }
     QString title() const { return law().title; }
     QString shortTitle() const { return law().shortTitle; }
@@ -122,6 +125,7 @@ public:
     OutlineState* outline() const { return outline_; }
     ProvisionActions* actions() const { return actions_; }
     CrossReferences* references() const { return references_; }
+    PieceCache* pieceCache() const { return pieceCache_; }
 
     // The reading style: the family for the font setting and its size.
     QString fontFamily() const;
@@ -166,17 +170,15 @@ public:
     Q_INVOKABLE void amendmentTapped(const QString& nodeId, const QString& list, int index);
 
     // ---- the view ----
-    // Called by the page with its row list (a ListView over rows()); the opening activity
-    // entry and the initial scroll follow the first frame of its window.
-    Q_INVOKABLE void attachView(QQuickItem* rowList);
+    // Called by the page with its row list (a ListView over rows()) and the bridge through which
+    // the scrolling measures and moves it; the opening activity entry and the initial scroll
+    // follow the first frame of its window.
+    Q_INVOKABLE void attachView(QQuickItem* rowList, RowListBridge* bridge);
     // Makes the page the state's owner: the state ends with the page.
     Q_INVOKABLE void adoptBy(QObject* page);
     // The first frame is on screen: writes "VIEW_REGULATION" and scrolls to the row the screen
     // was opened at. Runs once.
     void firstFrameDrawn();
-
-    // The parsed pieces of a text of the rows, parsed on first use and kept.
-    std::shared_ptr<const rich_text::Pieces> pieces(const QString& html, bool isPasalExplanation);
 
     // ViewerRowContext
     bool isBookmarked(const QString& nodeId) const override;
@@ -196,7 +198,7 @@ private:
     void animateTo(QQuickItem* row);
     // The offset that puts the row at the top, within what the list can scroll to.
     double topOffsetOf(QQuickItem* row) const;
-    Q_SLOT void followScrollTarget();
+    void followScrollTarget();
     void jumpStep(int generation, int index, int triesLeft, bool estimated);
 
     ViewerScreen screen_;
@@ -207,17 +209,18 @@ private:
     OutlineState* outline_ = nullptr;
     ProvisionActions* actions_ = nullptr;
     CrossReferences* references_ = nullptr;
+    PieceCache* pieceCache_ = nullptr;
     std::optional<QString> focusNodeId_;
     QSet<QString> expandedExplanations_;
     bool firstFrameSeen_ = false;
     QPointer<QQuickItem> rowList_;
-    QPropertyAnimation* animation_ = nullptr;
+    QPointer<RowListBridge> rowListBridge_;
+    QVariantAnimation* animation_ = nullptr;
     // The row the animation heads for: rows above it may still settle their heights while it
     // runs, so the end follows the row.
     QPointer<QQuickItem> animatedRow_;
     QMetaObject::Connection rowMoved_;
     QMetaObject::Connection extentChanged_;
     int scrollGeneration_ = 0;
-    QHash<QString, std::shared_ptr<const rich_text::Pieces>> pieces_[2];
     mutable QHash<QString, QString> explanationHtml_;
 };

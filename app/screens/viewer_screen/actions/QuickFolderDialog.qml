@@ -99,7 +99,7 @@ Dialog {
 
     Connections {
         target: dialog.folderState
-        function onChanged() {
+        function onIsOpenChanged() {
             if (!dialog.folderState.isOpen)
                 dialog.close()
         }

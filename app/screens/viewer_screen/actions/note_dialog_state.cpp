@@ -17,7 +17,7 @@ constexpr int kSavedMessageMs = 2000;
 
 NoteDialogState::NoteDialogState(std::shared_ptr<const ViewerActionContext> context, LawNode node,
                                  QObject* parent)
-    : QObject(parent)
+    : FolderChoiceDialogState(context->folders, parent)
     , context_(std::move(context))
     , node_(std::move(node)) {
     rebuild();
@@ -55,14 +55,14 @@ void NoteDialogState::setNoteText(const QString& text) {
     if (text == noteText_)
         return;
     noteText_ = text;
-    emit changed();
+    emit noteTextChanged();
 }
 
 void NoteDialogState::setLinkText(const QString& text) {
     if (text == linkText_)
         return;
     linkText_ = text;
-    emit changed();
+    emit linkTextChanged();
 }
 
 QString NoteDialogState::checkNote(const QString& text) {
@@ -81,11 +81,8 @@ QString NoteDialogState::checkLink(const QString& text) {
 void NoteDialogState::rebuild() {
     notes_ = context_->annotations ? context_->annotations->getAnnotationsForNode(node_.id)
                                    : QList<AnnotationItem>();
-    items_ = context_->folders
-                 ? folderDropdownItems(*context_->folders)
-                 : QList<FolderChoiceItem>{
-                       {std::nullopt, QStringLiteral("📁 Tanpa Folder (Utama / Root)")}};
-    emit changed();
+    emit notesChanged();
+    readFolderItems();
 }
 
 void NoteDialogState::clearForm() {
@@ -94,7 +91,19 @@ void NoteDialogState::clearForm() {
     linkText_.clear();
     noteError_.clear();
     linkError_.clear();
-    selectedFolderId_.reset();
+    setSelectedFolderId(std::nullopt);
+}
+
+void NoteDialogState::formChanged() {
+    emit editingChanged();
+    emit noteTextChanged();
+    emit linkTextChanged();
+    emit errorsChanged();
+}
+
+void NoteDialogState::setBusy(bool busy) {
+    busy_ = busy;
+    emit busyChanged();
 }
 
 QVariantList NoteDialogState::notesForQml() const {
@@ -110,6 +119,7 @@ QVariantList NoteDialogState::notesForQml() const {
 void NoteDialogState::resetToNew() {
     clearForm();
     rebuild();
+    formChanged();
 }
 
 void NoteDialogState::edit(const QString& noteId) {
@@ -121,8 +131,9 @@ void NoteDialogState::edit(const QString& noteId) {
         linkText_ = n.link.value_or(QString());
         noteError_.clear();
         linkError_.clear();
-        selectedFolderId_ = n.folderId;
+        setSelectedFolderId(n.folderId);
         rebuild();
+        formChanged();
         return;
     }
 }
@@ -141,25 +152,12 @@ QCoro::Task<void> NoteDialogState::deleteNote(QString noteId) {
     context->logNodeActivity(QStringLiteral("DELETE_ANNOTATION"), node);
     if (!self)
         co_return;
-    if (self->editing_ && self->editing_->id == noteId)
+    const bool wasEditing = self->editing_ && self->editing_->id == noteId;
+    if (wasEditing)
         self->clearForm();
     self->rebuild();
-}
-
-void NoteDialogState::selectFolderAt(int index) {
-    if (index < 0 || index >= items_.size())
-        return;
-    selectFolder(items_.at(index).value);
-}
-
-void NoteDialogState::selectFolder(std::optional<QString> folderId) {
-    selectedFolderId_ = std::move(folderId);
-    rebuild();
-}
-
-QuickFolderDialogState* NoteDialogState::newFolderDialog() {
-    return QuickFolderDialogState::forChooser(context_->folders, this,
-                                              [this](QString id) { selectFolder(std::move(id)); });
+    if (wasEditing)
+        self->formChanged();
 }
 
 void NoteDialogState::submit() {
@@ -171,11 +169,9 @@ QCoro::Task<void> NoteDialogState::save() {
         co_return;
     noteError_ = checkNote(noteText_);
     linkError_ = checkLink(linkText_);
-    if (!noteError_.isEmpty() || !linkError_.isEmpty()) {
-        emit changed();
+    emit errorsChanged();
+    if (!noteError_.isEmpty() || !linkError_.isEmpty())
         co_return;
-    }
-    emit changed();
 
     const QString note = ecmaTrim(noteText_);
     std::optional<QString> link = ecmaTrim(linkText_);
@@ -186,12 +182,11 @@ QCoro::Task<void> NoteDialogState::save() {
     const std::optional<AnnotationItem> editing = editing_;
     const QPointer<NoteDialogState> self(this);
 
-    busy_ = true;
-    emit changed();
+    setBusy(true);
     try {
         if (!editing) {
             AnnotationsProvider::NewAnnotation args;
-            args.folderId = selectedFolderId_;
+            args.folderId = selectedFolderId();
             args.lawId = context->law.id;
             args.lawTitle = context->law.title;
             args.link = link;
@@ -201,7 +196,7 @@ QCoro::Task<void> NoteDialogState::save() {
             context->logNodeActivity(QStringLiteral("ADD_ANNOTATION"), node, note);
         } else {
             AnnotationsProvider::AnnotationEdit args;
-            args.folderId = selectedFolderId_;
+            args.folderId = selectedFolderId();
             args.id = editing->id;
             args.link = link;
             args.note = note;
@@ -209,10 +204,8 @@ QCoro::Task<void> NoteDialogState::save() {
             context->logNodeActivity(QStringLiteral("UPDATE_ANNOTATION"), node, note);
         }
     } catch (...) {
-        if (self) {
-            self->busy_ = false;
-            emit self->changed();
-        }
+        if (self)
+            self->setBusy(false);
         throw;
     }
     if (!self)
@@ -220,6 +213,8 @@ QCoro::Task<void> NoteDialogState::save() {
     busy_ = false;
     clearForm();
     rebuild();
+    formChanged();
+    emit busyChanged();
     Messenger::instance()->clear();
     Messenger::instance()->showText(QStringLiteral("Catatan berhasil disimpan"), QColor(),
                                     kSavedMessageMs);

@@ -2,12 +2,11 @@
 
 #include "models/annotation_item.h"
 #include "models/law.h"
-#include "screens/viewer_screen/actions/bookmark_folder_dialog_state.h"
+#include "screens/viewer_screen/actions/folder_choice.h"
 #include "screens/viewer_screen/actions/viewer_action_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QObject>
 #include <QQmlEngine>
 #include <QString>
 #include <QVariantList>
@@ -19,26 +18,26 @@
 // new note or edits one, with its folder and an optional web link. It shows what it read at its
 // last rebuild; only its own actions rebuild it. While a save runs the main button does nothing,
 // so a second tap makes no second note.
-class NoteDialogState : public QObject {
+class NoteDialogState : public FolderChoiceDialogState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("opened by the provision actions")
-    Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString nodeLabel READ nodeLabel CONSTANT)
-    Q_PROPERTY(bool editing READ isEditing NOTIFY changed)
-    Q_PROPERTY(QString editingId READ editingId NOTIFY changed)
-    Q_PROPERTY(QString notesHeading READ notesHeading NOTIFY changed)
-    Q_PROPERTY(QString formHeading READ formHeading NOTIFY changed)
-    Q_PROPERTY(QString mainButtonText READ mainButtonText NOTIFY changed)
+    // Whether the form edits a saved note, and the texts that follow from it.
+    Q_PROPERTY(bool editing READ isEditing NOTIFY editingChanged)
+    Q_PROPERTY(QString editingId READ editingId NOTIFY editingChanged)
+    Q_PROPERTY(QString title READ title NOTIFY editingChanged)
+    Q_PROPERTY(QString formHeading READ formHeading NOTIFY editingChanged)
+    Q_PROPERTY(QString mainButtonText READ mainButtonText NOTIFY editingChanged)
     // Maps with "id", "folderName", "note" and "editing", in the store's order.
-    Q_PROPERTY(QVariantList notes READ notesForQml NOTIFY changed)
-    Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY changed)
-    Q_PROPERTY(QString linkText READ linkText WRITE setLinkText NOTIFY changed)
-    Q_PROPERTY(QString noteError READ noteError NOTIFY changed)
-    Q_PROPERTY(QString linkError READ linkError NOTIFY changed)
-    Q_PROPERTY(QVariantList folderItems READ folderItemsForQml NOTIFY changed)
-    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QVariantList notes READ notesForQml NOTIFY notesChanged)
+    Q_PROPERTY(QString notesHeading READ notesHeading NOTIFY notesChanged)
+    Q_PROPERTY(QString noteText READ noteText WRITE setNoteText NOTIFY noteTextChanged)
+    Q_PROPERTY(QString linkText READ linkText WRITE setLinkText NOTIFY linkTextChanged)
+    // The two field checks of the last save.
+    Q_PROPERTY(QString noteError READ noteError NOTIFY errorsChanged)
+    Q_PROPERTY(QString linkError READ linkError NOTIFY errorsChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
     NoteDialogState(std::shared_ptr<const ViewerActionContext> context, LawNode node,
                     QObject* parent = nullptr);
@@ -61,9 +60,6 @@ public:
     void setLinkText(const QString& text);
     QString noteError() const { return noteError_; }
     QString linkError() const { return linkError_; }
-    const QList<FolderChoiceItem>& folderItems() const { return items_; }
-    const std::optional<QString>& selectedFolderId() const { return selectedFolderId_; }
-    int selectedIndex() const { return indexOfFolderChoice(items_, selectedFolderId_); }
     bool busy() const { return busy_; }
 
     // The two field checks: the message of a failing field, else empty.
@@ -77,10 +73,6 @@ public:
     // The delete button of a card (no confirmation).
     Q_INVOKABLE void remove(const QString& noteId);
     QCoro::Task<void> deleteNote(QString noteId);
-    Q_INVOKABLE void selectFolderAt(int index);
-    void selectFolder(std::optional<QString> folderId);
-    // "Folder Baru": the quick new-folder dialog, whose folder becomes the selected one.
-    Q_INVOKABLE QuickFolderDialogState* newFolderDialog();
     // The main button ("Tambah Catatan" / "Simpan Perubahan").
     Q_INVOKABLE void submit();
     QCoro::Task<void> save();
@@ -88,13 +80,20 @@ public:
     Q_INVOKABLE void dispose();
 
 signals:
-    void changed();
+    void editingChanged();
+    void notesChanged();
+    void noteTextChanged();
+    void linkTextChanged();
+    void errorsChanged();
+    void busyChanged();
 
 private:
-    void rebuild();
+    void rebuild() override;
     void clearForm();
+    // The form was filled or cleared as a whole.
+    void formChanged();
+    void setBusy(bool busy);
     QVariantList notesForQml() const;
-    QVariantList folderItemsForQml() const { return folderChoicesForQml(items_); }
 
     std::shared_ptr<const ViewerActionContext> context_;
     LawNode node_;
@@ -103,8 +102,6 @@ private:
     QString linkText_;
     QString noteError_;
     QString linkError_;
-    std::optional<QString> selectedFolderId_;
     QList<AnnotationItem> notes_;
-    QList<FolderChoiceItem> items_;
     bool busy_ = false;
 };

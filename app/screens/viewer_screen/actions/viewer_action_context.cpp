@@ -7,7 +7,6 @@
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 #include "providers/folders_provider.h"
-#include "screens/viewer_screen/viewer_screen.h"
 #include "utils/build_config.h"
 #include "utils/debug_log.h"
 
@@ -29,9 +28,6 @@ ViewerActionsDependencies ViewerActionsDependencies::application() {
     };
     deps.share = [](QString text, QString subject) {
         share_sheet::share(text, subject);
-    };
-    deps.openViewer = [](Law law, std::optional<QString> focusedNodeId) {
-        ViewerScreen::open(std::move(law), std::move(focusedNodeId));
     };
     deps.storePageUrl = build_config::storePageUrl();
     return deps;

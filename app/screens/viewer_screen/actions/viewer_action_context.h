@@ -39,7 +39,8 @@ struct ViewerActionsDependencies {
     // The deadline of the online look-up of a referenced regulation.
     std::chrono::milliseconds onlineCheckTimeout = service::kLinkTimeout;
 
-    // The application's holders, clipboard, share layer, navigation and build settings.
+    // The application's holders, clipboard, share layer and build settings; openViewer is left
+    // to the viewer (ViewerScreenDependencies::application).
     static ViewerActionsDependencies application();
 };
 

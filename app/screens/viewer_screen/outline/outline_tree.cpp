@@ -6,9 +6,9 @@ namespace {
 
 const QString kPasal = QStringLiteral("PASAL");
 
+// The outline lists containers and articles.
 bool isStructural(const QString& type) {
-    return type == QLatin1String("BUKU") || type == QLatin1String("BAB") ||
-           type == QLatin1String("BAGIAN") || type == QLatin1String("PARAGRAF") || type == kPasal;
+    return isContainer(type) || type == kPasal;
 }
 
 // The node's own part of its searchable text: number, title, content, explanation and the

@@ -17,7 +17,7 @@ Item {
 
     FixedSectionTexts {
         id: textSource
-        screenState: fixedRow.page.screenState
+        rows: fixedRow.page.screenState.rows
     }
 
     Loader {

@@ -10,8 +10,7 @@ Column {
     property Item page
 
     readonly property string type: row.nodeType
-    readonly property bool container: type === "BUKU" || type === "BAB" || type === "BAGIAN"
-                                      || type === "PARAGRAF"
+    readonly property bool container: row.nodeIsContainer
     readonly property bool pasalHeading: type === "PASAL" && !row.labelRepeated
     readonly property bool hasBody: !container && row.nodeContent !== ""
     readonly property color nodeColor: row.hasNote ? page.noteColor : page.textColor

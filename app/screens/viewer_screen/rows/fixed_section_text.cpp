@@ -1,7 +1,6 @@
 #include "screens/viewer_screen/rows/fixed_section_text.h"
 
 #include "platform/url_opener.h"
-#include "screens/viewer_screen/viewer_screen.h"
 #include "utils/build_config.h"
 #include "utils/debug_log.h"
 #include "utils/ecma_regex.h"
@@ -242,19 +241,19 @@ QVariantList preambleItems(const QList<PreambleItem>& items) {
 FixedSectionTexts::FixedSectionTexts(QObject* parent)
     : QObject(parent) {}
 
-void FixedSectionTexts::setScreenState(ViewerScreenState* state) {
-    if (state_ == state)
+void FixedSectionTexts::setRows(ViewerRowModel* rows) {
+    if (rows_ == rows)
         return;
-    state_ = state;
-    emit screenStateChanged();
+    rows_ = rows;
+    emit rowsChanged();
 }
 
 QVariantMap FixedSectionTexts::section(const QString& typeName) const {
     QVariantMap out;
-    if (!state_)
+    if (!rows_)
         return out;
     using namespace fixed_section;
-    const Law& law = state_->law();
+    const Law& law = rows_->context().law();
     if (typeName == u"title") {
         out.insert(QStringLiteral("text"), titleText(law));
     } else if (typeName == u"metadata") {
@@ -313,9 +312,9 @@ QVariantMap FixedSectionTexts::banner(int index) const {
     QVariantMap out;
     out.insert(QStringLiteral("present"), false);
     out.insert(QStringLiteral("line"), QString());
-    if (!state_)
+    if (!rows_)
         return out;
-    const QList<ViewerRowItem>& rows = state_->rows()->rows();
+    const QList<ViewerRowItem>& rows = rows_->rows();
     if (index < 0 || index >= rows.size() || rows[index].type != ViewerRowType::focusHeader)
         return out;
     if (const LawNode* node = rows[index].node()) {
@@ -326,6 +325,6 @@ QVariantMap FixedSectionTexts::banner(int index) const {
 }
 
 void FixedSectionTexts::openSource() const {
-    if (state_)
-        fixed_section::openSourceAddress(fixed_section::sourceAddress(state_->law()));
+    if (rows_)
+        fixed_section::openSourceAddress(fixed_section::sourceAddress(rows_->context().law()));
 }

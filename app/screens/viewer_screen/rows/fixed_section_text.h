@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/law.h"
-#include "screens/viewer_screen/viewer_screen.h"
+#include "screens/viewer_screen/rows/viewer_row_model.h"
 
 #include <QList>
 #include <QObject>
@@ -95,17 +95,17 @@ QString focusBannerLine(const LawNode& node);
 
 } // namespace fixed_section
 
-// The fixed-section texts for the views, over the screen's regulation.
+// The fixed-section texts for the views, over the screen's rows and the regulation they were
+// built from.
 class FixedSectionTexts : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ViewerScreenState* screenState READ screenState WRITE setScreenState NOTIFY
-                   screenStateChanged)
+    Q_PROPERTY(ViewerRowModel* rows READ rows WRITE setRows NOTIFY rowsChanged)
 public:
     explicit FixedSectionTexts(QObject* parent = nullptr);
 
-    ViewerScreenState* screenState() const { return state_; }
-    void setScreenState(ViewerScreenState* state);
+    ViewerRowModel* rows() const { return rows_; }
+    void setRows(ViewerRowModel* rows);
 
     // The texts of one row type ("title", "metadata", "closing", "explanationHeader",
     // "explanationFooter", ...), as a map the view reads.
@@ -116,8 +116,8 @@ public:
     Q_INVOKABLE void openSource() const;
 
 signals:
-    void screenStateChanged();
+    void rowsChanged();
 
 private:
-    QPointer<ViewerScreenState> state_;
+    QPointer<ViewerRowModel> rows_;
 };

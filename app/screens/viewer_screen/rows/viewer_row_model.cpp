@@ -53,6 +53,7 @@ QHash<int, QByteArray> ViewerRowModel::roleNames() const {
         {IsLastRole, "isLast"},
         {NodeIdRole, "nodeId"},
         {NodeTypeRole, "nodeType"},
+        {NodeIsContainerRole, "nodeIsContainer"},
         {NodeNumberRole, "nodeNumber"},
         {NodeTitleRole, "nodeTitle"},
         {NodeContentRole, "nodeContent"},
@@ -162,6 +163,7 @@ QVariant ViewerRowModel::data(const QModelIndex& index, int role) const {
         case ContainerTrailingRole:
         case ContinuationTrailingRole:
             return QVariantList();
+        case NodeIsContainerRole:
         case HasContinuationRole:
         case ExplanationExpandedRole:
         case BookmarkedRole:
@@ -178,6 +180,8 @@ QVariant ViewerRowModel::data(const QModelIndex& index, int role) const {
         return node->id;
     case NodeTypeRole:
         return node->type;
+    case NodeIsContainerRole:
+        return isContainer(node->type);
     case NodeNumberRole:
         return node->number;
     case NodeTitleRole:

@@ -10,6 +10,8 @@
 class ViewerRowContext {
 public:
     virtual ~ViewerRowContext() = default;
+    // The regulation the rows were built from.
+    virtual const Law& law() const = 0;
     virtual double fontSize() const = 0;
     virtual bool isExplanationExpanded(const QString& nodeId) const = 0;
     virtual bool isBookmarked(const QString& nodeId) const = 0;
@@ -35,6 +37,7 @@ public:
         IsLastRole,
         NodeIdRole, // node rows and the focus banner: the node's fields
         NodeTypeRole,
+        NodeIsContainerRole, // the node's type is a container's (isContainer)
         NodeNumberRole,
         NodeTitleRole,
         NodeContentRole,
@@ -65,6 +68,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    const ViewerRowContext& context() const { return *context_; }
     int count() const { return int(rows_.size()); }
     const QList<ViewerRowItem>& rows() const { return rows_; }
     // The position of the first row with the key, -1 when none has it.

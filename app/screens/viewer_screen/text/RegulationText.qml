@@ -50,7 +50,7 @@ Item {
     RegulationTextDocument {
         id: binder
         textDocument: edit.textDocument
-        screenState: root.screenState
+        pieceCache: root.screenState ? root.screenState.pieceCache : null
         width: edit.width
         html: root.html
         pasalExplanation: root.pasalExplanation

@@ -1,7 +1,5 @@
 #include "screens/viewer_screen/text/regulation_text_document.h"
 
-#include "screens/viewer_screen/viewer_screen.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QVariantMap>
@@ -34,17 +32,17 @@ void RegulationTextDocument::componentComplete() {
     rebuild();
 }
 
-void RegulationTextDocument::changed() {
-    emit inputChanged();
+void RegulationTextDocument::rebuildWhenComplete() {
     if (complete_)
         rebuild();
 }
 
-#define KAVORIND_SETTER(member, value)                                                             \
+#define KAVORIND_SETTER(member, value, signal)                                                     \
     if (member == value)                                                                           \
         return;                                                                                    \
     member = value;                                                                                \
-    changed();
+    emit signal();                                                                                 \
+    rebuildWhenComplete();
 
 void RegulationTextDocument::setTextDocument(QQuickTextDocument* document) {
     if (textDocument_ == document)
@@ -52,15 +50,17 @@ void RegulationTextDocument::setTextDocument(QQuickTextDocument* document) {
     if (layoutConnection_)
         disconnect(layoutConnection_);
     textDocument_ = document;
-    changed();
+    emit textDocumentChanged();
+    rebuildWhenComplete();
 }
 
-void RegulationTextDocument::setScreenState(ViewerScreenState* state) {
-    if (screenState_ == state)
+void RegulationTextDocument::setPieceCache(PieceCache* cache) {
+    if (pieceCache_ == cache)
         return;
-    screenState_ = state;
+    pieceCache_ = cache;
     piecesStale_ = true;
-    changed();
+    emit pieceCacheChanged();
+    rebuildWhenComplete();
 }
 
 void RegulationTextDocument::setHtml(const QString& html) {
@@ -68,7 +68,8 @@ void RegulationTextDocument::setHtml(const QString& html) {
         return;
     html_ = html;
     piecesStale_ = true;
-    changed();
+    emit markupChanged();
+    rebuildWhenComplete();
 }
 
 void RegulationTextDocument::setPasalExplanation(bool on) {
@@ -76,41 +77,42 @@ void RegulationTextDocument::setPasalExplanation(bool on) {
         return;
     pasal_ = on;
     piecesStale_ = true;
-    changed();
+    emit markupChanged();
+    rebuildWhenComplete();
 }
 
 void RegulationTextDocument::setFontFamily(const QString& family) {
-    KAVORIND_SETTER(options_.style.family, family)
+    KAVORIND_SETTER(options_.style.family, family, styleChanged)
 }
 void RegulationTextDocument::setFontSize(qreal size) {
-    KAVORIND_SETTER(options_.style.pixelSize, size)
+    KAVORIND_SETTER(options_.style.pixelSize, size, styleChanged)
 }
 void RegulationTextDocument::setBold(bool on) {
-    KAVORIND_SETTER(options_.style.bold, on)
+    KAVORIND_SETTER(options_.style.bold, on, styleChanged)
 }
 void RegulationTextDocument::setItalic(bool on) {
-    KAVORIND_SETTER(options_.style.italic, on)
+    KAVORIND_SETTER(options_.style.italic, on, styleChanged)
 }
 void RegulationTextDocument::setAlignment(int alignment) {
-    KAVORIND_SETTER(options_.alignment, Qt::Alignment(alignment))
+    KAVORIND_SETTER(options_.alignment, Qt::Alignment(alignment), styleChanged)
 }
 void RegulationTextDocument::setWindowWidth(qreal width) {
-    KAVORIND_SETTER(options_.windowWidth, width)
+    KAVORIND_SETTER(options_.windowWidth, width, geometryChanged)
 }
 void RegulationTextDocument::setParentLeftPadding(qreal padding) {
-    KAVORIND_SETTER(options_.parentLeftPadding, padding)
+    KAVORIND_SETTER(options_.parentLeftPadding, padding, geometryChanged)
 }
 void RegulationTextDocument::setParentRightPadding(qreal padding) {
-    KAVORIND_SETTER(options_.parentRightPadding, padding)
+    KAVORIND_SETTER(options_.parentRightPadding, padding, geometryChanged)
 }
 void RegulationTextDocument::setWidth(qreal width) {
-    KAVORIND_SETTER(options_.width, width)
+    KAVORIND_SETTER(options_.width, width, geometryChanged)
 }
 void RegulationTextDocument::setLinkColor(const QColor& color) {
-    KAVORIND_SETTER(options_.linkColor, color)
+    KAVORIND_SETTER(options_.linkColor, color, colorsChanged)
 }
 void RegulationTextDocument::setErrorColor(const QColor& color) {
-    KAVORIND_SETTER(options_.errorColor, color)
+    KAVORIND_SETTER(options_.errorColor, color, colorsChanged)
 }
 
 void RegulationTextDocument::setTrailing(const QVariantList& trailing) {
@@ -125,7 +127,8 @@ void RegulationTextDocument::setTrailing(const QVariantList& trailing) {
                                      box.value(QStringLiteral("height")).toDouble(),
                                      box.value(QStringLiteral("gap")).toDouble()});
     }
-    changed();
+    emit trailingChanged();
+    rebuildWhenComplete();
 }
 
 #undef KAVORIND_SETTER
@@ -135,9 +138,9 @@ void RegulationTextDocument::rebuild() {
     if (!doc || options_.width <= 0)
         return;
     if (piecesStale_ || !pieces_) {
-        pieces_ = screenState_ ? screenState_->pieces(html_, pasal_)
-                               : std::make_shared<const rich_text::Pieces>(
-                                     rich_text::parseHtmlToTextSpans(html_, {pasal_}));
+        pieces_ = pieceCache_ ? pieceCache_->pieces(html_, pasal_)
+                              : std::make_shared<const rich_text::Pieces>(
+                                    rich_text::parseHtmlToTextSpans(html_, {pasal_}));
         piecesStale_ = false;
     }
     building_ = true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "regulation_text/rich_text_document.h"
-#include "screens/viewer_screen/viewer_screen.h"
+#include "screens/viewer_screen/text/piece_cache.h"
 
 #include <QColor>
 #include <QObject>
@@ -14,13 +14,14 @@
 #include <memory>
 
 // Fills a read-only TextEdit with one paragraph of regulation text: the HTML is parsed by the
-// viewer's renderer (through the screen's cache), drawn into the TextEdit's document, and the
-// inline boxes are reported in `overlays` for the caller to lay its items over:
+// viewer's renderer (through the screen's piece cache when one is given), drawn into the
+// TextEdit's document, and the inline boxes are reported in `overlays` for the caller to lay its
+// items over:
 //
 //     TextEdit { id: edit; readOnly: true; wrapMode: TextEdit.Wrap; width: ... }
 //     RegulationTextDocument {
 //         textDocument: edit.textDocument; width: edit.width; html: model.nodeContent
-//         screenState: page.screenState; fontFamily: ...; fontSize: ...; windowWidth: ...
+//         pieceCache: page.screenState.pieceCache; fontFamily: ...; fontSize: ...; windowWidth: ...
 //     }
 //
 // Each overlay is a map: kind ("formula", "superscript", "subscript", "box"), x, y, width,
@@ -30,30 +31,32 @@ class RegulationTextDocument : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QQuickTextDocument* textDocument READ textDocument WRITE setTextDocument NOTIFY
-                   inputChanged)
+                   textDocumentChanged)
+    Q_PROPERTY(PieceCache* pieceCache READ pieceCache WRITE setPieceCache NOTIFY pieceCacheChanged)
+    // The markup and how it is read.
+    Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY markupChanged)
     Q_PROPERTY(
-        ViewerScreenState* screenState READ screenState WRITE setScreenState NOTIFY inputChanged)
-    Q_PROPERTY(QString html READ html WRITE setHtml NOTIFY inputChanged)
-    Q_PROPERTY(
-        bool pasalExplanation READ pasalExplanation WRITE setPasalExplanation NOTIFY inputChanged)
-    Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY inputChanged)
-    Q_PROPERTY(qreal fontSize READ fontSize WRITE setFontSize NOTIFY inputChanged)
-    Q_PROPERTY(bool bold READ bold WRITE setBold NOTIFY inputChanged)
-    Q_PROPERTY(bool italic READ italic WRITE setItalic NOTIFY inputChanged)
+        bool pasalExplanation READ pasalExplanation WRITE setPasalExplanation NOTIFY markupChanged)
+    // The text style.
+    Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY styleChanged)
+    Q_PROPERTY(qreal fontSize READ fontSize WRITE setFontSize NOTIFY styleChanged)
+    Q_PROPERTY(bool bold READ bold WRITE setBold NOTIFY styleChanged)
+    Q_PROPERTY(bool italic READ italic WRITE setItalic NOTIFY styleChanged)
     // Qt.AlignJustify (default), Qt.AlignHCenter or Qt.AlignLeft.
-    Q_PROPERTY(int alignment READ alignment WRITE setAlignment NOTIFY inputChanged)
-    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY inputChanged)
+    Q_PROPERTY(int alignment READ alignment WRITE setAlignment NOTIFY styleChanged)
+    // The widths the layout depends on.
+    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY geometryChanged)
     Q_PROPERTY(qreal parentLeftPadding READ parentLeftPadding WRITE setParentLeftPadding NOTIFY
-                   inputChanged)
+                   geometryChanged)
     Q_PROPERTY(qreal parentRightPadding READ parentRightPadding WRITE setParentRightPadding NOTIFY
-                   inputChanged)
+                   geometryChanged)
     // The paragraph's width (the TextEdit's width).
-    Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY inputChanged)
-    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY inputChanged)
-    Q_PROPERTY(QColor errorColor READ errorColor WRITE setErrorColor NOTIFY inputChanged)
+    Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY geometryChanged)
+    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY colorsChanged)
+    Q_PROPERTY(QColor errorColor READ errorColor WRITE setErrorColor NOTIFY colorsChanged)
     // Inline boxes after the text: maps with id, width, height and gap (as the row model's
     // trailing lists give them).
-    Q_PROPERTY(QVariantList trailing READ trailing WRITE setTrailing NOTIFY inputChanged)
+    Q_PROPERTY(QVariantList trailing READ trailing WRITE setTrailing NOTIFY trailingChanged)
     Q_PROPERTY(QVariantList overlays READ overlays NOTIFY overlaysChanged)
     // The baseline of the first line of text, from the document's top (0 without text), so that a
     // label beside the paragraph can stand on the same line.
@@ -64,8 +67,8 @@ public:
 
     QQuickTextDocument* textDocument() const { return textDocument_; }
     void setTextDocument(QQuickTextDocument* document);
-    ViewerScreenState* screenState() const { return screenState_; }
-    void setScreenState(ViewerScreenState* state);
+    PieceCache* pieceCache() const { return pieceCache_; }
+    void setPieceCache(PieceCache* cache);
     QString html() const { return html_; }
     void setHtml(const QString& html);
     bool pasalExplanation() const { return pasal_; }
@@ -104,16 +107,23 @@ public:
     int buildCount() const { return builds_; }
 
 signals:
-    void inputChanged();
+    void textDocumentChanged();
+    void pieceCacheChanged();
+    void markupChanged();
+    void styleChanged();
+    void geometryChanged();
+    void colorsChanged();
+    void trailingChanged();
     void overlaysChanged();
 
 private:
-    void changed();
+    // After a change of an input: rebuilds, once the component is complete.
+    void rebuildWhenComplete();
     void rebuild();
     void updateOverlays();
 
     QPointer<QQuickTextDocument> textDocument_;
-    QPointer<ViewerScreenState> screenState_;
+    QPointer<PieceCache> pieceCache_;
     QString html_;
     bool pasal_ = false;
     rich_text::LayoutOptions options_;
