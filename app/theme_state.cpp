@@ -30,5 +30,5 @@ void ThemeState::update() {
     if (dark == dark_)
         return;
     dark_ = dark;
-    emit changed();
+    emit themeChanged();
 }

@@ -19,26 +19,26 @@ class ThemeState : public QObject {
     QML_NAMED_ELEMENT(AppTheme)
     QML_SINGLETON
     KAVORIND_QML_INSTANCE(ThemeState)
-    Q_PROPERTY(bool dark READ dark NOTIFY changed)
+    Q_PROPERTY(bool dark READ dark NOTIFY themeChanged)
     Q_PROPERTY(QColor seed READ seed CONSTANT)
-    Q_PROPERTY(QColor appBarBackground READ appBarBackground NOTIFY changed)
-    Q_PROPERTY(QColor appBarForeground READ appBarForeground NOTIFY changed)
-    Q_PROPERTY(QColor primary READ primary NOTIFY changed)
-    Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
-    Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor onPrimaryContainer READ onPrimaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
-    Q_PROPERTY(QColor secondaryContainer READ secondaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor onSecondaryContainer READ onSecondaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY changed)
-    Q_PROPERTY(QColor error READ error NOTIFY changed)
-    Q_PROPERTY(QColor background READ background NOTIFY changed)
-    Q_PROPERTY(QColor surface READ surface NOTIFY changed)
-    Q_PROPERTY(QColor onSurface READ onSurface NOTIFY changed)
-    Q_PROPERTY(QColor surfaceVariant READ surfaceVariant NOTIFY changed)
-    Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY changed)
-    Q_PROPERTY(QColor outline READ outline NOTIFY changed)
-    Q_PROPERTY(QColor outlineVariant READ outlineVariant NOTIFY changed)
+    Q_PROPERTY(QColor appBarBackground READ appBarBackground NOTIFY themeChanged)
+    Q_PROPERTY(QColor appBarForeground READ appBarForeground NOTIFY themeChanged)
+    Q_PROPERTY(QColor primary READ primary NOTIFY themeChanged)
+    Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY themeChanged)
+    Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor onPrimaryContainer READ onPrimaryContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY themeChanged)
+    Q_PROPERTY(QColor secondaryContainer READ secondaryContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor onSecondaryContainer READ onSecondaryContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY themeChanged)
+    Q_PROPERTY(QColor error READ error NOTIFY themeChanged)
+    Q_PROPERTY(QColor background READ background NOTIFY themeChanged)
+    Q_PROPERTY(QColor surface READ surface NOTIFY themeChanged)
+    Q_PROPERTY(QColor onSurface READ onSurface NOTIFY themeChanged)
+    Q_PROPERTY(QColor surfaceVariant READ surfaceVariant NOTIFY themeChanged)
+    Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY themeChanged)
+    Q_PROPERTY(QColor outline READ outline NOTIFY themeChanged)
+    Q_PROPERTY(QColor outlineVariant READ outlineVariant NOTIFY themeChanged)
 
     // The roles of the design beside the scheme: Material palette colours that the screens draw
     // with, each with its value in the light and in the dark theme; a fixed role (CONSTANT) is the
@@ -46,10 +46,10 @@ class ThemeState : public QObject {
 
     // The reading page of the viewer and what the regulation's text draws on it: a link, a part
     // that could not be drawn (a formula), a provision that carries a note.
-    Q_PROPERTY(QColor pageSurface READ pageSurface NOTIFY changed)
-    Q_PROPERTY(QColor pageLink READ pageLink NOTIFY changed)
-    Q_PROPERTY(QColor pageError READ pageError NOTIFY changed)
-    Q_PROPERTY(QColor noteHighlight READ noteHighlight NOTIFY changed)
+    Q_PROPERTY(QColor pageSurface READ pageSurface NOTIFY themeChanged)
+    Q_PROPERTY(QColor pageLink READ pageLink NOTIFY themeChanged)
+    Q_PROPERTY(QColor pageError READ pageError NOTIFY themeChanged)
+    Q_PROPERTY(QColor noteHighlight READ noteHighlight NOTIFY themeChanged)
 
     // Marks of the reading page in blue accent: the banner of the focused provision (its accent,
     // fill, border and caption), the amendment badge, the explanation's box, label, toggle and
@@ -60,7 +60,7 @@ class ThemeState : public QObject {
     Q_PROPERTY(QColor focusLabel READ focusLabel CONSTANT)
     Q_PROPERTY(QColor amendmentBadge READ amendmentBadge CONSTANT)
     Q_PROPERTY(QColor onAmendmentBadge READ onAmendmentBadge CONSTANT)
-    Q_PROPERTY(QColor explanationContainer READ explanationContainer NOTIFY changed)
+    Q_PROPERTY(QColor explanationContainer READ explanationContainer NOTIFY themeChanged)
     Q_PROPERTY(QColor explanationRule READ explanationRule CONSTANT)
     Q_PROPERTY(QColor explanationLabel READ explanationLabel CONSTANT)
     Q_PROPERTY(QColor explanationToggle READ explanationToggle CONSTANT)
@@ -68,30 +68,30 @@ class ThemeState : public QObject {
 
     // The amber cards: the regulation's metadata in the viewer; the library's disclaimer, whose
     // title and link the legal screen's disclaimer shares; the fill of that warning card.
-    Q_PROPERTY(QColor metadataContainer READ metadataContainer NOTIFY changed)
-    Q_PROPERTY(QColor metadataOutline READ metadataOutline NOTIFY changed)
-    Q_PROPERTY(QColor metadataTitle READ metadataTitle NOTIFY changed)
-    Q_PROPERTY(QColor metadataText READ metadataText NOTIFY changed)
-    Q_PROPERTY(QColor metadataLink READ metadataLink NOTIFY changed)
-    Q_PROPERTY(QColor disclaimerContainer READ disclaimerContainer NOTIFY changed)
-    Q_PROPERTY(QColor disclaimerOutline READ disclaimerOutline NOTIFY changed)
-    Q_PROPERTY(QColor disclaimerIcon READ disclaimerIcon NOTIFY changed)
-    Q_PROPERTY(QColor onDisclaimerContainer READ onDisclaimerContainer NOTIFY changed)
-    Q_PROPERTY(QColor disclaimerLink READ disclaimerLink NOTIFY changed)
-    Q_PROPERTY(QColor warningContainer READ warningContainer NOTIFY changed)
+    Q_PROPERTY(QColor metadataContainer READ metadataContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor metadataOutline READ metadataOutline NOTIFY themeChanged)
+    Q_PROPERTY(QColor metadataTitle READ metadataTitle NOTIFY themeChanged)
+    Q_PROPERTY(QColor metadataText READ metadataText NOTIFY themeChanged)
+    Q_PROPERTY(QColor metadataLink READ metadataLink NOTIFY themeChanged)
+    Q_PROPERTY(QColor disclaimerContainer READ disclaimerContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor disclaimerOutline READ disclaimerOutline NOTIFY themeChanged)
+    Q_PROPERTY(QColor disclaimerIcon READ disclaimerIcon NOTIFY themeChanged)
+    Q_PROPERTY(QColor onDisclaimerContainer READ onDisclaimerContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor disclaimerLink READ disclaimerLink NOTIFY themeChanged)
+    Q_PROPERTY(QColor warningContainer READ warningContainer NOTIFY themeChanged)
 
     // Cards, bars and fields that follow the theme: a raised card with its border and secondary
     // text, a bottom action bar, a filled text field, a blue information badge; and teal (text and
     // icons, a chip's fill, a filled button).
-    Q_PROPERTY(QColor cardSurface READ cardSurface NOTIFY changed)
-    Q_PROPERTY(QColor cardOutline READ cardOutline NOTIFY changed)
-    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY changed)
-    Q_PROPERTY(QColor bottomBarSurface READ bottomBarSurface NOTIFY changed)
-    Q_PROPERTY(QColor fieldContainer READ fieldContainer NOTIFY changed)
-    Q_PROPERTY(QColor infoContainer READ infoContainer NOTIFY changed)
-    Q_PROPERTY(QColor teal READ teal NOTIFY changed)
-    Q_PROPERTY(QColor tealContainer READ tealContainer NOTIFY changed)
-    Q_PROPERTY(QColor tealButton READ tealButton NOTIFY changed)
+    Q_PROPERTY(QColor cardSurface READ cardSurface NOTIFY themeChanged)
+    Q_PROPERTY(QColor cardOutline READ cardOutline NOTIFY themeChanged)
+    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY themeChanged)
+    Q_PROPERTY(QColor bottomBarSurface READ bottomBarSurface NOTIFY themeChanged)
+    Q_PROPERTY(QColor fieldContainer READ fieldContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor infoContainer READ infoContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor teal READ teal NOTIFY themeChanged)
+    Q_PROPERTY(QColor tealContainer READ tealContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor tealButton READ tealButton NOTIFY themeChanged)
 
     // Fixed: the brand's deep purples (accents of dialogs and controls, filled buttons, action
     // icons, selected chips, a badge's fill), the content drawn on filled colours, and purple with
@@ -307,7 +307,8 @@ public:
     int transitionMs() const { return 200; }
 
 signals:
-    void changed();
+    // Light became dark or the other way: every role that depends on it changed.
+    void themeChanged();
 
 private:
     void update();

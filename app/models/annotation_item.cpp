@@ -1,58 +1,26 @@
 #include "models/annotation_item.h"
 
-#include "models/item_id_scheme.h"
-#include "models/record_json.h"
-
 AnnotationItem::AnnotationItem(Fields f)
-    : lawId(std::move(f.lawId))
-    , lawTitle(std::move(f.lawTitle))
-    , nodeId(std::move(f.nodeId))
-    , nodeType(std::move(f.nodeType))
-    , nodeNumber(std::move(f.nodeNumber))
-    , nodeTitle(std::move(f.nodeTitle))
-    , nodeContent(std::move(f.nodeContent))
+    : SavedItem(f)
     , note(std::move(f.note))
-    , link(std::move(f.link))
-    , folderId(std::move(f.folderId))
-    , timestamp(f.timestamp) {
-    id = f.id && !f.id->isEmpty() ? *f.id : ItemIdScheme::make(nodeId, folderId, timestamp);
-}
+    , link(std::move(f.link)) {}
 
 AnnotationItem AnnotationItem::fromJson(const boost::json::value& json) {
     const boost::json::object& o = record_json::object(json);
-    std::optional<IsoDateTime> readingTime;
-    const record_json::Time time = record_json::time(o, "timestamp", readingTime);
-    AnnotationItem a({
-        .folderId = record_json::nullableText(o, "folderId"),
-        .lawId = record_json::text(o, "lawId"),
-        .lawTitle = record_json::text(o, "lawTitle"),
-        .link = record_json::nullableText(o, "link"),
-        .nodeContent = record_json::text(o, "nodeContent"),
-        .nodeId = record_json::text(o, "nodeId"),
-        .nodeNumber = record_json::text(o, "nodeNumber"),
-        .nodeTitle = record_json::text(o, "nodeTitle"),
-        .nodeType = record_json::text(o, "nodeType"),
-        .note = record_json::text(o, "note"),
-        .timestamp = time.value,
-        .id = record_json::idTextForm(o),
-    });
-    a.timestampWasAbsent = time.absent;
+    Fields f;
+    const bool timeAbsent = readShared(o, f);
+    f.link = record_json::nullableText(o, "link");
+    f.note = record_json::text(o, "note");
+    AnnotationItem a(std::move(f));
+    a.timestampWasAbsent = timeAbsent;
     return a;
 }
 
 boost::json::object AnnotationItem::toJson() const {
     boost::json::object o;
-    o["id"] = record_json::textValue(id);
-    o["lawId"] = record_json::textValue(lawId);
-    o["lawTitle"] = record_json::textValue(lawTitle);
-    o["nodeId"] = record_json::textValue(nodeId);
-    o["nodeType"] = record_json::textValue(nodeType);
-    o["nodeNumber"] = record_json::textValue(nodeNumber);
-    o["nodeTitle"] = record_json::textValue(nodeTitle);
-    o["nodeContent"] = record_json::textValue(nodeContent);
+    writeLeadingKeys(o);
     o["note"] = record_json::textValue(note);
     o["link"] = record_json::nullableTextValue(link);
-    o["folderId"] = record_json::nullableTextValue(folderId);
-    o["timestamp"] = record_json::textValue(timestamp.toIsoString());
+    writeTrailingKeys(o);
     return o;
 }
