@@ -4,6 +4,7 @@
 #include "fake_service.h"
 
 #include "app_state.h"
+#include "app_window.h"
 #include "links/deep_link_helper.h"
 #include "navigator.h"
 #include "platform/url_scheme_registration.h"
@@ -70,13 +71,8 @@ void TestDeepLinkRoot::initTestCase() {
     service_->addRegulation(regulation("uu-2-2021", "Otonomi Khusus"));
     qputenv("KAVORIND_API_BASE_URL", service_->baseUrl().toUtf8());
     engine_ = new QQmlApplicationEngine(this);
-    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
     QCoro::waitFor(AppState::get<DatabaseProvider>()->waitUntilIdle());
 }
 

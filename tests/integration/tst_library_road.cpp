@@ -2,6 +2,7 @@
 // library to the catalogue, a search, two downloads, back to the library, a search by a word of
 // one article, and opening that regulation in the viewer.
 #include "app_state.h"
+#include "app_window.h"
 #include "fake_service.h"
 #include "navigator.h"
 #include "providers/database_provider.h"
@@ -103,14 +104,9 @@ void TestLibraryRoad::initTestCase() {
     qputenv("KAVORIND_API_BASE_URL", service_->baseUrl().toUtf8());
 
     engine_ = new QQmlApplicationEngine(this);
-    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
-    window_->show();
     window_->requestActivate();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
     QVERIFY(QTest::qWaitForWindowActive(window_));
     QCoro::waitFor(AppState::get<DatabaseProvider>()->waitUntilIdle());
 }

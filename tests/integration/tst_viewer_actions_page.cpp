@@ -1,11 +1,11 @@
 // The provision actions through the real viewer page in the application's window (offscreen):
 // a tap on a provision's bookmark icon bookmarks it, a second tap opens the folder dialog, and the
 // note icon's dialog writes a note; the icons follow the stores.
+#include "app_window.h"
 #include "screens/viewer_screen/actions/store_viewer_marks.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "viewer_actions_env.h"
 
-#include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -14,23 +14,7 @@
 
 using namespace viewer_actions_test;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QList<QQuickItem*> itemsBelow(QQuickItem* root) {
-    QList<QQuickItem*> out;
-    QList<QQuickItem*> todo{root};
-    while (!todo.isEmpty()) {
-        QQuickItem* item = todo.takeLast();
-        for (QQuickItem* child : item->childItems()) {
-            out << child;
-            todo << child;
-        }
-    }
-    return out;
-}
-
-} // namespace
+using test_support::itemsBelow;
 
 class TestViewerActionsPage : public QObject {
     Q_OBJECT
@@ -55,15 +39,9 @@ void TestViewerActionsPage::initTestCase() {
     // The application's own holders upload nowhere (a closed port on this machine).
     qputenv("KAVORIND_API_BASE_URL", "http://127.0.0.1:9/api");
     home_ = std::make_unique<test_support::TempHome>();
-    QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
     engine_ = new QQmlApplicationEngine(this);
-    engine_->addImportPath(u"qrc:/qt/qml"_s);
-    engine_->load(QUrl(u"qrc:/qt/qml/Kavorind/MyApp.qml"_s));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
 }
 
 void TestViewerActionsPage::cleanupTestCase() {

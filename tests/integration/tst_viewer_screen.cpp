@@ -2,16 +2,17 @@
 // scrolling to a far row of the large generated regulation, the row opened at, link taps on
 // rendered text, and the page owning its state.
 #include "app_state.h"
+#include "app_window.h"
 #include "models/law.h"
 #include "navigator.h"
 #include "regulation_generator.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "test_support.h"
 #include "utils/notification_helper.h"
+#include "viewer_page_probe.h"
 #include "widgets/messenger.h"
 
 #include <QColor>
-#include <QFontDatabase>
 #include <QPropertyAnimation>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -20,26 +21,13 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using test_support::itemsBelow;
 
 namespace {
 
 Law loadFixture(const QString& name) {
     return Law::fromJsonText(
         test_support::readFixture(u"regulations/"_s + name + u".json"_s).toStdString());
-}
-
-// Every item below root in the visual tree.
-QList<QQuickItem*> itemsBelow(QQuickItem* root) {
-    QList<QQuickItem*> out;
-    QList<QQuickItem*> todo{root};
-    while (!todo.isEmpty()) {
-        QQuickItem* item = todo.takeLast();
-        for (QQuickItem* child : item->childItems()) {
-            out << child;
-            todo << child;
-        }
-    }
-    return out;
 }
 
 QQuickItem* firstOfClass(QQuickItem* root, const QString& prefix) {
@@ -51,10 +39,7 @@ QQuickItem* firstOfClass(QQuickItem* root, const QString& prefix) {
 
 // The first item below root with the object name.
 QQuickItem* named(QQuickItem* root, const QString& objectName) {
-    for (QQuickItem* item : itemsBelow(root))
-        if (item->objectName() == objectName)
-            return item;
-    return nullptr;
+    return test_support::namedItem(root, objectName);
 }
 
 const Law& largeRegulation() {
@@ -112,15 +97,9 @@ void TestViewerScreen::initTestCase() {
     // The activity log's uploads go nowhere (a closed port on this machine).
     qputenv("KAVORIND_API_BASE_URL", "http://127.0.0.1:9/api");
     home_ = std::make_unique<test_support::TempHome>();
-    QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
     engine_ = new QQmlApplicationEngine(this);
-    engine_->addImportPath(u"qrc:/qt/qml"_s);
-    engine_->load(QUrl(u"qrc:/qt/qml/Kavorind/MyApp.qml"_s));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
 }
 
 void TestViewerScreen::cleanupTestCase() {
@@ -146,27 +125,19 @@ void TestViewerScreen::popAll() {
 }
 
 QQuickItem* TestViewerScreen::rowList() const {
-    for (QQuickItem* item : itemsBelow(window_->contentItem()))
-        if (item->objectName() == u"viewerRowList"_s)
-            return item;
-    return nullptr;
+    return ViewerPageProbe(window_).rowList();
 }
 
 QQuickItem* TestViewerScreen::builtRow(int index) const {
-    QQuickItem* item = nullptr;
-    QMetaObject::invokeMethod(rowList(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
-                              Q_ARG(int, index));
-    return item;
+    return ViewerPageProbe(window_).builtRow(index);
 }
 
 double TestViewerScreen::topOnScreen(QQuickItem* row) const {
-    return row->mapToItem(rowList(), QPointF(0, 0)).y();
+    return ViewerPageProbe(window_).topOnScreen(row);
 }
 
 void TestViewerScreen::waitForPage() {
-    QTRY_VERIFY(rowList() && rowList()->isVisible() && rowList()->height() > 0);
-    // The page's entrance.
-    QTRY_COMPARE(rowList()->mapToItem(window_->contentItem(), QPointF(0, 0)).x(), 0.0);
+    QTRY_VERIFY(ViewerPageProbe(window_).entered());
 }
 
 void TestViewerScreen::opensAboveTheCurrentScreen() {
@@ -352,8 +323,7 @@ bool TestViewerScreen::openingScrollEnded(ViewerScreenState* state) {
 }
 
 bool TestViewerScreen::atTop() const {
-    QQuickItem* first = builtRow(0);
-    return first && qAbs(topOnScreen(first) - rowList()->property("topMargin").toDouble()) < 1.0;
+    return ViewerPageProbe(window_).atTop();
 }
 
 QObject* TestViewerScreen::drawer() const {

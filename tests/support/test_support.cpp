@@ -1,12 +1,16 @@
 #include "test_support.h"
 
 #include "main.h"
+#include "service/service_client.h"
 #include "utils/debug_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMutex>
+#include <QNetworkReply>
+#include <QTimer>
 #include <QtGlobal>
 
 namespace test_support {
@@ -52,6 +56,18 @@ QString TempHome::dataDir() const {
 }
 QString TempHome::documentsDir() const {
     return dir_.path() + QStringLiteral("/documents");
+}
+
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool hasCallsUnderWay(const service::ServiceClient& client) {
+    // The client's replies live until the call that made them has handed its result on (they go
+    // with deleteLater, which QTRY_* and QTest::qWait carry out).
+    return !client.findChildren<QNetworkReply*>().isEmpty();
 }
 
 namespace {

@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+namespace service {
+class ServiceClient;
+}
+
 namespace test_support {
 
 // The folder of the test fixtures (tests/fixtures).
@@ -44,6 +48,14 @@ public:
     bool contains(const QString& line) const { return lines().contains(line); }
     void clear();
 };
+
+// Runs the event loop for ms milliseconds. Only to show that nothing more happens meanwhile: what
+// must have happened is waited for on its condition (QTRY_*, a signal spy).
+void spin(int ms);
+
+// Whether a call of the client has not ended yet: its answer (or its failure) has not come, or
+// what awaited it has not run on. Once false, a late answer has reached whoever asked for it.
+bool hasCallsUnderWay(const service::ServiceClient& client);
 
 namespace detail {
 inline QCoro::Task<std::optional<QString>> catching(QCoro::Task<void> task) {
