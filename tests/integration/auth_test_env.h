@@ -4,8 +4,10 @@
 // service's sample regulations.
 #include "providers/auth_provider.h"
 #include "service_test_env.h"
+#include "utils/async.h"
 
 #include <QCoro/QCoroTask>
+#include <QTest>
 
 #include <chrono>
 #include <memory>
@@ -47,12 +49,11 @@ struct Env : service_test::World {
     std::optional<QString> stored(const QString& key) { return QCoro::waitFor(store.read(key)); }
     void put(const QString& key, const QString& value) { QCoro::waitFor(store.write(key, value)); }
 
-    // Ends the holder's heartbeat and lets checks under way finish before it is destroyed (with
-    // the application's 8-second period no check has started in a test this short).
+    // Ends the holder's heartbeat and lets the work under way (session checks, log uploads) end
+    // before it is destroyed.
     void settle(AuthProvider& p) {
         QCoro::waitFor(p.logoutLocally());
-        if (p.timing().heartbeatInterval < std::chrono::seconds(1))
-            spin(int(p.timing().sessionCheckTimeout.count()) + 100);
+        QTRY_COMPARE_WITH_TIMEOUT(async::runningDetached(), 0, 10000);
     }
 };
 

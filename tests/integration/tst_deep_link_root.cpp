@@ -12,6 +12,7 @@
 #include "providers/database_provider.h"
 #include "screens/summary_screen/summary_screen.h"
 #include "screens/viewer_screen/viewer_screen.h"
+#include "service/service_client.h"
 #include "test_support.h"
 #include "utils/notification_helper.h"
 
@@ -80,10 +81,9 @@ void TestDeepLinkRoot::cleanupTestCase() {
     // The viewers logged their opening: let the uploads of those entries end before the service
     // goes (an upload still under way at exit would leave its work unfinished).
     auto* auth = AppState::get<AuthProvider>();
-    for (int i = 0; i < 10; ++i) {
-        QTest::qWait(20);
-        QCoro::waitFor(auth->syncPendingLogs());
-    }
+    QTRY_VERIFY_WITH_TIMEOUT((QCoro::waitFor(auth->syncPendingLogs()),
+                              !test_support::hasCallsUnderWay(service::ServiceClient::instance())),
+                             10000);
     QCoro::waitFor(AppState::get<DatabaseProvider>()->waitUntilIdle());
     delete engine_;
     engine_ = nullptr;

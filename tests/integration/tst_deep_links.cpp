@@ -7,6 +7,7 @@
 #include "navigator.h"
 #include "platform/link_source.h"
 #include "platform/url_scheme_registration.h"
+#include "utils/async.h"
 #include "utils/notification_helper.h"
 
 #include <QDir>
@@ -190,8 +191,10 @@ void TestDeepLinks::linkBeforeTheNavigatorIsDropped() {
     DeepLinkHelper helper(deps(env, &source, &opened));
     Navigator* n = NotificationHelper::navigatorKey();
     n->detach(&host_);
+    const int routing = async::runningDetached();
     helper.handleUri(QUrl(QStringLiteral("kavorind://preview/early")));
-    library_test::spin(60); // past the delay
+    // Past the delay: the routing has ended.
+    QTRY_COMPARE(async::runningDetached(), routing);
     n->attach(&host_);
     library_test::spin(60);
     QVERIFY(opened.items.isEmpty());

@@ -16,6 +16,26 @@ using namespace viewer_actions_test;
 using namespace Qt::StringLiterals;
 using test_support::itemsBelow;
 
+namespace {
+
+// The popup below root with that object name is open, its entrance over.
+bool popupOpened(QObject* root, const QString& name) {
+    for (QObject* popup : root->findChildren<QObject*>(name))
+        if (popup->property("opened").toBool())
+            return true;
+    return false;
+}
+
+// The popup below root with that object name is closed, its exit over.
+bool popupClosed(QObject* root, const QString& name) {
+    for (QObject* popup : root->findChildren<QObject*>(name))
+        if (popup->property("visible").toBool())
+            return false;
+    return true;
+}
+
+} // namespace
+
 class TestViewerActionsPage : public QObject {
     Q_OBJECT
 private slots:
@@ -104,7 +124,7 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     click(find(u"bookmarkAction"_s));
     QTRY_VERIFY(find(u"doneButton"_s));
     QTRY_COMPARE(textOf(u"bookmarkDialogTitle"_s), u"Kelola Folder Bookmark"_s);
-    QTest::qWait(300); // the dialog's entrance
+    QTRY_VERIFY(popupOpened(page.get(), u"bookmarkFolderDialog"_s));
     click(find(u"doneButton"_s));
     QTRY_VERIFY(!find(u"doneButton"_s));
 
@@ -113,7 +133,7 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     QCOMPARE(textOf(u"noteAction"_s), u"note_add"_s);
     click(noteIcon);
     QTRY_VERIFY(find(u"noteField"_s));
-    QTest::qWait(300);
+    QTRY_VERIFY(popupOpened(page.get(), u"noteDialog"_s));
     click(find(u"noteField"_s));
     QTest::sendKeyEvent(QTest::KeyAction::Click, window_, Qt::Key_unknown, u"Catatan dari layar"_s,
                         Qt::NoModifier);
@@ -135,7 +155,9 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     QTRY_COMPARE(textOf(u"referenceWaitingText"_s), u"Memeriksa pustaka online..."_s);
     QTRY_COMPARE(textOf(u"referenceOfferTitle"_s), u"Peraturan Belum Tersedia"_s);
     QTRY_VERIFY(!find(u"referenceWaitingText"_s));
-    QTest::qWait(300);
+    // The waiting indicator gone (its exit over), the offer in place.
+    QTRY_VERIFY(popupClosed(page.get(), u"referenceWaiting"_s));
+    QTRY_VERIFY(popupOpened(page.get(), u"referenceOfferDialog"_s));
     click(find(u"referenceOfferCancel"_s));
     QTRY_VERIFY(!find(u"referenceOfferTitle"_s));
     QCOMPARE(w.env.service.requests("POST", u"/regulations/request"_s).size(), 0);

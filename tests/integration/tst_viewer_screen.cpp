@@ -173,8 +173,9 @@ void TestViewerScreen::scrollsToAFarRow() {
     if (key == u"pasal-3") {
         // From far down.
         QVERIFY(state->scrollToKey(u"pasal-800"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(builtRow(state->rows()->indexOfKey(u"pasal-800"_s)), 5000);
-        QTest::qWait(700);
+        // After the animation.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ViewerPageProbe(window_).rowAtTop(state->rows()->indexOfKey(u"pasal-800"_s)), 5000);
     }
     const int index = state->rows()->indexOfKey(key);
     QVERIFY(index > 0);
@@ -394,7 +395,7 @@ void TestViewerScreen::outlineDrawerFiltersAndJumps() {
     // Laid out below each other again, at the end of the list.
     QTRY_VERIFY(named(root, u"outlineExplanation"_s)->y() > named(root, u"outlineClosing"_s)->y());
     QMetaObject::invokeMethod(named(root, u"outlineList"_s), "positionViewAtEnd");
-    QTest::qWait(100);
+    QTRY_VERIFY(named(root, u"outlineList"_s)->property("atYEnd").toBool());
 
     // "PENUTUP": the whole document with the closing section at the top (or the end).
     click(named(root, u"outlineClosing"_s));
