@@ -14,10 +14,10 @@ class QQuickWindow;
 //
 // A pixel differs when one of its channels differs from the reference's by more than
 // kChannelTolerance; a picture matches when it has the reference's size and at most
-// kDifferingShare of its pixels differ. Measured noise: two runs (also beside a full parallel
-// test run) differ in up to about 300 pixels of text edges, by at most 3 in a channel; the
-// tolerance leaves room for anti-aliasing that another driver might shift, and still catches one
-// row's text or background in another colour (thousands of pixels).
+// kDifferingShare of its pixels differ. Measured noise: two runs, also beside a full parallel
+// test run under load, differ in up to about 450 pixels of text edges, by at most 3 in a
+// channel; the tolerance leaves room for anti-aliasing that another driver might shift, and still
+// catches one row's text or background in another colour (a short heading is about 80 pixels).
 //
 // Every picture taken is also written to the output folder (KAVORIND_SCREENSHOT_DIR, else
 // "screenshots" in the working folder) as <name>; on a mismatch, with a difference picture
