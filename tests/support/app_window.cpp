@@ -1,5 +1,8 @@
 #include "app_window.h"
 
+#include "navigator.h"
+#include "utils/notification_helper.h"
+
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -53,6 +56,16 @@ QQuickItem* namedItem(QQuickItem* root, const QString& objectName) {
 void clickCentre(QQuickWindow* window, QQuickItem* item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+void backToTheFirstRoute(QQuickWindow* window) {
+    for (QObject* object : window->findChildren<QObject*>())
+        if (object->inherits("QQuickPopup") && object->property("visible").toBool())
+            QMetaObject::invokeMethod(object, "close");
+    Navigator* navigator = NotificationHelper::navigatorKey();
+    while (navigator->depth() > 1)
+        navigator->pop();
+    QTRY_COMPARE(navigator->depth(), 1);
 }
 
 } // namespace test_support

@@ -23,4 +23,8 @@ QQuickItem* namedItem(QQuickItem* root, const QString& objectName);
 // Clicks the middle of the item.
 void clickCentre(QQuickWindow* window, QQuickItem* item);
 
+// Closes every popup of the window and goes back to the navigator's first route: what a test
+// function that failed half-way left open does not spoil the next one.
+void backToTheFirstRoute(QQuickWindow* window);
+
 } // namespace test_support

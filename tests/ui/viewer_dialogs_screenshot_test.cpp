@@ -32,6 +32,7 @@ class TestViewerDialogsScreenshot : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void shots_data();
     void shots();
 
@@ -96,6 +97,10 @@ void TestViewerDialogsScreenshot::initTestCase() {
 void TestViewerDialogsScreenshot::cleanupTestCase() {
     delete engine_;
     engine_ = nullptr;
+}
+
+void TestViewerDialogsScreenshot::cleanup() {
+    test_support::backToTheFirstRoute(window_);
 }
 
 QObject* TestViewerDialogsScreenshot::openedDialog(const QString& name) const {

@@ -23,6 +23,7 @@ class TestViewerScreenshot : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void shots_data();
     void shots();
 
@@ -44,6 +45,10 @@ void TestViewerScreenshot::initTestCase() {
 void TestViewerScreenshot::cleanupTestCase() {
     delete engine_;
     engine_ = nullptr;
+}
+
+void TestViewerScreenshot::cleanup() {
+    test_support::backToTheFirstRoute(window_);
 }
 
 void TestViewerScreenshot::shots_data() {
