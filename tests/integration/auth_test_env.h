@@ -1,17 +1,13 @@
 #pragma once
 
-// A per-test world for the account holder: a temporary home, a secure store in it, the local
-// service on a free loopback port with the service's sample regulations, and a service client
-// pointed at it with a short default deadline.
-#include "fake_service.h"
-#include "platform/secure_store.h"
+// A per-test world for the account holder: the shared service world (service_test_env.h) with the
+// service's sample regulations.
 #include "providers/auth_provider.h"
-#include "service/service_client.h"
-#include "test_support.h"
+#include "service_test_env.h"
+#include "utils/async.h"
 
 #include <QCoro/QCoroTask>
-#include <QEventLoop>
-#include <QTimer>
+#include <QTest>
 
 #include <chrono>
 #include <memory>
@@ -20,16 +16,10 @@ namespace auth_test {
 
 using namespace std::chrono_literals;
 
-inline const QString kUser = QStringLiteral("budi");
-inline const QString kEmail = QStringLiteral("budi@example.com");
-inline const QString kPassword = QStringLiteral("rahasia123");
-
-// Runs the event loop for ms milliseconds.
-inline void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using service_test::kEmail;
+using service_test::kPassword;
+using service_test::kUser;
+using test_support::spin;
 
 // Intervals short enough for tests: a 120 ms heartbeat with a 90 ms check deadline.
 inline AuthTiming fastTiming() {
@@ -39,19 +29,7 @@ inline AuthTiming fastTiming() {
     return t;
 }
 
-struct Env {
-    test_support::TempHome home;
-    fake_service::FakeService service{
-        fake_service::ServiceOptions{{QStringLiteral(KAVORIND_SERVICE_FIXTURES_DIR)}, 0}};
-    SecureStore store{SecureStore::Options{home.dataDir(), QStringLiteral("KAVOrind-test"),
-                                           SecureStore::KeyService::KeyFileOnly}};
-    service::ServiceClient client{service.baseUrl()};
-
-    Env() {
-        client.setDefaultTimeout(1500ms);
-        service.createAccount(kUser, kEmail, kPassword, QStringLiteral("Budi Santoso"));
-    }
-
+struct Env : service_test::World {
     // A holder on this world; returns once its start-up (restore and first log upload) ended.
     std::unique_ptr<AuthProvider> provider(AuthTiming timing = fastTiming()) {
         auto p = std::make_unique<AuthProvider>(&store, timing, &client);
@@ -71,12 +49,11 @@ struct Env {
     std::optional<QString> stored(const QString& key) { return QCoro::waitFor(store.read(key)); }
     void put(const QString& key, const QString& value) { QCoro::waitFor(store.write(key, value)); }
 
-    // Ends the holder's heartbeat and lets checks under way finish before it is destroyed (with
-    // the application's 8-second period no check has started in a test this short).
+    // Ends the holder's heartbeat and lets the work under way (session checks, log uploads) end
+    // before it is destroyed.
     void settle(AuthProvider& p) {
         QCoro::waitFor(p.logoutLocally());
-        if (p.timing().heartbeatInterval < std::chrono::seconds(1))
-            spin(int(p.timing().sessionCheckTimeout.count()) + 100);
+        QTRY_COMPARE_WITH_TIMEOUT(async::runningDetached(), 0, 10000);
     }
 };
 

@@ -1,20 +1,14 @@
 #pragma once
 
-// A per-test world for the library screens: a temporary home with its secure store, the local
-// service on a free loopback port, a service client pointed at it, and the account and regulation
-// holders on them; and a record of the transient messages shown.
-#include "fake_service.h"
-#include "platform/secure_store.h"
+// A per-test world for the library screens: the shared service world (service_test_env.h) and
+// the account and regulation holders on it; and a record of the transient messages shown.
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
-#include "service/service_client.h"
-#include "test_support.h"
+#include "service_test_env.h"
 #include "utils/json_text.h"
 #include "widgets/messenger.h"
 
 #include <QCoro/QCoroTask>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -23,15 +17,10 @@ namespace library_test {
 
 using namespace std::chrono_literals;
 
-inline const QString kUser = QStringLiteral("budi");
-inline const QString kEmail = QStringLiteral("budi@example.com");
-inline const QString kPassword = QStringLiteral("rahasia123");
-
-inline void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using service_test::kEmail;
+using service_test::kPassword;
+using service_test::kUser;
+using test_support::spin;
 
 // A small regulation in the service's shape: one article whose content holds the given words.
 inline boost::json::object regulation(const QString& id, const QString& title,
@@ -97,24 +86,16 @@ struct Options {
     bool sampleCatalogue = true;
 };
 
-struct Env {
-    test_support::TempHome home;
-    fake_service::FakeService service;
-    SecureStore store{SecureStore::Options{home.dataDir(), QStringLiteral("KAVOrind-test"),
-                                           SecureStore::KeyService::KeyFileOnly}};
-    service::ServiceClient client{service.baseUrl()};
+struct Env : service_test::World {
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<DatabaseProvider> db;
 
     explicit Env(Options options = Options())
-        : service(fake_service::ServiceOptions{
-              options.sampleCatalogue
-                  ? QStringList{QStringLiteral(KAVORIND_SERVICE_FIXTURES_DIR),
-                                test_support::fixturePath(QStringLiteral("regulations"))}
-                  : QStringList(),
-              0}) {
-        client.setDefaultTimeout(3000ms);
-        service.createAccount(kUser, kEmail, kPassword, QStringLiteral("Budi Santoso"));
+        : World(options.sampleCatalogue
+                    ? QStringList{QStringLiteral(KAVORIND_SERVICE_FIXTURES_DIR),
+                                  test_support::fixturePath(QStringLiteral("regulations"))}
+                    : QStringList(),
+                3000ms) {
         AuthTiming timing;
         timing.heartbeatInterval = 60s; // no heartbeat in a test this short
         auth = std::make_unique<AuthProvider>(&store, timing, &client);

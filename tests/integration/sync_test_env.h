@@ -1,23 +1,17 @@
 #pragma once
 
-// A per-test world for the synchronised lists: a temporary home, a secure store in it, the local
-// service on a free loopback port with one account, and a service client pointed at it with a
-// short deadline; and the three holders seen through one small interface, so that a test of
-// the synchronisation runs once per list.
-#include "fake_service.h"
-#include "platform/secure_store.h"
+// A per-test world for the synchronised lists: the shared service world (service_test_env.h);
+// and the three holders seen through one small interface, so that a test of the synchronisation
+// runs once per list.
 #include "providers/annotations_provider.h"
 #include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
-#include "service/service_client.h"
-#include "test_support.h"
+#include "service_test_env.h"
 #include "utils/async.h"
 #include "utils/json_text.h"
 
 #include <QCoro/QCoroTask>
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -31,9 +25,10 @@ namespace sync_test {
 
 using namespace std::chrono_literals;
 
-inline const QString kUser = QStringLiteral("budi");
-inline const QString kEmail = QStringLiteral("budi@example.com");
-inline const QString kPassword = QStringLiteral("rahasia123");
+using service_test::kEmail;
+using service_test::kPassword;
+using service_test::kUser;
+using test_support::spin;
 
 enum class Kind { folders, annotations, bookmarks };
 
@@ -260,26 +255,7 @@ public:
     SettingsProvider p;
 };
 
-// Runs the event loop for ms milliseconds.
-inline void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-struct Env {
-    test_support::TempHome home;
-    fake_service::FakeService service{
-        fake_service::ServiceOptions{{QStringLiteral(KAVORIND_SERVICE_FIXTURES_DIR)}, 0}};
-    SecureStore store{SecureStore::Options{home.dataDir(), QStringLiteral("KAVOrind-test"),
-                                           SecureStore::KeyService::KeyFileOnly}};
-    service::ServiceClient client{service.baseUrl()};
-
-    Env() {
-        client.setDefaultTimeout(1500ms);
-        service.createAccount(kUser, kEmail, kPassword, QStringLiteral("Budi Santoso"));
-    }
-
+struct Env : service_test::World {
     // Signs in as the app would have: a fresh session token, stored under "auth_token".
     QString signIn() {
         const QString token = service.signInElsewhere(kUser, kPassword);

@@ -202,13 +202,16 @@ void TestActivityLog::failedUploadKeepsTheQueue() {
 void TestActivityLog::entryLoggedDuringAnUploadGoesWithTheNext() {
     Env env;
     auto auth = env.provider();
-    env.service.script("POST", kSync, Reply::delayed(400ms).once());
+    // The first upload comes back late enough that it surely is on its way while "b" is queued
+    // (and within the deadline).
+    env.client.setDefaultTimeout(10s);
+    env.service.script("POST", kSync, Reply::delayed(3000ms).once());
     auto first = auth->logActivity(QStringLiteral("ADD_BOOKMARK"), details("a"));
     QVERIFY(env.service.waitForRequests("POST", kSync, 1));
     auto second = auth->logActivity(QStringLiteral("ADD_BOOKMARK"), details("b"));
-    QTest::qWait(100);
     // The first upload is still on its way: both entries are queued, one upload in flight.
-    QCOMPARE(idsOf(queueIn(env)), QStringList({"a", "b"}));
+    QTRY_COMPARE(idsOf(queueIn(env)), QStringList({"a", "b"}));
+    QVERIFY(test_support::hasCallsUnderWay(env.client));
     QCOMPARE(env.service.requests("POST", kSync).size(), 1);
     QCoro::waitFor(first);
     QCoro::waitFor(second);

@@ -533,9 +533,9 @@ void TestAuthSession::heartbeatEndsATakenOverSession() {
     auto auth = env.signedIn();
     Callback callback;
     callback.install(*auth);
-    QTest::qWait(300);
+    QVERIFY(env.service.waitForRequests("GET", QStringLiteral("/auth/session-check"), 1));
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
     QVERIFY(auth->isSignedIn());
-    QVERIFY(env.service.requests("GET", QStringLiteral("/auth/session-check")).size() >= 1);
 
     env.service.signInElsewhere(kUser, kPassword);
     QTRY_VERIFY_WITH_TIMEOUT(!auth->isSignedIn(), 3000);
@@ -544,8 +544,8 @@ void TestAuthSession::heartbeatEndsATakenOverSession() {
     QVERIFY(!auth->user());
     QTRY_VERIFY(!env.stored(QStringLiteral("auth_token")));
 
-    // Stopped: no further checks.
-    QTest::qWait(150);
+    // Stopped: no further checks (once a check under way has ended).
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
     const auto count = env.service.requests("GET", QStringLiteral("/auth/session-check")).size();
     QTest::qWait(400);
     QCOMPARE(env.service.requests("GET", QStringLiteral("/auth/session-check")).size(), count);
@@ -558,11 +558,10 @@ void TestAuthSession::heartbeatWithoutAnswerKeepsTheSession() {
     auto auth = env.signedIn();
     env.service.script("GET", QStringLiteral("/auth/session-check"), Reply::noAnswer());
     env.service.clearRequests();
-    QTest::qWait(750);
+    // Four ticks, each with a check that gets no answer.
+    QVERIFY(env.service.waitForRequests("GET", QStringLiteral("/auth/session-check"), 4, 20000));
     QVERIFY(auth->isSignedIn());
     QVERIFY(auth->heartbeatRunning());
-    const auto checks = env.service.requests("GET", QStringLiteral("/auth/session-check")).size();
-    QVERIFY2(checks >= 4, qPrintable(QString::number(checks)));
     env.settle(*auth);
 }
 

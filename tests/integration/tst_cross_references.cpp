@@ -311,7 +311,7 @@ void TestCrossReferences::answerAfterTheViewerClosedIsDropped() {
     QVERIFY(w.references->isWaiting());
     w.references.reset();
     QVERIFY(w.env.service.waitForRequests("GET", u"/regulations/uu-late"_s, 1));
-    QTest::qWait(400);
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(w.env.client));
     QVERIFY(messages.texts().isEmpty());
     QVERIFY(w.opened.isEmpty());
 }
@@ -328,7 +328,7 @@ void TestCrossReferences::requestResultAfterTheViewerClosedIsDropped() {
     w.references.reset();
     // The request still reaches the service; its answer shows nothing.
     QVERIFY(w.env.service.waitForRequests("POST", u"/regulations/request"_s, 1));
-    QTest::qWait(400);
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(w.env.client));
     QVERIFY(messages.texts().isEmpty());
 }
 

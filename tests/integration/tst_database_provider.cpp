@@ -11,11 +11,16 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -154,6 +159,38 @@ struct Fixture {
         return db;
     }
     QString path(const QString& sub) const { return home.path() + QLatin1Char('/') + sub; }
+};
+
+// A file that cannot be opened until release(): the test holds a write lease on it, so another
+// open of it waits in the system until the lease goes (at most the system's lease-break time,
+// 45 seconds by default). The test is told of that open by a signal, ignored meanwhile.
+class HeldFile {
+public:
+    explicit HeldFile(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC))
+        , previous_(std::signal(SIGIO, SIG_IGN)) {
+        if (fd_ < 0 || ::fcntl(fd_, F_SETLEASE, F_WRLCK) != 0)
+            qFatal("cannot hold %s: %s", qPrintable(path), strerror(errno));
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile() {
+        release();
+        std::signal(SIGIO, previous_);
+    }
+    // Someone waits to open the file.
+    bool isWaitedFor() const { return fd_ >= 0 && ::fcntl(fd_, F_GETLEASE) != F_WRLCK; }
+    void release() {
+        if (fd_ >= 0) {
+            ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_;
+    void (*previous_)(int);
 };
 
 } // namespace
@@ -761,28 +798,33 @@ void TestDatabaseProvider::workBeforeTheFolderSettingIsReadUsesIt() {
 void TestDatabaseProvider::olderLoadThatEndsLaterIsDiscarded() {
     Fixture fx;
     const QString custom = fx.path("chosen");
-    // The chosen folder holds a large damaged file, which keeps the older load busy.
-    writeBytes(custom + "/slow.json", QByteArray(48 * 1024 * 1024, 'A'));
+    // The chosen folder holds a damaged file, which the test keeps the older load from opening.
+    writeBytes(custom + "/slow.json", QByteArray(1024, 'A'));
     writeStored(custom + "/c.json", regulationJson("c", "Pilihan"));
     writeStored(fx.defaultFolder + "/d.json", regulationJson("d", "Dokumen"));
     QCoro::waitFor(writeEntry(fx.store.get(), "customStoragePath", custom));
     auto db = fx.open();
     QCOMPARE(idsOf(*db), QStringList({"d", "c"}));
+    // Threads to spare beside the one that waits for the file.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(std::max(threads, 4));
 
     test_support::LogCapture log;
+    HeldFile slow(custom + "/slow.json");
     auto older = db->loadDownloadedLaws();
     // Once the older load is reading its files, the folder is reset: the newer load scans the
-    // default folder only.
-    QTRY_VERIFY(log.contains("=== KAVOrind Storage Multi-Directory Diagnostic ==="));
+    // default folder only, and ends first.
+    QTRY_VERIFY(slow.isWaitedFor());
     QVERIFY(QCoro::waitFor(db->setCustomStoragePath(std::nullopt)));
-    const bool olderStillRunning = !log.contains("Scanning directory: " + custom);
+    QVERIFY(!log.contains("Scanning directory: " + custom));
     QCOMPARE(idsOf(*db), QStringList({"d"}));
+    slow.release();
     QCoro::waitFor(std::move(older));
+    pool->setMaxThreadCount(threads);
     QVERIFY(log.contains("Scanning directory: " + custom));
     QCOMPARE(idsOf(*db), QStringList({"d"}));
     QVERIFY(!db->errorMessage());
-    if (!olderStillRunning)
-        QSKIP("the older load ended first on this machine");
 }
 
 void TestDatabaseProvider::localUpdatedAt() {

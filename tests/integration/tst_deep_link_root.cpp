@@ -3,6 +3,7 @@
 // indicator of a fetched viewer link, and the start-up registration.
 #include "fake_service.h"
 
+#include "app_window.h"
 #include "application.h"
 #include "links/deep_link_helper.h"
 #include "navigator.h"
@@ -11,6 +12,7 @@
 #include "providers/database_provider.h"
 #include "screens/summary_screen/summary_screen.h"
 #include "screens/viewer_screen/viewer_screen.h"
+#include "service/service_client.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -72,13 +74,8 @@ void TestDeepLinkRoot::initTestCase() {
     qputenv("KAVORIND_API_BASE_URL", service_->baseUrl().toUtf8());
     engine_ = new QQmlApplicationEngine(this);
     (*app_)->provideTo(engine_);
-    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
     QCoro::waitFor((*app_)->database().waitUntilIdle());
 }
 
@@ -86,10 +83,9 @@ void TestDeepLinkRoot::cleanupTestCase() {
     // The viewers logged their opening: let the uploads of those entries end before the service
     // goes (an upload still under way at exit would leave its work unfinished).
     auto* auth = (&(*app_)->auth());
-    for (int i = 0; i < 10; ++i) {
-        QTest::qWait(20);
-        QCoro::waitFor(auth->syncPendingLogs());
-    }
+    QTRY_VERIFY_WITH_TIMEOUT((QCoro::waitFor(auth->syncPendingLogs()),
+                              !test_support::hasCallsUnderWay((*app_)->client())),
+                             10000);
     QCoro::waitFor((*app_)->database().waitUntilIdle());
     delete engine_;
     engine_ = nullptr;

@@ -7,6 +7,7 @@
 #include "navigator.h"
 #include "platform/link_source.h"
 #include "platform/url_scheme_registration.h"
+#include "utils/async.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -166,8 +167,10 @@ void TestDeepLinks::linkBeforeTheNavigatorIsDropped() {
     Opened opened;
     DeepLinkHelper helper(deps(env, &source, &opened));
     host_->detach();
+    const int routing = async::runningDetached();
     helper.handleUri(QUrl(QStringLiteral("kavorind://preview/early")));
-    library_test::spin(60); // past the delay
+    // Past the delay: the routing has ended.
+    QTRY_COMPARE(async::runningDetached(), routing);
     host_->attach();
     library_test::spin(60);
     QVERIFY(opened.items.isEmpty());

@@ -264,7 +264,7 @@ void TestEditProfileScreen::answerAfterTheScreenClosedIsDropped() {
     screen->startSave();
     QVERIFY(env.service.waitForRequests("PUT", QStringLiteral("/auth/profile"), 1));
     screen.reset();
-    spin(400);
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
     QVERIFY(messages.texts().isEmpty());
     // The holder still took the new record.
     QCOMPARE(QString::fromUtf8(env.auth->user()->at("fullname").as_string().c_str()),

@@ -326,7 +326,7 @@ void TestHomeAccountDialogs::dismissedPasswordDialogIgnoresTheResult() {
     dialog->startSave();
     dialog->dismiss();
     QVERIFY(env.service.waitForRequests("POST", QStringLiteral("/auth/change-password"), 1));
-    spin(500);
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
     QVERIFY(messages.texts().isEmpty());
     QVERIFY(closes.isEmpty());
     // The change itself took effect on the service.

@@ -2,8 +2,10 @@
 // chips, the search over the stored regulations, the empty states, the storage reset, the portal
 // link and the request-notice checks.
 #include "library_test_env.h"
+#include "navigator.h"
 #include "providers/request_notice_dialogs.h"
 #include "screens/home_screen/home_screen.h"
+#include "utils/notification_helper.h"
 
 #include <QDesktopServices>
 #include <QtTest>
@@ -315,12 +317,25 @@ void TestHomeScreen::noticeOpensADialog() {
 
 void TestHomeScreen::answersAfterTheScreenClosedAreDropped() {
     Env env;
+    storeThree(env);
     env.service.script("GET", QStringLiteral("/regulations/categories"),
                        Reply::answer(200, R"({"success":true,"data":["X"]})").after(200ms));
+    MessageRecord messages;
+    test_support::LogCapture log;
+    Navigator* navigator = NotificationHelper::navigatorKey();
+    const int depth = navigator->depth();
     auto s = screenOn(env);
     s->start();
+    QVERIFY(env.service.waitForRequests("GET", QStringLiteral("/regulations/categories"), 1));
     s.reset();
-    spin(400);
+    // The answer comes to a screen that is gone, and changes nothing.
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
+    QVERIFY(messages.shown().isEmpty());
+    QVERIFY(log.lines().filter(QStringLiteral("CMS categories")).isEmpty());
+    QCOMPARE(navigator->depth(), depth);
+    QCOMPARE(env.db->laws().size(), 3);
+    QVERIFY(!env.db->errorMessage());
+    QCOMPARE(env.service.requests("GET", QStringLiteral("*")).size(), 1);
 }
 
 QTEST_MAIN(TestHomeScreen)

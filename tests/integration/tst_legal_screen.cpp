@@ -202,7 +202,7 @@ void TestLegalScreen::anAnswerAfterTheScreenClosedChangesNothing() {
     s->start();
     QVERIFY(env.service.waitForRequests("GET", QStringLiteral("/legal"), 1));
     s.reset();
-    QTest::qWait(600);
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
     QVERIFY(!env.stored());
 }
 

@@ -1,6 +1,7 @@
 // The reading road through the real screens, offscreen, against the local service: from the empty
 // library to the catalogue, a search, two downloads, back to the library, a search by a word of
 // one article, and opening that regulation in the viewer.
+#include "app_window.h"
 #include "application.h"
 #include "fake_service.h"
 #include "navigator.h"
@@ -106,14 +107,9 @@ void TestLibraryRoad::initTestCase() {
     engine_ = new QQmlApplicationEngine(this);
 
     (*app_)->provideTo(engine_);
-    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
-    window_->show();
     window_->requestActivate();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
     QVERIFY(QTest::qWaitForWindowActive(window_));
     QCoro::waitFor((*app_)->database().waitUntilIdle());
 }

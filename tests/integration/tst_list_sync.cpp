@@ -711,21 +711,28 @@ void TestListSync::destroyedWhileWorking() {
     env.client.setDefaultTimeout(300ms);
     env.signIn();
     env.putList(k, list(k, {"a"}));
+    const int detached = async::runningDetached();
     {
         auto h = env.holder(k);
         if (moment > 0) {
             QCoro::waitFor(h->idle());
             env.service.script("*", QStringLiteral("*"), Reply::noAnswer());
-            if (moment == 1)
+            // Under way: the request has reached the service, which does not answer.
+            if (moment == 1) {
+                const qsizetype sent = env.uploads(k).size();
                 h->add(QStringLiteral("b"));
-            else
+                QTRY_COMPARE(env.uploads(k).size(), sent + 1);
+            } else {
+                const qsizetype sent = env.fetches(k).size();
                 async::startDetached(h->fetchAndMerge());
-            spin(50);
+                QTRY_COMPARE(env.fetches(k).size(), sent + 1);
+            }
         }
         h->add(QStringLiteral("c")); // waits for the load, the save or the upload before it
     }
     // The holder is gone; what it waited for ends later and touches nothing.
-    spin(500);
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
+    QTRY_COMPARE(async::runningDetached(), detached);
     QVERIFY(env.service.isListening());
 }
 

@@ -237,7 +237,8 @@ void TestPustakaScreen::olderSearchAnswerNeverReplacesANewerOne() {
     QTRY_VERIFY(settled(*s));
     const QStringList searched = {"uu-contoh-1-2024", "pp-contoh-9-2020"};
     QCOMPARE(idsOf(*s), searched);
-    spin(800); // the slow answer arrives and is dropped
+    // The slow answer arrives and is dropped.
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
     QCOMPARE(idsOf(*s), searched);
     QVERIFY(settled(*s));
 }
@@ -255,7 +256,7 @@ void TestPustakaScreen::olderPageAnswerNeverExtendsANewerList() {
     s->selectJenis(QStringLiteral("Perda"));
     QTRY_VERIFY(settled(*s));
     QCOMPARE(idsOf(*s), QStringList{"perda-1"});
-    spin(800);
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
     QCOMPARE(idsOf(*s), QStringList{"perda-1"});
     QCOMPARE(s->currentPage(), 1);
     QVERIFY(!s->hasMore());
@@ -594,11 +595,18 @@ void TestPustakaScreen::downloadRunsOnAfterTheScreenCloses() {
 void TestPustakaScreen::answersAfterTheScreenClosedAreDropped() {
     Env env;
     env.service.script("*", QStringLiteral("*"), Reply::delayed(200ms));
+    MessageRecord messages;
+    test_support::LogCapture log;
     auto s = screenOn(env);
     s->start();
     s.reset();
     QVERIFY(env.service.waitForRequests("GET", QStringLiteral("/regulations"), 1));
-    spin(400); // both answers come to a screen that is gone
+    // Both answers come to a screen that is gone, and change nothing.
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
+    QVERIFY(messages.shown().isEmpty());
+    QVERIFY(log.lines().isEmpty());
+    QVERIFY(env.db->laws().isEmpty());
+    QVERIFY(!env.db->errorMessage());
 }
 
 QTEST_MAIN(TestPustakaScreen)

@@ -183,7 +183,7 @@ struct World {
 // Waits for the typing pause (and the note list's extra pause) to end in a load.
 void searchFor(SavedListState& s, const QString& text) {
     s.onSearchChanged(text);
-    spin(80);
+    QTRY_COMPARE(s.searchQuery(), text);
     QTRY_VERIFY(!s.isLoading());
 }
 
@@ -230,14 +230,15 @@ void TestSavedLists::startDelay() {
     d.list = w.listDeps();
     d.settings = w.settings.get();
     SavedListTiming t = shortTiming();
-    t.startDelay = std::chrono::milliseconds(150);
+    // Long enough that the delay surely still runs after the short spin below.
+    t.startDelay = std::chrono::milliseconds(2000);
     BookmarksScreenState s(std::move(d), t);
     s.start();
     // Typing during the delay applies when it ends.
     s.onSearchChanged(QStringLiteral("orang"));
     spin(60);
     QVERIFY(s.isLoading()); // the placeholders stay until the delay ends
-    QTRY_VERIFY(!s.isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.isLoading(), 15000);
     QTRY_COMPARE(ids(s.filteredItems()), (QStringList{"i5", "i4"}));
 }
 

@@ -276,7 +276,7 @@ void TestServiceClient::abortAllEndsWaitingCalls() {
     async::startDetached(awaitLegal(&client, &first));
     async::startDetached(awaitLegal(&client, &second));
     QCOMPARE(async::runningDetached(), before + 2);
-    QTest::qWait(200); // both requests are on their way
+    QVERIFY(fake.waitForRequests("GET", QStringLiteral("/legal"), 2)); // both on their way
     QElapsedTimer clock;
     clock.start();
     client.abortAll();

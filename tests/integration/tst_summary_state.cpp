@@ -172,12 +172,16 @@ void TestSummaryState::answerAfterTheScreenClosedChangesNothing() {
     env.service.addRegulation(summaryRegulation());
     env.service.script("GET", QStringLiteral("/regulations/uu-11-2020/summary"),
                        fake_service::Reply::delayed(150ms));
+    MessageRecord messages;
     auto* state = new SummaryScreenState(kId, deps(env));
     state->startLoadSummary();
     delete state;
     QVERIFY(
         env.service.waitForRequests("GET", QStringLiteral("/regulations/uu-11-2020/summary"), 1));
-    library_test::spin(250); // the answer comes and finds no screen
+    // The answer comes and finds no screen.
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
+    QVERIFY(messages.texts().isEmpty());
+    QVERIFY(!env.db->isDownloaded(kId));
 }
 
 void TestSummaryState::storedRegulationOpensAtOnce() {

@@ -1,12 +1,12 @@
 // The provision actions through the real viewer page in the application's window (offscreen):
 // a tap on a provision's bookmark icon bookmarks it, a second tap opens the folder dialog, and the
 // note icon's dialog writes a note; the icons follow the stores.
+#include "app_window.h"
 #include "application.h"
 #include "screens/viewer_screen/actions/store_viewer_marks.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "viewer_actions_env.h"
 
-#include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -15,20 +15,24 @@
 
 using namespace viewer_actions_test;
 using namespace Qt::StringLiterals;
+using test_support::itemsBelow;
 
 namespace {
 
-QList<QQuickItem*> itemsBelow(QQuickItem* root) {
-    QList<QQuickItem*> out;
-    QList<QQuickItem*> todo{root};
-    while (!todo.isEmpty()) {
-        QQuickItem* item = todo.takeLast();
-        for (QQuickItem* child : item->childItems()) {
-            out << child;
-            todo << child;
-        }
-    }
-    return out;
+// The popup below root with that object name is open, its entrance over.
+bool popupOpened(QObject* root, const QString& name) {
+    for (QObject* popup : root->findChildren<QObject*>(name))
+        if (popup->property("opened").toBool())
+            return true;
+    return false;
+}
+
+// The popup below root with that object name is closed, its exit over.
+bool popupClosed(QObject* root, const QString& name) {
+    for (QObject* popup : root->findChildren<QObject*>(name))
+        if (popup->property("visible").toBool())
+            return false;
+    return true;
 }
 
 } // namespace
@@ -58,16 +62,10 @@ void TestViewerActionsPage::initTestCase() {
     qputenv("KAVORIND_API_BASE_URL", "http://127.0.0.1:9/api");
     home_ = std::make_unique<test_support::TempHome>();
     app_ = std::make_unique<test_support::TestApplication>();
-    QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
     engine_ = new QQmlApplicationEngine(this);
     (*app_)->provideTo(engine_);
-    engine_->addImportPath(u"qrc:/qt/qml"_s);
-    engine_->load(QUrl(u"qrc:/qt/qml/Kavorind/MyApp.qml"_s));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
 }
 
 void TestViewerActionsPage::cleanupTestCase() {
@@ -130,7 +128,7 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     click(find(u"bookmarkAction"_s));
     QTRY_VERIFY(find(u"doneButton"_s));
     QTRY_COMPARE(textOf(u"bookmarkDialogTitle"_s), u"Kelola Folder Bookmark"_s);
-    QTest::qWait(300); // the dialog's entrance
+    QTRY_VERIFY(popupOpened(page.get(), u"bookmarkFolderDialog"_s));
     click(find(u"doneButton"_s));
     QTRY_VERIFY(!find(u"doneButton"_s));
 
@@ -139,7 +137,7 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     QCOMPARE(textOf(u"noteAction"_s), u"note_add"_s);
     click(noteIcon);
     QTRY_VERIFY(find(u"noteField"_s));
-    QTest::qWait(300);
+    QTRY_VERIFY(popupOpened(page.get(), u"noteDialog"_s));
     click(find(u"noteField"_s));
     QTest::sendKeyEvent(QTest::KeyAction::Click, window_, Qt::Key_unknown, u"Catatan dari layar"_s,
                         Qt::NoModifier);
@@ -161,7 +159,9 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     QTRY_COMPARE(textOf(u"referenceWaitingText"_s), u"Memeriksa pustaka online..."_s);
     QTRY_COMPARE(textOf(u"referenceOfferTitle"_s), u"Peraturan Belum Tersedia"_s);
     QTRY_VERIFY(!find(u"referenceWaitingText"_s));
-    QTest::qWait(300);
+    // The waiting indicator gone (its exit over), the offer in place.
+    QTRY_VERIFY(popupClosed(page.get(), u"referenceWaiting"_s));
+    QTRY_VERIFY(popupOpened(page.get(), u"referenceOfferDialog"_s));
     click(find(u"referenceOfferCancel"_s));
     QTRY_VERIFY(!find(u"referenceOfferTitle"_s));
     QCOMPARE(w.env.service.requests("POST", u"/regulations/request"_s).size(), 0);

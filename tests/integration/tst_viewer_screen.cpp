@@ -1,16 +1,18 @@
 // The viewer screen in the application's window (offscreen): opening it with a regulation,
 // scrolling to a far row of the large generated regulation, the row opened at, link taps on
 // rendered text, and the page owning its state.
+#include "app_window.h"
 #include "application.h"
 #include "models/law.h"
 #include "navigator.h"
 #include "regulation_generator.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "test_support.h"
+#include "viewer_page_probe.h"
 #include "widgets/messenger.h"
 
 #include <QColor>
-#include <QFontDatabase>
+#include <QPropertyAnimation>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -19,26 +21,13 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using test_support::itemsBelow;
 
 namespace {
 
 Law loadFixture(const QString& name) {
     return Law::fromJsonText(
         test_support::readFixture(u"regulations/"_s + name + u".json"_s).toStdString());
-}
-
-// Every item below root in the visual tree.
-QList<QQuickItem*> itemsBelow(QQuickItem* root) {
-    QList<QQuickItem*> out;
-    QList<QQuickItem*> todo{root};
-    while (!todo.isEmpty()) {
-        QQuickItem* item = todo.takeLast();
-        for (QQuickItem* child : item->childItems()) {
-            out << child;
-            todo << child;
-        }
-    }
-    return out;
 }
 
 QQuickItem* firstOfClass(QQuickItem* root, const QString& prefix) {
@@ -50,10 +39,7 @@ QQuickItem* firstOfClass(QQuickItem* root, const QString& prefix) {
 
 // The first item below root with the object name.
 QQuickItem* named(QQuickItem* root, const QString& objectName) {
-    for (QQuickItem* item : itemsBelow(root))
-        if (item->objectName() == objectName)
-            return item;
-    return nullptr;
+    return test_support::namedItem(root, objectName);
 }
 
 const Law& largeRegulation() {
@@ -113,16 +99,10 @@ void TestViewerScreen::initTestCase() {
     qputenv("KAVORIND_API_BASE_URL", "http://127.0.0.1:9/api");
     home_ = std::make_unique<test_support::TempHome>();
     app_ = std::make_unique<test_support::TestApplication>();
-    QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
     engine_ = new QQmlApplicationEngine(this);
     (*app_)->provideTo(engine_);
-    engine_->addImportPath(u"qrc:/qt/qml"_s);
-    engine_->load(QUrl(u"qrc:/qt/qml/Kavorind/MyApp.qml"_s));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
 }
 
 void TestViewerScreen::cleanupTestCase() {
@@ -148,27 +128,19 @@ void TestViewerScreen::popAll() {
 }
 
 QQuickItem* TestViewerScreen::rowList() const {
-    for (QQuickItem* item : itemsBelow(window_->contentItem()))
-        if (item->objectName() == u"viewerRowList"_s)
-            return item;
-    return nullptr;
+    return ViewerPageProbe(window_).rowList();
 }
 
 QQuickItem* TestViewerScreen::builtRow(int index) const {
-    QQuickItem* item = nullptr;
-    QMetaObject::invokeMethod(rowList(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item),
-                              Q_ARG(int, index));
-    return item;
+    return ViewerPageProbe(window_).builtRow(index);
 }
 
 double TestViewerScreen::topOnScreen(QQuickItem* row) const {
-    return row->mapToItem(rowList(), QPointF(0, 0)).y();
+    return ViewerPageProbe(window_).topOnScreen(row);
 }
 
 void TestViewerScreen::waitForPage() {
-    QTRY_VERIFY(rowList() && rowList()->isVisible() && rowList()->height() > 0);
-    // The page's entrance.
-    QTRY_COMPARE(rowList()->mapToItem(window_->contentItem(), QPointF(0, 0)).x(), 0.0);
+    QTRY_VERIFY(ViewerPageProbe(window_).entered());
 }
 
 void TestViewerScreen::opensAboveTheCurrentScreen() {
@@ -204,8 +176,9 @@ void TestViewerScreen::scrollsToAFarRow() {
     if (key == u"pasal-3") {
         // From far down.
         QVERIFY(state->scrollToKey(u"pasal-800"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(builtRow(state->rows()->indexOfKey(u"pasal-800"_s)), 5000);
-        QTest::qWait(700);
+        // After the animation.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ViewerPageProbe(window_).rowAtTop(state->rows()->indexOfKey(u"pasal-800"_s)), 5000);
     }
     const int index = state->rows()->indexOfKey(key);
     QVERIFY(index > 0);
@@ -354,8 +327,7 @@ bool TestViewerScreen::openingScrollEnded(ViewerScreenState* state) {
 }
 
 bool TestViewerScreen::atTop() const {
-    QQuickItem* first = builtRow(0);
-    return first && qAbs(topOnScreen(first) - rowList()->property("topMargin").toDouble()) < 1.0;
+    return ViewerPageProbe(window_).atTop();
 }
 
 QObject* TestViewerScreen::drawer() const {
@@ -426,7 +398,7 @@ void TestViewerScreen::outlineDrawerFiltersAndJumps() {
     // Laid out below each other again, at the end of the list.
     QTRY_VERIFY(named(root, u"outlineExplanation"_s)->y() > named(root, u"outlineClosing"_s)->y());
     QMetaObject::invokeMethod(named(root, u"outlineList"_s), "positionViewAtEnd");
-    QTest::qWait(100);
+    QTRY_VERIFY(named(root, u"outlineList"_s)->property("atYEnd").toBool());
 
     // "PENUTUP": the whole document with the closing section at the top (or the end).
     click(named(root, u"outlineClosing"_s));

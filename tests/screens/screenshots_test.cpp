@@ -1,12 +1,15 @@
 // Pictures of the home library and the catalogue as a user sees them, in the light and the dark
 // theme: an empty library, a library of several regulations as a list, as a grid and searched,
-// the catalogue while it loads and once loaded. Saved under $KAVORIND_SCREENSHOT_DIR.
+// the catalogue while it loads and once loaded; each compared with its reference picture
+// (reference_pictures.h).
+#include "app_window.h"
 #include "application.h"
 #include "fake_service.h"
 #include "navigator.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 #include "providers/settings_provider.h"
+#include "reference_pictures.h"
 #include "screens/home_screen/home_screen.h"
 #include "screens/pustaka_screen/pustaka_screen.h"
 #include "service/service_client.h"
@@ -15,11 +18,12 @@
 #include "widgets/messenger.h"
 
 #include <QCoro/QCoroTask>
-#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QtTest>
 
 namespace {
@@ -81,19 +85,22 @@ boost::json::object sampleRegulation(const Sample& s) {
     return o;
 }
 
-QQuickItem* findItem(QObject* root, const QString& name) {
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return qobject_cast<QQuickItem*>(root);
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-    for (QObject* child : root->children())
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    return nullptr;
+void themeRows() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The placeholders' shimmer held still at one phase: the picture does not depend on the moment.
+void holdShimmers(QQuickItem* page) {
+    for (QQuickItem* item : test_support::itemsBelow(page)) {
+        if (!QByteArray(item->metaObject()->className()).startsWith("ShimmerCard"))
+            continue;
+        for (QObject* child : item->children())
+            if (child->inherits("QQuickAbstractAnimation"))
+                child->setProperty("paused", true);
+        item->setProperty("phase", 0.25);
+    }
 }
 
 } // namespace
@@ -113,22 +120,23 @@ private slots:
 private:
     QQuickItem* topPage() const;
     void setDark(bool dark);
-    void save(const QString& name);
-    void settle(int ms = 600);
+    // The theme of the row, with only the home screen open: "light" or "dark".
+    QString themeOfRowOnHome();
+    // No page transition under way.
+    void waitForTheStack();
+    // No page transition under way, and no pointer over the window (nothing shows as hovered).
+    void readyForPicture();
 
     std::unique_ptr<test_support::TempHome> home_;
     std::unique_ptr<test_support::TestApplication> app_;
     std::unique_ptr<fake_service::FakeService> service_;
     QQmlApplicationEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
-    QString outDir_;
 };
 
 void TestScreenshots::initTestCase() {
-    outDir_ = qEnvironmentVariable("KAVORIND_SCREENSHOT_DIR");
-    if (outDir_.isEmpty())
-        outDir_ = QDir::currentPath() + QStringLiteral("/screenshots");
-    QVERIFY(QDir().mkpath(outDir_));
+    // A focused text field shows its cursor steadily.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     home_ = std::make_unique<test_support::TempHome>();
     app_ = std::make_unique<test_support::TestApplication>();
     service_ = std::make_unique<fake_service::FakeService>(
@@ -142,14 +150,8 @@ void TestScreenshots::initTestCase() {
     engine_ = new QQmlApplicationEngine(this);
 
     (*app_)->provideTo(engine_);
-    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
-    window_->resize(1280, 720);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
     QCoro::waitFor((*app_)->database().waitUntilIdle());
     QCoro::waitFor((*app_)->settings().waitUntilLoaded());
 }
@@ -161,7 +163,8 @@ void TestScreenshots::cleanupTestCase() {
 }
 
 QQuickItem* TestScreenshots::topPage() const {
-    QObject* stack = findItem(window_->contentItem(), QStringLiteral("navigatorStack"));
+    QObject* stack =
+        test_support::namedItem(window_->contentItem(), QStringLiteral("navigatorStack"));
     return stack ? qvariant_cast<QQuickItem*>(stack->property("currentItem")) : nullptr;
 }
 
@@ -170,32 +173,30 @@ void TestScreenshots::setDark(bool dark) {
         (*app_)->settings().setThemeMode(dark ? ThemePreference::dark : ThemePreference::light));
 }
 
-void TestScreenshots::settle(int ms) {
-    QObject* stack = findItem(window_->contentItem(), QStringLiteral("navigatorStack"));
-    QTRY_VERIFY(!stack->property("busy").toBool());
-    QTest::qWait(ms);
+QString TestScreenshots::themeOfRowOnHome() {
+    QFETCH(bool, dark);
+    setDark(dark);
+    auto* nav = &(*app_)->navigator();
+    while (nav->depth() > 1)
+        nav->pop();
+    return dark ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
-void TestScreenshots::save(const QString& name) {
-    // No pointer over the window: nothing shows as hovered.
+void TestScreenshots::waitForTheStack() {
+    QObject* stack =
+        test_support::namedItem(window_->contentItem(), QStringLiteral("navigatorStack"));
+    QTRY_VERIFY(!stack->property("busy").toBool());
+}
+
+void TestScreenshots::readyForPicture() {
+    waitForTheStack();
     QTest::mouseMove(window_, QPoint(400, 30));
-    QTest::qWait(100);
-    const QImage image = window_->grabWindow();
-    QVERIFY(!image.isNull());
-    // A picture of one colour only means nothing was drawn.
-    const QRgb first = image.pixel(0, 0);
-    bool varied = false;
-    for (int y = 0; y < image.height() && !varied; y += 7)
-        for (int x = 0; x < image.width() && !varied; x += 7)
-            varied = image.pixel(x, y) != first;
-    QVERIFY2(varied, qPrintable(name));
-    QVERIFY(image.save(outDir_ + QLatin1Char('/') + name));
 }
 
 void TestScreenshots::emptyLibrary() {
     setDark(false);
-    settle();
-    save(QStringLiteral("home-empty-light.png"));
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("home-empty-light.png"));
     // The regulations of the library, stored as downloads store them.
     DatabaseProvider* db = (&(*app_)->database());
     for (const QString& file : {QStringLiteral("uu_kearsipan_digital.json"),
@@ -229,75 +230,74 @@ void TestScreenshots::emptyLibrary() {
 }
 
 void TestScreenshots::library_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    themeRows();
 }
 
 void TestScreenshots::library() {
-    QFETCH(bool, dark);
-    const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-    setDark(dark);
-    auto* nav = (&(*app_)->navigator());
-    while (nav->depth() > 1)
-        nav->pop();
+    const QString theme = themeOfRowOnHome();
+    waitForTheStack();
     QQuickItem* page = topPage();
     auto* home = page->findChild<HomeScreenState*>(QStringLiteral("homeState"));
     QVERIFY(home);
     QTRY_COMPARE(home->filteredLaws()->count(), 8);
     home->setGridView(false);
-    QQuickItem* card = findItem(page, QStringLiteral("disclaimerCard"));
+    QQuickItem* card = test_support::namedItem(page, QStringLiteral("disclaimerCard"));
     card->setProperty("expanded", false);
-    settle();
-    save(QStringLiteral("home-list-%1.png").arg(theme));
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("home-list-%1.png").arg(theme));
 
     card->setProperty("expanded", true);
     home->setGridView(true);
-    settle();
-    save(QStringLiteral("home-grid-%1.png").arg(theme));
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("home-grid-%1.png").arg(theme));
     card->setProperty("expanded", false);
     home->setGridView(false);
 
     home->toggleSearch();
-    settle(100);
-    QQuickItem* field = findItem(page, QStringLiteral("homeSearchField"));
-    QVERIFY(field);
+    QQuickItem* field = nullptr;
+    QTRY_VERIFY((field = test_support::namedItem(page, QStringLiteral("homeSearchField"))) &&
+                field->isVisible());
     field->setProperty("text", QStringLiteral("arsip"));
     QCOMPARE(home->searchQuery(), QStringLiteral("arsip"));
     home->selectCategory(QStringLiteral("Undang-Undang"));
-    settle();
-    save(QStringLiteral("home-search-%1.png").arg(theme));
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("home-search-%1.png").arg(theme));
     home->toggleSearch();
     home->selectCategory(QStringLiteral("All"));
 }
 
 void TestScreenshots::catalogue_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    themeRows();
 }
 
 void TestScreenshots::catalogue() {
-    QFETCH(bool, dark);
-    const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-    setDark(dark);
+    const QString theme = themeOfRowOnHome();
     auto* nav = (&(*app_)->navigator());
-    while (nav->depth() > 1)
-        nav->pop();
-    // The first page comes slowly: the placeholders show first.
+    // The first page of a first visit comes late: the placeholders show meanwhile. (Its answer
+    // comes to a screen that has gone.)
     service_->script("GET", QStringLiteral("/regulations"),
-                     fake_service::Reply::delayed(std::chrono::milliseconds(2500)).once());
+                     fake_service::Reply::delayed(std::chrono::seconds(20)).once());
     QVERIFY(nav->pushNamed(QStringLiteral("/pustaka")));
-    settle(400);
-    QQuickItem* page = topPage();
-    auto* catalogue = page->findChild<PustakaScreenState*>(QStringLiteral("pustakaState"));
+    waitForTheStack();
+    auto* catalogue = topPage()->findChild<PustakaScreenState*>(QStringLiteral("pustakaState"));
     QVERIFY(catalogue);
     QVERIFY(catalogue->isLoading());
-    save(QStringLiteral("pustaka-loading-%1.png").arg(theme));
-    QTRY_VERIFY_WITH_TIMEOUT(!catalogue->isLoading(), 8000);
+    holdShimmers(topPage());
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("pustaka-loading-%1.png").arg(theme));
+    QVERIFY(catalogue->isLoading());
+    nav->pop();
+    waitForTheStack();
+
+    // A second visit, whose first page comes at once.
+    QVERIFY(nav->pushNamed(QStringLiteral("/pustaka")));
+    waitForTheStack();
+    catalogue = topPage()->findChild<PustakaScreenState*>(QStringLiteral("pustakaState"));
+    QVERIFY(catalogue);
+    QTRY_VERIFY_WITH_TIMEOUT(!catalogue->isLoading(), 15000);
     // An update on the service for one stored regulation.
-    settle();
-    save(QStringLiteral("pustaka-%1.png").arg(theme));
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("pustaka-%1.png").arg(theme));
     nav->pop();
 }
 
@@ -310,8 +310,8 @@ void TestScreenshots::signedIn() {
     const AccountResult r =
         QCoro::waitFor(auth->login(QStringLiteral("sari"), QStringLiteral("rahasia123")));
     QVERIFY2(r.success(), qPrintable(r.message()));
-    settle();
-    save(QStringLiteral("home-signed-in-light.png"));
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("home-signed-in-light.png"));
     QCoro::waitFor(auth->logoutLocally());
 }
 

@@ -3,14 +3,18 @@
 #include "application.h"
 #include "navigator.h"
 #include "utils/async.h"
+#include "service/service_client.h"
 #include "utils/debug_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMetaProperty>
 #include <QMutex>
 #include <QSignalSpy>
+#include <QNetworkReply>
+#include <QTimer>
 #include <QtGlobal>
 
 namespace test_support {
@@ -91,6 +95,18 @@ QString TempHome::dataDir() const {
 }
 QString TempHome::documentsDir() const {
     return dir_.path() + QStringLiteral("/documents");
+}
+
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool hasCallsUnderWay(const service::ServiceClient& client) {
+    // The client's replies live until the call that made them has handed its result on (they go
+    // with deleteLater, which QTRY_* and QTest::qWait carry out).
+    return !client.findChildren<QNetworkReply*>().isEmpty();
 }
 
 namespace {

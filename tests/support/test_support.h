@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,14 +13,14 @@
 #include <optional>
 #include <vector>
 
-class QObject;
-class QSignalSpy;
-
-#include <QObject>
-
 class Application;
 class Navigator;
 class QQmlEngine;
+class QSignalSpy;
+
+namespace service {
+class ServiceClient;
+}
 
 namespace test_support {
 
@@ -106,6 +107,14 @@ public:
 private:
     std::vector<std::unique_ptr<QSignalSpy>> spies_;
 };
+
+// Runs the event loop for ms milliseconds. Only to show that nothing more happens meanwhile: what
+// must have happened is waited for on its condition (QTRY_*, a signal spy).
+void spin(int ms);
+
+// Whether a call of the client has not ended yet: its answer (or its failure) has not come, or
+// what awaited it has not run on. Once false, a late answer has reached whoever asked for it.
+bool hasCallsUnderWay(const service::ServiceClient& client);
 
 namespace detail {
 inline QCoro::Task<std::optional<QString>> catching(QCoro::Task<void> task) {

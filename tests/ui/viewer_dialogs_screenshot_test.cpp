@@ -1,21 +1,25 @@
-// The viewer's bookmark-folder dialog and note dialog as a user sees them, saved as pictures for
-// review: a provision bookmarked at the root and in a folder of a small folder tree, and one with
-// two notes, one of them being edited; in the light and in the dark theme.
+// The viewer's bookmark-folder dialog and note dialog as a user sees them, compared with reference
+// pictures (reference_pictures.h): a provision bookmarked at the root and in a folder of a small
+// folder tree, and one with two notes, one of them being edited; in the light and in the dark
+// theme.
+#include "app_window.h"
 #include "application.h"
 #include "models/law.h"
 #include "navigator.h"
 #include "providers/annotations_provider.h"
 #include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
+#include "reference_pictures.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "test_support.h"
 #include "theme_state.h"
+#include "viewer_page_probe.h"
 
-#include <QDir>
-#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QtTest>
 
 namespace {
@@ -29,12 +33,13 @@ class TestViewerDialogsScreenshot : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void shots_data();
     void shots();
 
 private:
-    QString outDir() const;
-    void save(const QString& file);
+    // The dialog with that object name, once open with its entrance over; else nullptr.
+    QObject* openedDialog(const QString& name) const;
 
     std::unique_ptr<test_support::TempHome> home_;
     std::unique_ptr<test_support::TestApplication> app_;
@@ -45,19 +50,14 @@ private:
 
 void TestViewerDialogsScreenshot::initTestCase() {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("screens/viewer_screen/")));
+    // The note field being edited shows its cursor steadily.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     home_ = std::make_unique<test_support::TempHome>();
     app_ = std::make_unique<test_support::TestApplication>();
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     engine_ = new QQmlApplicationEngine(this);
     (*app_)->provideTo(engine_);
-    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    QDir().mkpath(outDir());
 
     law_ = Law::fromJsonText(
         test_support::readFixture(QStringLiteral("regulations/perda_retribusi_sampah.json"))
@@ -103,17 +103,15 @@ void TestViewerDialogsScreenshot::cleanupTestCase() {
     engine_ = nullptr;
 }
 
-QString TestViewerDialogsScreenshot::outDir() const {
-    const QString dir = qEnvironmentVariable("KAVORIND_SCREENSHOT_DIR");
-    return dir.isEmpty() ? QDir::currentPath() + QStringLiteral("/screenshots") : dir;
+void TestViewerDialogsScreenshot::cleanup() {
+    test_support::backToTheFirstRoute(window_, (*app_)->navigator());
 }
 
-void TestViewerDialogsScreenshot::save(const QString& file) {
-    const QImage shot = window_->grabWindow();
-    QVERIFY(!shot.isNull());
-    const QString path = QDir(outDir()).filePath(file);
-    QVERIFY(shot.save(path));
-    qInfo("screenshot: %s", qPrintable(path));
+QObject* TestViewerDialogsScreenshot::openedDialog(const QString& name) const {
+    for (QObject* dialog : window_->findChildren<QObject*>(name))
+        if (dialog->property("opened").toBool())
+            return dialog;
+    return nullptr;
 }
 
 void TestViewerDialogsScreenshot::shots_data() {
@@ -130,35 +128,35 @@ void TestViewerDialogsScreenshot::shots() {
     ViewerScreenState* state = ViewerScreen::open(law_);
     QVERIFY(state);
     QPointer<ViewerScreenState> guard(state);
-    QTest::qWait(600);
+    const ViewerPageProbe page(window_);
+    QTRY_VERIFY(page.entered());
     QVERIFY(state->scrollToKey(kNode));
-    QTest::qWait(700);
+    QTRY_VERIFY_WITH_TIMEOUT(page.rowAtTop(state->rows()->indexOfKey(kNode)), 10000);
+    // No pointer over the window: nothing shows as hovered.
+    QTest::mouseMove(window_, QPoint(400, 30));
 
     // The bookmark dialog, with the folder choice on a folder two levels down.
     state->actions()->showBookmarkFolderDialog(kNode);
     QObject* bookmarkDialog = nullptr;
-    QTRY_VERIFY(
-        (bookmarkDialog = window_->findChild<QObject*>(QStringLiteral("bookmarkFolderDialog"))));
+    QTRY_VERIFY((bookmarkDialog = openedDialog(QStringLiteral("bookmarkFolderDialog"))));
     auto* bookmarkState =
         bookmarkDialog->property("dialogState").value<BookmarkFolderDialogState*>();
     QVERIFY(bookmarkState);
     bookmarkState->selectFolderAt(3);
-    QTest::qWait(500);
-    save(QStringLiteral("viewer-bookmark-dialog-%1.png").arg(theme));
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("viewer-bookmark-dialog-%1.png").arg(theme));
     QMetaObject::invokeMethod(bookmarkDialog, "close");
     QTRY_VERIFY(!window_->findChild<QObject*>(QStringLiteral("bookmarkFolderDialog")));
 
     // The note dialog, editing the first note.
     state->actions()->showAnnotationDialog(kNode);
     QObject* noteDialog = nullptr;
-    QTRY_VERIFY((noteDialog = window_->findChild<QObject*>(QStringLiteral("noteDialog"))));
+    QTRY_VERIFY((noteDialog = openedDialog(QStringLiteral("noteDialog"))));
     auto* noteState = noteDialog->property("dialogState").value<NoteDialogState*>();
     QVERIFY(noteState);
-    QTest::qWait(500);
-    save(QStringLiteral("viewer-note-dialog-%1.png").arg(theme));
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("viewer-note-dialog-%1.png").arg(theme));
     noteState->edit(noteState->nodeNotes().first().id);
-    QTest::qWait(300);
-    save(QStringLiteral("viewer-note-dialog-editing-%1.png").arg(theme));
+    KAVORIND_VERIFY_PICTURE(window_,
+                            QStringLiteral("viewer-note-dialog-editing-%1.png").arg(theme));
     QMetaObject::invokeMethod(noteDialog, "close");
     QTRY_VERIFY(!window_->findChild<QObject*>(QStringLiteral("noteDialog")));
 

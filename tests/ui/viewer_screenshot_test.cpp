@@ -1,17 +1,19 @@
-// The viewer as a user sees it, saved as pictures for review: the fixture regulation with a
-// lettered list, superscripts (m², m³), a formula and an open explanation box, in the light and
-// in the dark theme, at the top of the articles and at the explanation part; the closing section
-// with its signatures; the top of a document with the disclaimer open; the open outline drawer.
+// The viewer as a user sees it, compared with reference pictures (reference_pictures.h): the
+// fixture regulation with a lettered list, superscripts (m², m³), a formula and an open
+// explanation box, in the light and in the dark theme, at the top of the articles and at the
+// explanation part; the closing section with its signatures; the top of a document with the
+// disclaimer open; the open outline drawer.
+#include "app_window.h"
 #include "application.h"
 #include "models/law.h"
 #include "navigator.h"
 #include "providers/settings_provider.h"
+#include "reference_pictures.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "test_support.h"
 #include "theme_state.h"
+#include "viewer_page_probe.h"
 
-#include <QDir>
-#include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -22,13 +24,11 @@ class TestViewerScreenshot : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void shots_data();
     void shots();
 
 private:
-    QQuickItem* rowList() const;
-    QString outDir() const;
-
     std::unique_ptr<test_support::TempHome> home_;
     std::unique_ptr<test_support::TestApplication> app_;
     QQmlApplicationEngine* engine_ = nullptr;
@@ -40,17 +40,10 @@ void TestViewerScreenshot::initTestCase() {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("screens/viewer_screen/")));
     home_ = std::make_unique<test_support::TempHome>();
     app_ = std::make_unique<test_support::TestApplication>();
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     engine_ = new QQmlApplicationEngine(this);
     (*app_)->provideTo(engine_);
-    engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
-    QCOMPARE(engine_->rootObjects().size(), 1);
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    QDir().mkpath(outDir());
 }
 
 void TestViewerScreenshot::cleanupTestCase() {
@@ -58,13 +51,8 @@ void TestViewerScreenshot::cleanupTestCase() {
     engine_ = nullptr;
 }
 
-QString TestViewerScreenshot::outDir() const {
-    const QString dir = qEnvironmentVariable("KAVORIND_SCREENSHOT_DIR");
-    return dir.isEmpty() ? QDir::currentPath() + QStringLiteral("/screenshots") : dir;
-}
-
-QQuickItem* TestViewerScreenshot::rowList() const {
-    return window_->findChild<QQuickItem*>(QStringLiteral("viewerRowList"));
+void TestViewerScreenshot::cleanup() {
+    test_support::backToTheFirstRoute(window_, (*app_)->navigator());
 }
 
 void TestViewerScreenshot::shots_data() {
@@ -129,42 +117,35 @@ void TestViewerScreenshot::shots() {
     ViewerScreenState* state = ViewerScreen::open(law);
     QVERIFY(state);
     QPointer<ViewerScreenState> guard(state);
-    QTRY_VERIFY(rowList() && rowList()->isVisible());
+    const ViewerPageProbe page(window_);
     // The page's entrance, then the first paragraph's explanation opened.
-    QTest::qWait(600);
+    QTRY_VERIFY(page.entered());
     state->toggleExplanation(QStringLiteral("perda-2024-007-pasal-2-ayat-1"));
     QVERIFY(state->scrollToKey(rowKey));
-    QTest::qWait(900);
+    QTRY_VERIFY_WITH_TIMEOUT(page.rowAtTop(state->rows()->indexOfKey(rowKey)), 10000);
     if (extra == u"drawer") {
         state->outline()->expandAll();
-        QObject* drawer = window_->findChild<QObject*>(QStringLiteral("outlineDrawer"));
+        // The drawer of this page (one of a page that went may not have been deleted yet).
+        QObject* drawer = state->parent()->findChild<QObject*>(QStringLiteral("outlineDrawer"));
         QVERIFY(drawer);
         QMetaObject::invokeMethod(drawer, "open");
         QTRY_COMPARE(drawer->property("position").toDouble(), 1.0);
-        QTest::qWait(300);
     } else if (extra == u"disclaimer") {
-        QQuickItem* head = nullptr;
-        QList<QQuickItem*> todo{window_->contentItem()};
-        while (!todo.isEmpty() && !head) {
-            QQuickItem* item = todo.takeLast();
-            if (item->objectName() == u"disclaimerHead")
-                head = item;
-            todo << item->childItems();
-        }
+        auto* pageItem = qobject_cast<QQuickItem*>(state->parent());
+        QQuickItem* head = test_support::namedItem(pageItem, QStringLiteral("disclaimerHead"));
         QVERIFY(head);
         QTest::mouseClick(window_, Qt::LeftButton, {},
                           head->mapToScene(QPointF(20, head->height() / 2)).toPoint());
-        QTest::qWait(300);
+        QTRY_VERIFY(
+            test_support::namedItem(pageItem, QStringLiteral("disclaimerLink"))->isVisible());
     }
 
-    const QImage shot = window_->grabWindow();
-    QVERIFY(!shot.isNull());
-    const QString path = QDir(outDir()).filePath(file);
-    QVERIFY(shot.save(path));
-    qInfo("screenshot: %s", qPrintable(path));
+    // No pointer over the page: nothing shows as hovered.
+    QTest::mouseMove(window_, QPoint(400, 30));
+    KAVORIND_VERIFY_PICTURE(window_, file);
 
     // Back to the first route for the next picture.
-    if (QObject* drawer = window_->findChild<QObject*>(QStringLiteral("outlineDrawer")))
+    if (QObject* drawer = state->parent()->findChild<QObject*>(QStringLiteral("outlineDrawer")))
         QMetaObject::invokeMethod(drawer, "close");
     (*app_)->navigator().pop();
     QTRY_VERIFY(guard.isNull());

@@ -1,14 +1,17 @@
 // Runner of the outline drawer's Qt Quick test. The singleton "OutlineBench" (module
 // "OutlineTest") makes drawer states on fixture regulations whose section-view log entries it
-// records, and names the folder where the test saves its screenshots
-// (KAVORIND_SCREENSHOT_DIR, empty when none is wanted).
+// records, and compares pictures of the window with their references (reference_pictures.h).
 #include "application.h"
 #include "models/law.h"
+#include "reference_pictures.h"
 #include "screens/viewer_screen/outline/outline_state.h"
 #include "test_support.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QStyleHints>
 #include <QtQuickTest>
 
 namespace {
@@ -21,9 +24,13 @@ QCoro::Task<void> done() {
 
 class OutlineBench : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
 public:
-    QString screenshotDir() const { return qEnvironmentVariable("KAVORIND_SCREENSHOT_DIR"); }
+    // The item's settled picture against the reference picture <name>: empty when it matches,
+    // else the failure's text.
+    Q_INVOKABLE QString compareWithReference(QQuickItem* item, const QString& name) const {
+        const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return test_support::compareWindowWithReference(item->window(), name, area.toAlignedRect());
+    }
 
     // A drawer state on tests/fixtures/regulations/<file>.
     Q_INVOKABLE OutlineState* outlineFor(const QString& file) {
@@ -56,6 +63,8 @@ public slots:
         if (!app_)
             app_ = std::make_unique<test_support::TestApplication>();
         (*app_)->provideTo(engine);
+        // The filter field shows its cursor steadily (in pictures too).
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         qmlRegisterSingletonInstance("OutlineTest", 1, 0, "OutlineBench", &bench_);

@@ -7,8 +7,9 @@ import Kavorind
 import OutlineTest
 
 // The outline drawer over a stand-in for the viewer's page: typing in the filter field, the
-// arrows, the two buttons, the fixed entries and a tap on an entry; with KAVORIND_SCREENSHOT_DIR
-// set, pictures of the open drawer in both themes.
+// arrows, the two buttons, the fixed entries and a tap on an entry; on X (the entry
+// qml_tst_outline_drawer_screenshots), pictures of the open drawer in both themes compared with
+// their references.
 Item {
     id: root
     width: 1000
@@ -254,16 +255,18 @@ Item {
             verify(Qt.colorEqual(row.labelColor, AppTheme.onSurface))
         }
 
-        // Saves a picture of the window, the pointer out of the way (no hover highlight).
+        // The window's picture, the pointer out of the way (no hover highlight), once it has
+        // settled, against its reference.
         function shoot(file) {
             mouseMove(root, 20, root.height - 20)
-            wait(600)
-            grabImage(root).save(OutlineBench.screenshotDir + "/" + file)
+            const failure = OutlineBench.compareWithReference(root, file)
+            verify(failure === "", failure)
         }
 
         function test_screenshots() {
-            if (OutlineBench.screenshotDir === "")
-                skip("KAVORIND_SCREENSHOT_DIR is not set")
+            // Offscreen, the software renderer draws other pixels than a user's GL.
+            if (Qt.platform.pluginName !== "xcb")
+                skip("pictures are compared on X (qml_tst_outline_drawer_screenshots)")
             drawer.outline.collapseAll()
             mouseClick(arrow("uu14-2023-bab-1"))
             mouseClick(arrow("uu14-2023-bab-3"))

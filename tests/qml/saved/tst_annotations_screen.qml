@@ -74,10 +74,14 @@ Item {
             compare(cards(screen).map(c => c.id), ["b1", "b3"])
             compare(Messenger.text, "Catatan berhasil dihapus")
 
-            // A search that finds nothing.
+            // A search that finds nothing, behind placeholders for a moment.
+            let placeholders = false
+            const watch = () => placeholders = placeholders || state.isLoading
+            state.loadingChanged.connect(watch)
             state.onSearchChanged("tidak ada")
-            tryCompare(state, "isLoading", true, 2000)
-            tryCompare(state, "isLoading", false, 2000)
+            tryVerify(() => placeholders, 10000)
+            tryCompare(state, "isLoading", false, 10000)
+            state.loadingChanged.disconnect(watch)
             verify(findChild(screen, "savedEmptyState").visible)
             compare(findChild(screen, "savedEmptyTitle").text, "Catatan tidak ditemukan")
         }
