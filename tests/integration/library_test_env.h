@@ -1,8 +1,8 @@
 #pragma once
 
 // A per-test world for the library screens: a temporary home with its secure store, the local
-// service on a free loopback port, a service client pointed at it, and the account and regulation
-// holders on them; and a record of the transient messages shown.
+// service on a free loopback port, a service client pointed at it, the account and regulation
+// holders on them and the screens' transient messages; and a record of the messages shown.
 #include "fake_service.h"
 #include "platform/secure_store.h"
 #include "providers/auth_provider.h"
@@ -103,6 +103,7 @@ struct Env {
     SecureStore store{SecureStore::Options{home.dataDir(), QStringLiteral("KAVOrind-test"),
                                            SecureStore::KeyService::KeyFileOnly}};
     service::ServiceClient client{service.baseUrl()};
+    Messenger messenger{nullptr};
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<DatabaseProvider> db;
 
