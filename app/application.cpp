@@ -61,8 +61,9 @@ Application::Application(Options options, QObject* parent)
     links.client = client_.get();
     links.database = database_.get();
     links.messenger = messenger_.get();
-    links.openSummary = [](QString regulationId) {
-        SummaryScreen::open(std::move(regulationId));
+    links.openSummary = [this](QString regulationId) {
+        SummaryScreen::open(*navigator_, std::move(regulationId),
+                            SummaryScreenState::Dependencies::of(*services_));
     };
     links.openViewer = [](Law law, std::optional<QString> focus) {
         ViewerScreen::open(std::move(law), std::move(focus), std::nullopt);

@@ -87,6 +87,7 @@ struct Options {
 };
 
 struct Env : service_test::World {
+    Messenger messenger{nullptr};
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<DatabaseProvider> db;
 

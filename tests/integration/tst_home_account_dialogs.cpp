@@ -2,12 +2,10 @@
 // guest and of a user, the rating link, sign-out, the password change, the login history and the
 // request-notice list.
 #include "library_test_env.h"
-#include "navigator.h"
 #include "screens/home_screen/account_dialog_state.h"
 #include "screens/home_screen/change_password_state.h"
 #include "screens/home_screen/home_drawer.h"
 #include "screens/home_screen/login_history_state.h"
-#include "utils/notification_helper.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>
@@ -27,11 +25,11 @@ void signIn(Env& env) {
 
 std::unique_ptr<ChangePasswordState> passwordDialog(Env& env) {
     return std::make_unique<ChangePasswordState>(
-        ChangePasswordState::Dependencies{env.auth.get(), Messenger::instance()});
+        ChangePasswordState::Dependencies{env.auth.get(), &env.messenger});
 }
 
 HomeDrawerState::Dependencies drawerDeps(Env& env, QString storeAppUrl, QString storePageUrl) {
-    return {env.auth.get(), nullptr, Messenger::instance(), std::move(storeAppUrl),
+    return {env.auth.get(), nullptr, &env.messenger, std::move(storeAppUrl),
             std::move(storePageUrl)};
 }
 
@@ -147,7 +145,7 @@ void TestHomeAccountDialogs::ratingLink() {
     UrlReceiver receiver;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &receiver, "open");
     test_support::LogCapture log;
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     HomeDrawerState drawer(drawerDeps(env, appUrl, pageUrl));
     drawer.openRating();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -169,7 +167,7 @@ void TestHomeAccountDialogs::signOutShowsTheGuestAtOnce() {
     env.service.addRequest(kUser, QStringLiteral("UU Cipta Kerja"), QStringLiteral("diproses"));
     QCoro::waitFor(env.auth->checkRequestNotifications(nullptr));
     QCOMPARE(env.auth->requestNotifications().size(), 1);
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     HomeDrawerState drawer(drawerDeps(env, QString(), QString()));
     AccountDialogState dialog(AccountDialogState::Dependencies{env.auth.get(), nullptr});
     dialog.logout();
@@ -282,7 +280,7 @@ void TestHomeAccountDialogs::passwordChange() {
                            Reply::answer(200, answer));
     if (kind == 2)
         env.service.signInElsewhere(kUser, kPassword);
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     auto dialog = passwordDialog(env);
     QSignalSpy closes(dialog.get(), &ChangePasswordState::closeRequested);
     const QString next = QStringLiteral(" baru 123 ");
@@ -318,7 +316,7 @@ void TestHomeAccountDialogs::dismissedPasswordDialogIgnoresTheResult() {
     Env env;
     signIn(env);
     env.service.script("POST", QStringLiteral("/auth/change-password"), Reply::delayed(300ms));
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     auto dialog = passwordDialog(env);
     QSignalSpy closes(dialog.get(), &ChangePasswordState::closeRequested);
     dialog->setCurrentPassword(kPassword);

@@ -17,8 +17,7 @@ namespace {
 
 std::unique_ptr<HomeScreenState> screenOn(Env& env, HomeTiming timing = HomeTiming()) {
     return std::make_unique<HomeScreenState>(
-        HomeScreenState::Dependencies{env.db.get(), env.auth.get(), &env.client,
-                                      Messenger::instance()},
+        HomeScreenState::Dependencies{env.db.get(), env.auth.get(), &env.client, &env.messenger},
         timing);
 }
 
@@ -233,7 +232,7 @@ void TestHomeScreen::loadErrorNamesTheDefaultFolder() {
     auto db = std::make_unique<DatabaseProvider>(&env.store, env.home.documentsDir());
     QCoro::waitFor(db->waitUntilIdle());
     QVERIFY(db->errorMessage());
-    HomeScreenState s({db.get(), env.auth.get(), &env.client, Messenger::instance()}, HomeTiming());
+    HomeScreenState s({db.get(), env.auth.get(), &env.client, &env.messenger}, HomeTiming());
     const HomeEmptyState e = s.emptyState();
     QCOMPARE(e.kind, HomeEmptyState::Kind::FolderRestricted);
     QVERIFY2(e.text.contains(QStringLiteral("\"") + env.home.documentsDir() +
@@ -246,7 +245,7 @@ void TestHomeScreen::defaultStorageMessage() {
     Env env;
     const QString folder = env.home.path() + QStringLiteral("/usb");
     QVERIFY(QCoro::waitFor(env.db->setCustomStoragePath(folder)));
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     auto s = screenOn(env);
     QCoro::waitFor(s->restoreDefaultStorage());
     QCOMPARE(messages.texts(), QStringList{"Penyimpanan diatur kembali ke default."});
@@ -264,7 +263,7 @@ void TestHomeScreen::portalLinkUsesTheOpeningRule() {
     QCOMPARE(receiver.opened, QList<QUrl>{QUrl(QStringLiteral("https://jdihn.go.id"))});
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     // Without a system opener (offscreen): the debug line, nothing shown.
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     test_support::LogCapture log;
     s->openPortal();
     QVERIFY(log.contains(QStringLiteral(

@@ -13,7 +13,7 @@ namespace {
 
 std::unique_ptr<PustakaScreenState> screenOn(Env& env) {
     auto s = std::make_unique<PustakaScreenState>(PustakaScreenState::Dependencies{
-        env.db.get(), env.auth.get(), &env.client, Messenger::instance()});
+        env.db.get(), env.auth.get(), &env.client, &env.messenger});
     return s;
 }
 
@@ -409,7 +409,7 @@ void TestPustakaScreen::storedAndOutOfDateMarks() {
 
 void TestPustakaScreen::downloadStoresAndLogs() {
     Env env;
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     auto s = screenOn(env);
     s->start();
     QTRY_VERIFY(settled(*s));
@@ -469,7 +469,7 @@ void TestPustakaScreen::refusedDownload() {
     QFETCH(QString, message);
     Env env;
     env.storeRegulation(regulation(QStringLiteral("uu-2023-014"), QStringLiteral("Salinan lama")));
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     auto s = screenOn(env);
     env.service.script("GET", QStringLiteral("/regulations/uu-2023-014"),
                        Reply::answer(status, body));
@@ -509,7 +509,7 @@ void TestPustakaScreen::downloadThatIsNotARegulation() {
     QFETCH(QString, error);
     Env env;
     env.storeRegulation(regulation(QStringLiteral("uu-2023-014"), QStringLiteral("Salinan lama")));
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     auto s = screenOn(env);
     env.service.script("GET", QStringLiteral("/regulations/uu-2023-014"), Reply::answer(200, body));
     s->downloadRegulation(
@@ -528,7 +528,7 @@ void TestPustakaScreen::downloadThatIsNotARegulation() {
 
 void TestPustakaScreen::downloadWithoutAnAnswer() {
     Env env;
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     auto s = screenOn(env);
     env.service.script("GET", QStringLiteral("/regulations/uu-2023-014"), Reply::malformedJson());
     s->downloadRegulation(
@@ -550,7 +550,7 @@ void TestPustakaScreen::downloadWithoutAnAnswer() {
 
 void TestPustakaScreen::downloadOfAnIdThatCannotBeAPath() {
     Env env;
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     auto s = screenOn(env);
     s->downloadRegulation(CatalogueEntry(boost::json::object{{"id", ".."}, {"title", "Naik"}}));
     QTRY_COMPARE(messages.texts(), (QStringList{"Mengunduh regulasi...",
@@ -563,7 +563,7 @@ void TestPustakaScreen::sessionEndedElsewhere() {
     Env env;
     env.signIn();
     env.service.signInElsewhere(kUser, kPassword);
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     auto s = screenOn(env);
     s->downloadRegulation(
         CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
@@ -580,7 +580,7 @@ void TestPustakaScreen::sessionEndedElsewhere() {
 
 void TestPustakaScreen::downloadRunsOnAfterTheScreenCloses() {
     Env env;
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     auto s = screenOn(env);
     env.service.script("GET", QStringLiteral("/regulations/uu-2023-014"), Reply::delayed(300ms));
     s->downloadRegulation(

@@ -85,9 +85,11 @@ QStringList labels(const QVariantList& list, const char* key = "label") {
     return out;
 }
 
-// The stores of one test, filled from JSON before they load, and a list screen on them.
+// The stores of one test, filled from JSON before they load, the transient messages, and a list
+// screen on them.
 struct World {
     Env env;
+    Messenger messenger{nullptr};
     std::unique_ptr<FoldersProvider> folders;
     std::unique_ptr<SettingsProvider> settings;
     std::unique_ptr<AnnotationsProvider> notes;
@@ -104,12 +106,8 @@ struct World {
         db = std::make_unique<DatabaseProvider>(&env.store, env.home.documentsDir());
         idle();
         QCoro::waitFor(db->waitUntilIdle());
-        Messenger::instance()->clear();
     }
-    ~World() {
-        idle();
-        Messenger::instance()->clear();
-    }
+    ~World() { idle(); }
     void idle() {
         QCoro::waitFor(folders->waitUntilIdle());
         QCoro::waitFor(settings->waitUntilIdle());
@@ -120,7 +118,7 @@ struct World {
         SavedListState::Dependencies d;
         d.folders = folders.get();
         d.database = db.get();
-        d.messenger = Messenger::instance();
+        d.messenger = &messenger;
         d.openViewer = [this](Law law, QString nodeId, QString source) {
             opened.append({law.id, nodeId, source});
         };
@@ -543,11 +541,11 @@ void TestSavedLists::openItem() {
 
     // A regulation that is not on the device: only the message, for 2 seconds.
     QVERIFY(!test_support::failureOf(w.db->deleteRegulation(kLaw)));
-    Messenger::instance()->showText(QStringLiteral("older"));
+    w.messenger.showText(QStringLiteral("older"));
     b->openItem(QStringLiteral("i3"));
     QCOMPARE(w.opened.size(), qsizetype(2));
-    QCOMPARE(Messenger::instance()->text(), SavedListState::notDownloadedText());
-    QCOMPARE(Messenger::instance()->pendingCount(), 0);
+    QCOMPARE(w.messenger.text(), SavedListState::notDownloadedText());
+    QCOMPARE(w.messenger.pendingCount(), 0);
 }
 
 // ---- bookmarks ----
@@ -558,7 +556,7 @@ void TestSavedLists::deleteWithUndo() {
     s->selectFolderFilter(QStringLiteral("fA"));
     s->deleteWithUndo(QStringLiteral("i4"));
     QCOMPARE(ids(s->filteredItems()), (QStringList{"i5", "i3"}));
-    Messenger* m = Messenger::instance();
+    Messenger* m = &w.messenger;
     QCOMPARE(m->text(), QStringLiteral("Bookmark PASAL 4 dihapus"));
     QCOMPARE(m->actionLabel(), QStringLiteral("BATAL"));
     w.idle();
@@ -583,9 +581,9 @@ void TestSavedLists::onlyTheLastDeletionCanBeUndone() {
     auto s = w.bookmarks();
     s->deleteWithUndo(QStringLiteral("i1"));
     s->deleteWithUndo(QStringLiteral("i2"));
-    QCOMPARE(Messenger::instance()->text(), QStringLiteral("Bookmark PASAL 2 dihapus"));
-    QCOMPARE(Messenger::instance()->pendingCount(), 0);
-    Messenger::instance()->triggerAction();
+    QCOMPARE(w.messenger.text(), QStringLiteral("Bookmark PASAL 2 dihapus"));
+    QCOMPARE(w.messenger.pendingCount(), 0);
+    w.messenger.triggerAction();
     QTRY_COMPARE(s->filteredCount(), 6);
     w.idle();
     QVERIFY(w.storedBookmarkIds().contains("i2"));
@@ -597,8 +595,8 @@ void TestSavedLists::undoAfterTheScreenClosed() {
     auto s = w.bookmarks();
     s->deleteWithUndo(QStringLiteral("i6"));
     s.reset(); // the screen closes; the message stays
-    QVERIFY(Messenger::instance()->visible());
-    Messenger::instance()->triggerAction();
+    QVERIFY(w.messenger.visible());
+    w.messenger.triggerAction();
     w.idle();
     QCOMPARE(w.storedBookmarkIds(), (QStringList{"i3", "i1", "i5", "i2", "i4", "i7", "i6"}));
 }
@@ -674,7 +672,7 @@ void TestSavedLists::copyAndShare() {
         QStringLiteral("Undang-Undang Nomor 1 Tahun 2024\nPASAL 4\n\nSetiap orang");
     QCOMPARE(copied, QStringList{text});
     QCOMPARE(shared, QStringList{QStringLiteral("PASAL|") + text});
-    QCOMPARE(Messenger::instance()->text(), BookmarksScreenState::copiedText());
+    QCOMPARE(w.messenger.text(), BookmarksScreenState::copiedText());
 }
 
 // ---- notes ----
@@ -752,12 +750,12 @@ void TestSavedLists::deleteNote() {
     auto s = w.annotations();
     QCOMPARE(s->deleteText(QStringLiteral("i5")),
              QStringLiteral("Apakah Anda yakin ingin menghapus catatan untuk PASAL 5?"));
-    Messenger::instance()->showText(QStringLiteral("older"));
+    w.messenger.showText(QStringLiteral("older"));
     s->deleteAnnotation(QStringLiteral("i5"));
     QCOMPARE(s->filteredCount(), 6);
     QVERIFY(!ids(s->filteredItems()).contains("i5"));
-    QCOMPARE(Messenger::instance()->text(), AnnotationsScreenState::deletedText());
-    QCOMPARE(Messenger::instance()->actionLabel(), QString());
+    QCOMPARE(w.messenger.text(), AnnotationsScreenState::deletedText());
+    QCOMPARE(w.messenger.actionLabel(), QString());
     w.idle();
     const auto stored = w.env.stored(QStringLiteral("annotations"));
     QVERIFY(stored && !stored->contains(QLatin1String("\"i5\"")));

@@ -72,6 +72,7 @@ SummaryScreenState::Dependencies TestSummaryState::deps(Env& env) {
     d.replaceWithViewer = [this](Law law) {
         replaced_ << law.id;
     };
+    d.messenger = &env.messenger;
     d.summaryTimeout = 400ms;
     return d;
 }
@@ -257,7 +258,7 @@ void TestSummaryState::fullTextFailures() {
                            Reply::json(200, boost::json::object{{"success", true}, {"data", 5}}));
 
     replaced_.clear();
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     SummaryScreenState state(id, deps(env));
     QCoro::waitFor(state.loadSummary());
     QCoro::waitFor(state.openFullText());
@@ -276,7 +277,7 @@ void TestSummaryState::saveCompletesAfterTheScreenClosed() {
     env.service.script("GET", QStringLiteral("/regulations/uu-11-2020"),
                        fake_service::Reply::delayed(150ms));
     replaced_.clear();
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     auto* state = new SummaryScreenState(kId, deps(env));
     state->startOpenFullText();
     QVERIFY(state->progressShowing());
@@ -299,7 +300,7 @@ void TestSummaryState::shareChannels() {
              base + QStringLiteral("/preview/uu-11-2020?utm_source=copy_link&utm_medium=social"
                                    "&utm_campaign=share_UU_11_2020"));
 
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     state.share(QStringLiteral("copy_link"));
     QCOMPARE(QGuiApplication::clipboard()->text(), state.getShareUrl(QStringLiteral("copy_link")));
     QCOMPARE(messages.texts(),

@@ -1,8 +1,8 @@
 #include "screens/annotations_screen/annotations_screen.h"
 
-#include "app_state.h"
 #include "platform/url_opener.h"
 #include "providers/annotations_provider.h"
+#include "screens/screen_services.h"
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
 
@@ -12,10 +12,11 @@ using namespace saved_items;
 
 namespace {
 
-AnnotationsScreenState::Dependencies applicationDependencies() {
+// The application's stores and messages handed to the screen's engine, and the URL opener.
+AnnotationsScreenState::Dependencies applicationDependencies(const ScreenServices& services) {
     AnnotationsScreenState::Dependencies deps;
-    deps.list = SavedListState::Dependencies::application();
-    deps.annotations = AppState::get<AnnotationsProvider>();
+    deps.list = SavedListState::Dependencies::of(services);
+    deps.annotations = services.annotations;
     deps.openLink = [](QString text) {
         url_opener::launchOrLog(text);
     };
@@ -39,13 +40,23 @@ SavedListTexts AnnotationsScreenState::screenTexts() {
 }
 
 AnnotationsScreenState::AnnotationsScreenState(QObject* parent)
-    : AnnotationsScreenState(applicationDependencies(), SavedListTiming{}, parent) {}
+    : SavedListState(screenTexts(), SavedListTiming{}, parent) {}
 
 AnnotationsScreenState::AnnotationsScreenState(Dependencies dependencies, SavedListTiming timing,
                                                QObject* parent)
-    : SavedListState(std::move(dependencies.list), screenTexts(), timing, parent)
-    , annotations_(dependencies.annotations)
-    , openLink_(std::move(dependencies.openLink)) {
+    : SavedListState(screenTexts(), timing, parent) {
+    attach(std::move(dependencies));
+}
+
+void AnnotationsScreenState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        attach(applicationDependencies(*s));
+}
+
+void AnnotationsScreenState::attach(Dependencies dependencies) {
+    attachList(std::move(dependencies.list));
+    annotations_ = dependencies.annotations;
+    openLink_ = std::move(dependencies.openLink);
     watchItemStore(annotations_, SIGNAL(annotationsChanged()));
 }
 

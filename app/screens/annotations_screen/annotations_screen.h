@@ -24,7 +24,8 @@ public:
         std::function<void(QString text)> openLink;
     };
 
-    // On the application's holders (the screen's QML).
+    // The screen's QML: the state takes the application's services handed to its engine when
+    // QML begins to build it (classBegin).
     explicit AnnotationsScreenState(QObject* parent = nullptr);
     // On the given ones (tests); start() begins the work.
     AnnotationsScreenState(Dependencies dependencies, SavedListTiming timing,
@@ -52,6 +53,8 @@ public:
     static QString deletedText() { return QStringLiteral("Catatan berhasil dihapus"); }
 
 protected:
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
     QList<SavedEntry> storeEntries() const override;
     QCoro::Task<void> fetchAndMergeItems() override;
     QCoro::Task<void> moveInStore(QString itemId, std::optional<QString> folderId) override;
@@ -60,6 +63,8 @@ protected:
     void typingPauseEnded(const QString& text) override;
 
 private:
-    AnnotationsProvider* annotations_;
+    void attach(Dependencies dependencies);
+
+    AnnotationsProvider* annotations_ = nullptr;
     std::function<void(QString)> openLink_;
 };

@@ -1,12 +1,15 @@
 #include "screens/bookmarks_screen/bookmarks_screen.h"
 
-#include "app_state.h"
+#include "platform/share_sheet.h"
 #include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/viewer_screen/actions/viewer_action_context.h"
+#include "screens/screen_services.h"
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
 #include "widgets/messenger.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <utility>
 
@@ -14,13 +17,19 @@ using namespace saved_items;
 
 namespace {
 
-BookmarksScreenState::Dependencies applicationDependencies() {
-    const ViewerActionsDependencies actions = ViewerActionsDependencies::application();
+// The application's stores and messages handed to the screen's engine, the system clipboard
+// and the share layer.
+BookmarksScreenState::Dependencies applicationDependencies(const ScreenServices& services) {
     BookmarksScreenState::Dependencies deps;
-    deps.list = SavedListState::Dependencies::application();
-    deps.settings = AppState::get<SettingsProvider>();
-    deps.copyText = actions.copyText;
-    deps.share = actions.share;
+    deps.list = SavedListState::Dependencies::of(services);
+    deps.settings = services.settings;
+    deps.copyText = [](QString text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(text);
+    };
+    deps.share = [](QString text, QString subject) {
+        share_sheet::share(text, subject);
+    };
     return deps;
 }
 
@@ -45,14 +54,24 @@ SavedListTexts BookmarksScreenState::screenTexts() {
 }
 
 BookmarksScreenState::BookmarksScreenState(QObject* parent)
-    : BookmarksScreenState(applicationDependencies(), SavedListTiming{}, parent) {}
+    : SavedListState(screenTexts(), SavedListTiming{}, parent) {}
 
 BookmarksScreenState::BookmarksScreenState(Dependencies dependencies, SavedListTiming timing,
                                            QObject* parent)
-    : SavedListState(std::move(dependencies.list), screenTexts(), timing, parent)
-    , settings_(dependencies.settings)
-    , copyText_(std::move(dependencies.copyText))
-    , share_(std::move(dependencies.share)) {
+    : SavedListState(screenTexts(), timing, parent) {
+    attach(std::move(dependencies));
+}
+
+void BookmarksScreenState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        attach(applicationDependencies(*s));
+}
+
+void BookmarksScreenState::attach(Dependencies dependencies) {
+    attachList(std::move(dependencies.list));
+    settings_ = dependencies.settings;
+    copyText_ = std::move(dependencies.copyText);
+    share_ = std::move(dependencies.share);
     watchItemStore(settings_, SIGNAL(bookmarksChanged()));
 }
 

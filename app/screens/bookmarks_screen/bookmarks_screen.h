@@ -25,7 +25,8 @@ public:
         std::function<void(QString text, QString subject)> share;
     };
 
-    // On the application's holders (the screen's QML).
+    // The screen's QML: the state takes the application's services handed to its engine when
+    // QML begins to build it (classBegin).
     explicit BookmarksScreenState(QObject* parent = nullptr);
     // On the given ones (tests); start() begins the work.
     BookmarksScreenState(Dependencies dependencies, SavedListTiming timing,
@@ -75,6 +76,8 @@ signals:
     void folderDeleted();
 
 protected:
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
     QList<SavedEntry> storeEntries() const override;
     QList<SavedEntry> loadEntries() override;
     QCoro::Task<void> fetchAndMergeItems() override;
@@ -83,10 +86,11 @@ protected:
     QString openSource() const override { return QStringLiteral("bookmarks"); }
 
 private:
+    void attach(Dependencies dependencies);
     // The store's record of a listed entry (from the list the entry was taken from).
     std::optional<BookmarkItem> recordOf(const QString& itemId) const;
 
-    SettingsProvider* settings_;
+    SettingsProvider* settings_ = nullptr;
     std::function<void(QString)> copyText_;
     std::function<void(QString, QString)> share_;
     // The store's list at the last load, which the entries' source indices point into.

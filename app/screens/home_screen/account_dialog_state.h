@@ -3,18 +3,20 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 class AuthProvider;
-class Navigator;
+class PageNavigation;
 
 // The account dialog behind the home app bar's avatar (signed in only). The user's values are
 // read once, when the dialog is built: a dialog that stays open after the record changes keeps
 // showing them. The dialog's QML closes itself around each action.
-class AccountDialogState : public QObject {
+class AccountDialogState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString username READ username CONSTANT)
     Q_PROPERTY(QString email READ email CONSTANT)
@@ -23,10 +25,13 @@ class AccountDialogState : public QObject {
 public:
     struct Dependencies {
         AuthProvider* auth = nullptr;
-        Navigator* navigator = nullptr;
+        PageNavigation* navigation = nullptr;
     };
 
+    // The dialog's QML: the state takes the application's services handed to its engine when
+    // QML begins to build it (classBegin).
     explicit AccountDialogState(QObject* parent = nullptr);
+    // On the given ones (tests).
     explicit AccountDialogState(Dependencies dependencies, QObject* parent = nullptr);
 
     QString username() const { return username_; }
@@ -40,7 +45,14 @@ public:
     // looked at.
     Q_INVOKABLE void logout();
 
+protected:
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
+    void componentComplete() override {}
+
 private:
+    void attach(Dependencies dependencies);
+
     Dependencies deps_;
     QString username_;
     QString email_;
@@ -50,16 +62,26 @@ private:
 // The request-notice list behind the home app bar's bell: AuthProvider's notices as they were
 // when the list was built (it does not follow later checks), each a map with "icon", "iconColor"
 // and "message".
-class NoticeListState : public QObject {
+class NoticeListState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QVariantList notices READ notices CONSTANT)
 public:
+    // The list's QML: the notices of the application's account holder handed to its engine, read
+    // when QML begins to build the list (classBegin).
     explicit NoticeListState(QObject* parent = nullptr);
+    // Those of the given holder (tests).
     explicit NoticeListState(AuthProvider* auth, QObject* parent = nullptr);
 
     QVariantList notices() const { return notices_; }
 
+protected:
+    void classBegin() override;
+    void componentComplete() override {}
+
 private:
+    void attach(AuthProvider* auth);
+
     QVariantList notices_;
 };

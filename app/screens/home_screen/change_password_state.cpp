@@ -1,17 +1,21 @@
 #include "screens/home_screen/change_password_state.h"
 
-#include "app_state.h"
 #include "providers/auth_provider.h"
+#include "screens/screen_services.h"
 #include "utils/async.h"
 #include "widgets/messenger.h"
 
 ChangePasswordState::ChangePasswordState(QObject* parent)
-    : ChangePasswordState(Dependencies{AppState::get<AuthProvider>(), Messenger::instance()},
-                          parent) {}
+    : QObject(parent) {}
 
 ChangePasswordState::ChangePasswordState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(dependencies) {}
+
+void ChangePasswordState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        deps_ = {s->auth, s->messenger};
+}
 
 void ChangePasswordState::setCurrentPassword(const QString& text) {
     if (currentPassword_ == text)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QString>
 
 class AuthProvider;
@@ -14,8 +15,9 @@ class Messenger;
 // On success the dialog is asked to close and "Password berhasil diubah." shows on green; on
 // failure the result's message (or "Gagal mengubah password") shows on red and the fields stay
 // for a retry. Once the dialog is dismissed (dismiss()), a late result changes nothing.
-class ChangePasswordState : public QObject {
+class ChangePasswordState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString currentPassword READ currentPassword WRITE setCurrentPassword NOTIFY
                    currentPasswordChanged)
@@ -30,7 +32,10 @@ public:
         Messenger* messenger = nullptr;
     };
 
+    // The dialog's QML: the state takes the application's services handed to its engine when
+    // QML begins to build it (classBegin).
     explicit ChangePasswordState(QObject* parent = nullptr);
+    // On the given ones (tests).
     explicit ChangePasswordState(Dependencies dependencies, QObject* parent = nullptr);
 
     QString currentPassword() const { return currentPassword_; }
@@ -64,6 +69,11 @@ signals:
     void changingPasswordChanged();
     // The password was changed: the dialog closes.
     void closeRequested();
+
+protected:
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
+    void componentComplete() override {}
 
 private:
     Dependencies deps_;

@@ -1,13 +1,12 @@
 #include "screens/home_screen/home_drawer.h"
 
-#include "app_state.h"
-#include "navigator.h"
 #include "platform/url_opener.h"
 #include "providers/auth_provider.h"
 #include "screens/home_screen/user_values.h"
+#include "screens/page_navigation.h"
+#include "screens/screen_services.h"
 #include "utils/build_config.h"
 #include "utils/debug_log.h"
-#include "utils/notification_helper.h"
 #include "widgets/messenger.h"
 
 #include <QDesktopServices>
@@ -15,11 +14,6 @@
 #include <utility>
 
 namespace {
-
-HomeDrawerState::Dependencies applicationDependencies() {
-    return {AppState::get<AuthProvider>(), NotificationHelper::navigatorKey(),
-            Messenger::instance(), build_config::storeAppUrl(), build_config::storePageUrl()};
-}
 
 QVariantMap entry(const char* kind, const QString& label, const char* icon,
                   const char* route = nullptr) {
@@ -44,12 +38,23 @@ void openStorePage(const QString& address) {
 } // namespace
 
 HomeDrawerState::HomeDrawerState(QObject* parent)
-    : HomeDrawerState(applicationDependencies(), parent) {}
+    : QObject(parent)
+    , shown_(shown()) {}
 
 HomeDrawerState::HomeDrawerState(Dependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , deps_(std::move(dependencies))
-    , shown_(shown()) {
+    : HomeDrawerState(parent) {
+    attach(std::move(dependencies));
+}
+
+void HomeDrawerState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        attach({s->auth, s->navigation, s->messenger, build_config::storeAppUrl(),
+                build_config::storePageUrl()});
+}
+
+void HomeDrawerState::attach(Dependencies dependencies) {
+    deps_ = std::move(dependencies);
+    shown_ = shown();
     if (deps_.auth)
         connect(deps_.auth, &AuthProvider::sessionChanged, this, &HomeDrawerState::authChanged);
 }
@@ -106,8 +111,8 @@ QVariantList HomeDrawerState::entries() {
 }
 
 void HomeDrawerState::openRoute(const QString& route) {
-    if (deps_.navigator)
-        deps_.navigator->pushNamed(route);
+    if (deps_.navigation)
+        deps_.navigation->pushNamed(route);
 }
 
 void HomeDrawerState::openRating() {

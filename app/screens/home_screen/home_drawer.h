@@ -3,20 +3,22 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 class AuthProvider;
 class Messenger;
-class Navigator;
+class PageNavigation;
 
 // The home screen's side drawer: its header (the guest or the signed-in user, following
 // AuthProvider at once), its entries (the way to every other screen, the rating link) and the
 // footer's legal link. The drawer's QML closes itself before it calls an entry's action, so that
 // coming back from a screen shows the home screen with the drawer closed.
-class HomeDrawerState : public QObject {
+class HomeDrawerState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY headerChanged)
@@ -29,15 +31,17 @@ class HomeDrawerState : public QObject {
 public:
     struct Dependencies {
         AuthProvider* auth = nullptr;
-        Navigator* navigator = nullptr;
+        PageNavigation* navigation = nullptr;
         Messenger* messenger = nullptr;
         // The two addresses of the rating link.
         QString storeAppUrl;
         QString storePageUrl;
     };
 
-    // On the application's holders, navigator and build settings (the drawer's QML).
+    // The drawer's QML: the state takes the application's services handed to its engine when
+    // QML begins to build it (classBegin), and the build's addresses of the rating link.
     explicit HomeDrawerState(QObject* parent = nullptr);
+    // On the given ones (tests).
     explicit HomeDrawerState(Dependencies dependencies, QObject* parent = nullptr);
 
     bool signedIn() const;
@@ -69,6 +73,11 @@ signals:
     void headerChanged();
     void avatarChanged();
 
+protected:
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
+    void componentComplete() override {}
+
 private:
     // What the header shows, to announce only the parts that an account change changed.
     struct Shown {
@@ -79,6 +88,7 @@ private:
         QString username;
     };
     Shown shown() const;
+    void attach(Dependencies dependencies);
     void authChanged();
 
     Dependencies deps_;

@@ -1,7 +1,7 @@
 #include "screens/home_screen/login_history_state.h"
 
-#include "app_state.h"
 #include "providers/auth_provider.h"
+#include "screens/screen_services.h"
 #include "utils/async.h"
 #include "utils/iso_date_time.h"
 
@@ -9,11 +9,16 @@
 #include <QPointer>
 
 LoginHistoryState::LoginHistoryState(QObject* parent)
-    : LoginHistoryState(AppState::get<AuthProvider>(), parent) {}
+    : QObject(parent) {}
 
 LoginHistoryState::LoginHistoryState(AuthProvider* auth, QObject* parent)
     : QObject(parent)
     , auth_(auth) {}
+
+void LoginHistoryState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        auth_ = s->auth;
+}
 
 void LoginHistoryState::start() {
     if (started_)

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 
@@ -11,8 +12,9 @@ class AuthProvider;
 // The login-history dialog of the home screen: waiting, then either the error of a failed read
 // or the entries in the order received, each a map with "device" (the entry's "deviceInfo", or
 // "Unknown Device") and "time" (see timeText).
-class LoginHistoryState : public QObject {
+class LoginHistoryState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
@@ -21,7 +23,10 @@ public:
     enum class Status { Loading, Failed, Loaded };
     Q_ENUM(Status)
 
+    // The dialog's QML: the state takes the application's account holder handed to its engine
+    // when QML begins to build it (classBegin).
     explicit LoginHistoryState(QObject* parent = nullptr);
+    // On the given one (tests).
     explicit LoginHistoryState(AuthProvider* auth, QObject* parent = nullptr);
 
     Status status() const { return status_; }
@@ -43,8 +48,13 @@ signals:
     void errorTextChanged();
     void entriesChanged();
 
+protected:
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
+    void componentComplete() override {}
+
 private:
-    AuthProvider* auth_;
+    AuthProvider* auth_ = nullptr;
     Status status_ = Status::Loading;
     QString errorText_;
     QVariantList entries_;

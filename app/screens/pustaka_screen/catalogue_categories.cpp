@@ -8,6 +8,8 @@ namespace catalogue {
 
 QCoro::Task<std::optional<QStringList>>
 fetchCategories(service::ServiceClient* client, QPointer<QObject> screen, QString failureText) {
+    if (!client)
+        co_return std::nullopt;
     const service::Response r = co_await client->get(QStringLiteral("/regulations/categories"));
     if (!screen)
         co_return std::nullopt;

@@ -2,11 +2,18 @@
 
 #include "providers/database_provider.h"
 
-CatalogueListModel::CatalogueListModel(DatabaseProvider* store, QObject* parent)
-    : QAbstractListModel(parent)
-    , store_(store) {
+CatalogueListModel::CatalogueListModel(QObject* parent)
+    : QAbstractListModel(parent) {}
+
+void CatalogueListModel::setStore(DatabaseProvider* store) {
+    if (store_ == store)
+        return;
+    if (store_)
+        disconnect(store_, nullptr, this, nullptr);
+    store_ = store;
     if (store)
         connect(store, &DatabaseProvider::libraryChanged, this, &CatalogueListModel::storeChanged);
+    storeChanged();
 }
 
 void CatalogueListModel::replace(QList<CatalogueEntry> entries) {

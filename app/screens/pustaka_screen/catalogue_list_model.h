@@ -29,7 +29,10 @@ public:
         UpdateAvailableRole,
     };
 
-    explicit CatalogueListModel(DatabaseProvider* store, QObject* parent = nullptr);
+    explicit CatalogueListModel(QObject* parent = nullptr);
+
+    // The local store whose marks the rows show (none: no row is marked).
+    void setStore(DatabaseProvider* store);
 
     const QList<CatalogueEntry>& entries() const { return entries_; }
     int count() const { return int(entries_.size()); }

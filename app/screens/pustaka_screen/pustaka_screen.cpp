@@ -1,9 +1,9 @@
 #include "screens/pustaka_screen/pustaka_screen.h"
 
-#include "app_state.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
 #include "screens/pustaka_screen/catalogue_categories.h"
+#include "screens/screen_services.h"
 #include "service/api_envelope.h"
 #include "service/service_client.h"
 #include "utils/async.h"
@@ -14,11 +14,6 @@
 #include <boost/json.hpp>
 
 namespace {
-
-PustakaScreenState::Dependencies applicationDependencies() {
-    return {AppState::get<DatabaseProvider>(), AppState::get<AuthProvider>(),
-            &service::ServiceClient::instance(), Messenger::instance()};
-}
 
 // A failure of a download step, with the text the user sees after "Download gagal: ".
 class DownloadError : public std::runtime_error {
@@ -42,12 +37,23 @@ void logActivity(AuthProvider* auth, const QString& action, boost::json::object 
 } // namespace
 
 PustakaScreenState::PustakaScreenState(QObject* parent)
-    : PustakaScreenState(applicationDependencies(), parent) {}
+    : QObject(parent)
+    , entries_(new CatalogueListModel(this)) {}
 
 PustakaScreenState::PustakaScreenState(Dependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , deps_(dependencies)
-    , entries_(new CatalogueListModel(dependencies.store, this)) {}
+    : PustakaScreenState(parent) {
+    attach(dependencies);
+}
+
+void PustakaScreenState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        attach({s->database, s->auth, s->client, s->messenger});
+}
+
+void PustakaScreenState::attach(Dependencies dependencies) {
+    deps_ = dependencies;
+    entries_->setStore(deps_.store);
+}
 
 PustakaScreenState::~PustakaScreenState() = default;
 
@@ -101,6 +107,8 @@ void PustakaScreenState::announce(const Flags& before) {
 QCoro::Task<void> PustakaScreenState::fetchRegulations(bool isLoadMore) {
     const QPointer<PustakaScreenState> self(this);
     service::ServiceClient* client = deps_.client;
+    if (!client)
+        co_return; // a screen given no services does nothing
     const quint64 request = ++latestPageRequest_;
     if (!isLoadMore) {
         const Flags before = flags();
@@ -194,6 +202,8 @@ QCoro::Task<void> PustakaScreenState::startDownloadProcess(CatalogueEntry entry)
     DatabaseProvider* store = deps_.store;
     service::ServiceClient* client = deps_.client;
     const QPointer<Messenger> messenger(deps_.messenger);
+    if (!client || !store)
+        co_return; // a screen given no services does nothing
     const auto showing = [&self, &messenger] {
         return self && messenger;
     };

@@ -53,7 +53,8 @@ public:
         Messenger* messenger = nullptr;
     };
 
-    // On the application's holders, service client and messages (the screen's QML).
+    // The screen's QML: the state takes the application's services handed to its engine when
+    // QML begins to build it (classBegin).
     explicit PustakaScreenState(QObject* parent = nullptr);
     // On the given ones (tests); start() begins the work.
     explicit PustakaScreenState(Dependencies dependencies, QObject* parent = nullptr);
@@ -117,10 +118,12 @@ signals:
     void categoriesChanged();
 
 protected:
-    void classBegin() override {}
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
     void componentComplete() override { start(); }
 
 private:
+    void attach(Dependencies dependencies);
     // The request flags, to announce only those that a step changed.
     struct Flags {
         bool loading;

@@ -1,8 +1,8 @@
 #include "screens/saved_items/saved_list_state.h"
 
-#include "app_state.h"
 #include "providers/database_provider.h"
 #include "providers/folders_provider.h"
+#include "screens/screen_services.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
@@ -14,27 +14,29 @@
 
 using namespace saved_items;
 
-SavedListState::Dependencies SavedListState::Dependencies::application() {
+SavedListState::Dependencies SavedListState::Dependencies::of(const ScreenServices& services) {
     Dependencies deps;
-    deps.folders = AppState::get<FoldersProvider>();
-    deps.database = AppState::get<DatabaseProvider>();
-    deps.messenger = Messenger::instance();
+    deps.folders = services.folders;
+    deps.database = services.database;
+    deps.messenger = services.messenger;
     deps.openViewer = [](Law law, QString nodeId, QString source) {
         ViewerScreen::open(std::move(law), std::move(nodeId), std::move(source));
     };
     return deps;
 }
 
-SavedListState::SavedListState(Dependencies dependencies, SavedListTexts texts,
-                               SavedListTiming timing, QObject* parent)
+SavedListState::SavedListState(SavedListTexts texts, SavedListTiming timing, QObject* parent)
     : QObject(parent)
-    , deps_(std::move(dependencies))
     , texts_(std::move(texts))
     , timing_(timing)
     , rows_(new SavedItemListModel(this)) {
     debounceTimer_.setSingleShot(true);
     connect(&debounceTimer_, &QTimer::timeout, this,
             [this] { typingPauseEnded(QString(pendingSearch_)); });
+}
+
+void SavedListState::attachList(Dependencies dependencies) {
+    deps_ = std::move(dependencies);
     if (deps_.folders)
         connect(deps_.folders, &FoldersProvider::foldersChanged, this,
                 &SavedListState::storesChanged);

@@ -22,6 +22,7 @@
 class DatabaseProvider;
 class FoldersProvider;
 class Messenger;
+class ScreenServices;
 
 // The pauses of a saved-item list, which tests shorten.
 struct SavedListTiming {
@@ -79,8 +80,8 @@ public:
         // Opens a regulation in the viewer focused on a node, with the opening's source.
         std::function<void(Law law, QString nodeId, QString source)> openViewer;
 
-        // The running application's stores, messages and viewer.
-        static Dependencies application();
+        // The application's stores and messages handed to a screen's engine, and the viewer.
+        static Dependencies of(const ScreenServices& services);
     };
 
     ~SavedListState() override;
@@ -169,8 +170,11 @@ signals:
     void refreshFinished();
 
 protected:
-    SavedListState(Dependencies dependencies, SavedListTexts texts, SavedListTiming timing,
-                   QObject* parent);
+    // Without stores: a subclass attaches them (attachList) before the start.
+    SavedListState(SavedListTexts texts, SavedListTiming timing, QObject* parent);
+
+    // The list's stores, messages and viewer; once, before the start.
+    void attachList(Dependencies dependencies);
 
     // The store's items at this moment.
     virtual QList<SavedEntry> storeEntries() const { return {}; }

@@ -1,11 +1,12 @@
 #include "screens/summary_screen/summary_screen.h"
 
-#include "app_state.h"
-#include "navigator.h"
+#include "utils/build_config.h"
 #include "platform/share_sheet.h"
 #include "platform/url_opener.h"
 #include "providers/auth_provider.h"
 #include "providers/database_provider.h"
+#include "screens/page_navigation.h"
+#include "screens/screen_services.h"
 #include "screens/summary_screen/summary_content.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "service/api_envelope.h"
@@ -13,7 +14,6 @@
 #include "utils/async.h"
 #include "utils/build_config.h"
 #include "utils/json_text.h"
-#include "utils/notification_helper.h"
 #include "widgets/messenger.h"
 
 #include <QClipboard>
@@ -55,6 +55,12 @@ const boost::json::value* successData(const boost::json::object& answer) {
     return nullptr;
 }
 
+// The owner of a state made for a page until the page adopts it: the navigation, when it is an
+// object (the application's navigator is).
+QObject* ownerUntilAdopted(PageNavigation& navigation) {
+    return dynamic_cast<QObject*>(&navigation);
+}
+
 } // namespace
 
 // ---- SummaryScreen ----
@@ -63,17 +69,17 @@ QUrl SummaryScreen::pageUrl() {
     return QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/screens/summary_screen/SummaryScreen.qml"));
 }
 
-SummaryScreenState* SummaryScreen::open(QString regulationId) {
-    Navigator* navigator = NotificationHelper::navigatorKey();
-    if (!navigator || !navigator->hasContext())
+SummaryScreenState* SummaryScreen::open(PageNavigation& navigation, QString regulationId,
+                                        SummaryScreenState::Dependencies dependencies) {
+    if (!navigation.hasContext())
         return nullptr;
     // Until the page adopts it, the state belongs to the navigator.
-    auto* state = new SummaryScreenState(
-        std::move(regulationId), SummaryScreenState::Dependencies::application(), navigator);
+    auto* state = new SummaryScreenState(std::move(regulationId), std::move(dependencies),
+                                         ownerUntilAdopted(navigation));
     QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
     QVariantMap properties;
     properties.insert(QStringLiteral("screenState"), QVariant::fromValue(state));
-    if (!navigator->pushPage(pageUrl(), properties)) {
+    if (!navigation.pushPage(pageUrl(), properties)) {
         delete state;
         return nullptr;
     }
@@ -82,27 +88,32 @@ SummaryScreenState* SummaryScreen::open(QString regulationId) {
 
 // ---- SummaryScreenState ----
 
-SummaryScreenState::Dependencies SummaryScreenState::Dependencies::application() {
+SummaryScreenState::Dependencies
+SummaryScreenState::Dependencies::of(const ScreenServices& services) {
     Dependencies d;
-    d.client = &service::ServiceClient::instance();
-    d.database = [] {
-        return AppState::get<DatabaseProvider>();
+    d.client = services.client;
+    DatabaseProvider* database = services.database;
+    d.database = [database] {
+        return database;
     };
-    d.token = [] {
-        return AppState::get<AuthProvider>()->token().value_or(QString());
+    AuthProvider* auth = services.auth;
+    d.token = [auth] {
+        return auth ? auth->token().value_or(QString()) : QString();
     };
-    d.replaceWithViewer = [](Law law) {
-        Navigator* navigator = NotificationHelper::navigatorKey();
-        if (!navigator || !navigator->hasContext())
+    PageNavigation* navigation = services.navigation;
+    d.replaceWithViewer = [navigation](Law law) {
+        if (!navigation || !navigation->hasContext())
             return;
         auto* state = new ViewerScreenState(ViewerScreen(std::move(law)),
-                                            ViewerScreenDependencies::application(), navigator);
+                                            ViewerScreenDependencies::application(),
+                                            ownerUntilAdopted(*navigation));
         QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
         QVariantMap properties;
         properties.insert(QStringLiteral("screenState"), QVariant::fromValue(state));
-        if (!navigator->replacePage(ViewerScreen::pageUrl(), properties))
+        if (!navigation->replacePage(ViewerScreen::pageUrl(), properties))
             delete state;
     };
+    d.messenger = services.messenger;
     return d;
 }
 
@@ -209,8 +220,9 @@ void SummaryScreenState::share(const QString& source) {
             summary_content::tweetUrl(build_config::tweetIntentUrl(), *summaryData_, link));
     } else if (source == u"copy_link") {
         QGuiApplication::clipboard()->setText(link);
-        Messenger::instance()->showText(QStringLiteral("Tautan berhasil disalin ke clipboard!"),
-                                        QColor(0xFF009688), 4000);
+        if (deps_.messenger)
+            deps_.messenger->showText(QStringLiteral("Tautan berhasil disalin ke clipboard!"),
+                                      QColor(0xFF009688), 4000);
     } else if (source == u"app_share") {
         share_sheet::share(summary_content::universalShareText(*summaryData_, link), QString());
     }
@@ -252,6 +264,7 @@ QCoro::Task<void> SummaryScreenState::openFullText() {
     service::ServiceClient* client = deps_.client;
     const QString id = regulationId_;
     const std::function<void(Law)> replaceWithViewer = deps_.replaceWithViewer;
+    const QPointer<Messenger> messenger(deps_.messenger);
     QString failure;
     try {
         const QString path = regulationPath(id, client);
@@ -283,9 +296,9 @@ QCoro::Task<void> SummaryScreenState::openFullText() {
                 replaceWithViewer(*law);
             co_return;
         }
-        if (self) {
+        if (self && messenger) {
             const ApiEnvelope envelope = ApiEnvelope::read(r.body);
-            Messenger::instance()->showFailure(envelope.messageOr(
+            messenger->showFailure(envelope.messageOr(
                 QStringLiteral("Gagal memuat naskah peraturan (%1)").arg(r.status)));
         }
     } catch (const std::exception& e) {
@@ -293,6 +306,7 @@ QCoro::Task<void> SummaryScreenState::openFullText() {
     }
     if (!failure.isEmpty() && self) {
         self->setProgress(false);
-        Messenger::instance()->showFailure(QStringLiteral("Gagal memuat peraturan: ") + failure);
+        if (messenger)
+            messenger->showFailure(QStringLiteral("Gagal memuat peraturan: ") + failure);
     }
 }

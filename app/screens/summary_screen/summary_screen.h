@@ -17,20 +17,12 @@
 #include <optional>
 
 class DatabaseProvider;
-class SummaryScreenState;
+class Messenger;
+class PageNavigation;
+class ScreenServices;
 namespace service {
 class ServiceClient;
 }
-
-// The summary screen of one regulation that need not be stored, opened by a preview link.
-class SummaryScreen {
-public:
-    // Makes the screen's state (with the application's holders) and pushes the page above the
-    // current one. nullptr when the application has no navigator context yet.
-    static SummaryScreenState* open(QString regulationId);
-    // "screens/summary_screen/SummaryScreen.qml"; its one property is "screenState".
-    static QUrl pageUrl();
-};
 
 // The summary screen's state: the summary request and what the page shows of its answer, the
 // share channels and the way to the full text. Everything after a wait acts only while the
@@ -64,11 +56,14 @@ public:
         std::function<QString()> token;
         // Replaces the summary screen with the viewer on a regulation.
         std::function<void(Law law)> replaceWithViewer;
+        // The failures of the full text and the copied link.
+        Messenger* messenger = nullptr;
         // The deadline of the summary request.
         std::chrono::milliseconds summaryTimeout{15000};
 
-        // The running application's: its service client, regulation store, session and navigator.
-        static Dependencies application();
+        // The application's: its service client, regulation store, session, messages and
+        // navigation.
+        static Dependencies of(const ScreenServices& services);
     };
 
     SummaryScreenState(QString regulationId, Dependencies dependencies, QObject* parent = nullptr);
@@ -126,4 +121,15 @@ private:
     std::optional<QString> errorMessage_;
     std::optional<boost::json::object> summaryData_;
     bool progressShowing_ = false;
+};
+
+// The summary screen of one regulation that need not be stored, opened by a preview link.
+class SummaryScreen {
+public:
+    // Makes the screen's state on dependencies and pushes the page above the current one on
+    // navigation. nullptr when navigation has no page stack yet.
+    static SummaryScreenState* open(PageNavigation& navigation, QString regulationId,
+                                    SummaryScreenState::Dependencies dependencies);
+    // "screens/summary_screen/SummaryScreen.qml"; its one property is "screenState".
+    static QUrl pageUrl();
 };

@@ -46,6 +46,7 @@ public:
         d.replaceWithViewer = [this](Law law) {
             replaced_ << law.id;
         };
+        d.messenger = &app_->messenger();
         auto* state = new SummaryScreenState(regulationId, std::move(d), this);
         QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
         return state;
