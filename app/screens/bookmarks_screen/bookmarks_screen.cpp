@@ -1,9 +1,10 @@
 #include "screens/bookmarks_screen/bookmarks_screen.h"
 
 #include "app_state.h"
+#include "platform/clipboard.h"
+#include "platform/share_sheet.h"
 #include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
-#include "screens/viewer_screen/actions/viewer_action_context.h"
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
 #include "widgets/messenger.h"
@@ -15,12 +16,11 @@ using namespace saved_items;
 namespace {
 
 BookmarksScreenState::Dependencies applicationDependencies() {
-    const ViewerActionsDependencies actions = ViewerActionsDependencies::application();
     BookmarksScreenState::Dependencies deps;
     deps.list = SavedListState::Dependencies::application();
     deps.settings = AppState::get<SettingsProvider>();
-    deps.copyText = actions.copyText;
-    deps.share = actions.share;
+    deps.copyText = clipboard::setText;
+    deps.share = share_sheet::share;
     return deps;
 }
 
