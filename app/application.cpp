@@ -64,8 +64,8 @@ Application::Application(Options options, QObject* parent)
     links.openSummary = [](QString regulationId) {
         SummaryScreen::open(std::move(regulationId));
     };
-    links.openViewer = [](Law law, std::optional<QString> focus) {
-        ViewerScreen::open(std::move(law), std::move(focus), std::nullopt);
+    links.openViewer = [this](Law law, std::optional<QString> focus) {
+        ViewerScreen::open(*navigator_, std::move(law), std::move(focus), std::nullopt);
     };
     links_ = std::make_unique<DeepLinkHelper>(std::move(links));
 

@@ -126,7 +126,7 @@ void TestViewerScreenshot::shots() {
     const Law law = Law::fromJsonText(test_support::readFixture(QStringLiteral("regulations/") +
                                                                 fixture + QStringLiteral(".json"))
                                           .toStdString());
-    ViewerScreenState* state = ViewerScreen::open(law);
+    ViewerScreenState* state = ViewerScreen::open((*app_)->navigator(), law);
     QVERIFY(state);
     QPointer<ViewerScreenState> guard(state);
     QTRY_VERIFY(rowList() && rowList()->isVisible());

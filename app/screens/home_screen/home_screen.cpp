@@ -150,7 +150,10 @@ void HomeScreenState::setGridView(bool grid) {
 void HomeScreenState::openLaw(int row) {
     if (row < 0 || row >= filtered_->count())
         return;
-    openRegulationInViewer(filtered_->lawAt(row));
+    // TODO(merge): openRegulationInViewer (ViewerScreen::open) with deps_.navigation once the
+    // home screen's Dependencies carry it.
+    if (const ScreenServices* services = ScreenServices::of(this); services && services->navigation)
+        openRegulationInViewer(*services->navigation, filtered_->lawAt(row));
 }
 
 void HomeScreenState::openPortal() {

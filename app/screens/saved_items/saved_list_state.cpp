@@ -3,6 +3,7 @@
 #include "app_state.h"
 #include "providers/database_provider.h"
 #include "providers/folders_provider.h"
+#include "screens/screen_services.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
@@ -20,7 +21,12 @@ SavedListState::Dependencies SavedListState::Dependencies::application() {
     deps.database = AppState::get<DatabaseProvider>();
     deps.messenger = Messenger::instance();
     deps.openViewer = [](Law law, QString nodeId, QString source) {
-        ViewerScreen::open(std::move(law), std::move(nodeId), std::move(source));
+        // TODO(merge): ViewerScreen::open with deps_.navigation once the list's Dependencies
+        // carry it (this transitional set goes with AppState).
+        if (const ScreenServices* services = AppState::get<ScreenServices>();
+            services && services->navigation)
+            ViewerScreen::open(*services->navigation, std::move(law), std::move(nodeId),
+                               std::move(source));
     };
     return deps;
 }

@@ -95,8 +95,8 @@ SummaryScreenState::Dependencies SummaryScreenState::Dependencies::application()
         Navigator* navigator = NotificationHelper::navigatorKey();
         if (!navigator || !navigator->hasContext())
             return;
-        auto* state = new ViewerScreenState(ViewerScreen(std::move(law)),
-                                            ViewerScreenDependencies::application(), navigator);
+        // The page gives the state the application's services of its engine.
+        auto* state = new ViewerScreenState(ViewerScreen(std::move(law)), navigator);
         QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
         QVariantMap properties;
         properties.insert(QStringLiteral("screenState"), QVariant::fromValue(state));
