@@ -4,7 +4,6 @@
 #include "navigator.h"
 #include "platform/directories.h"
 #include "platform/secure_store.h"
-#include "screens/viewer_screen/actions/store_viewer_marks.h"
 #include "service/service_client.h"
 #include "utils/notification_helper.h"
 #include "widgets/messenger.h"
@@ -60,10 +59,6 @@ Messenger* Messenger::instance() {
 
 Navigator* NotificationHelper::navigatorKey() {
     return installedOr<Navigator>([] { return new Navigator(QCoreApplication::instance()); });
-}
-
-StoreViewerMarks* StoreViewerMarks::application() {
-    return AppState::get<StoreViewerMarks>();
 }
 
 DeepLinkHelper* DeepLinkHelper::instance() {

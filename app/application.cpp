@@ -65,8 +65,8 @@ Application::Application(Options options, QObject* parent)
         SummaryScreen::open(*navigator_, std::move(regulationId),
                             SummaryScreenState::Dependencies::of(*services_));
     };
-    links.openViewer = [](Law law, std::optional<QString> focus) {
-        ViewerScreen::open(std::move(law), std::move(focus), std::nullopt);
+    links.openViewer = [this](Law law, std::optional<QString> focus) {
+        ViewerScreen::open(*navigator_, std::move(law), std::move(focus), std::nullopt);
     };
     links_ = std::make_unique<DeepLinkHelper>(std::move(links));
 

@@ -39,6 +39,7 @@ public:
     Q_INVOKABLE bool pushPage(const QUrl& page, const QVariantMap& properties = {}) override;
     Q_INVOKABLE bool replacePage(const QUrl& page, const QVariantMap& properties = {}) override;
     Q_INVOKABLE bool pop() override;
+    QObject* pageOwner() override { return this; }
 
 signals:
     void contextChanged();

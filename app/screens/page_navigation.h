@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+class QObject;
+
 // What the screens ask of the application's navigator: the named routes and the pages of the
 // screens that are built with arguments (the viewer, the summary). Each call returns false when
 // it did nothing (no page stack yet, an unknown route).
@@ -25,4 +27,7 @@ public:
     virtual bool replacePage(const QUrl& page, const QVariantMap& properties) = 0;
     // Removes the page on top (never the first one).
     virtual bool pop() = 0;
+    // What owns the state of a page pushed with its properties until the page takes it over (a
+    // state whose page never comes is not leaked).
+    virtual QObject* pageOwner() = 0;
 };

@@ -109,7 +109,7 @@ void TestCrossReferences::badges() {
 
 void TestCrossReferences::downloadableRegulationIsSavedAndOpened() {
     World w;
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     w.env.service.addRegulation(regulation(u"uu-remote"_s, u"Peraturan Jauh"_s));
     QSignalSpy offers(w.references.get(), &CrossReferences::offerOpened);
     w.references->navigateToTargetRegulation(u"uu-remote"_s, u"uu-remote-p1"_s);
@@ -172,7 +172,7 @@ void TestCrossReferences::refusalOffersARequest() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     World w;
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     w.env.service.script("GET", u"/regulations/uu-x"_s, Reply::answer(status, body));
     QSignalSpy offers(w.references.get(), &CrossReferences::offerOpened);
     w.references->navigateToTargetRegulation(u"uu-x"_s, std::nullopt);
@@ -189,7 +189,7 @@ void TestCrossReferences::refusalOffersARequest() {
 
 void TestCrossReferences::requestIsFiled() {
     World w;
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     QSignalSpy offers(w.references.get(), &CrossReferences::offerOpened);
     w.references->navigateToTargetRegulation(u"uu-missing"_s, u"n"_s);
     QTRY_COMPARE(offers.size(), 1);
@@ -222,7 +222,7 @@ void TestCrossReferences::unreadableAnswers_data() {
 void TestCrossReferences::unreadableAnswers() {
     QFETCH(Reply, reply);
     World w;
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     w.env.service.script("GET", u"/regulations/uu-x"_s, reply);
     QSignalSpy offers(w.references.get(), &CrossReferences::offerOpened);
     QSignalSpy waiting(w.references.get(), &CrossReferences::waitingChanged);
@@ -239,7 +239,7 @@ void TestCrossReferences::unreadableAnswers() {
 
 void TestCrossReferences::checkEndsAtItsDeadline() {
     World w({.signedIn = true, .onlineCheckTimeout = std::chrono::milliseconds(300)});
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     w.env.service.script("GET", u"/regulations/uu-slow"_s, Reply::noAnswer());
     w.references->navigateToTargetRegulation(u"uu-slow"_s, std::nullopt);
     QVERIFY(w.references->isWaiting());
@@ -265,7 +265,7 @@ void TestCrossReferences::signedOutCheckSendsNoToken() {
 
 void TestCrossReferences::idGoesIntoOneSegment() {
     World w;
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     QSignalSpy offers(w.references.get(), &CrossReferences::offerOpened);
     w.references->navigateToTargetRegulation(u"../auth/profile?x=1#y"_s, std::nullopt);
     QTRY_COMPARE(offers.size(), 1);
@@ -286,7 +286,7 @@ void TestCrossReferences::idGoesIntoOneSegment() {
 
 void TestCrossReferences::failedSaveOpensNothing() {
     World w;
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     // The service has it, but "CON" cannot be a file name on every platform.
     w.env.service.script(
         "GET", u"/regulations/CON"_s,
@@ -304,7 +304,7 @@ void TestCrossReferences::failedSaveOpensNothing() {
 
 void TestCrossReferences::answerAfterTheViewerClosedIsDropped() {
     World w;
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     w.env.service.script("GET", u"/regulations/uu-late"_s,
                          Reply::delayed(std::chrono::milliseconds(200)));
     w.references->navigateToTargetRegulation(u"uu-late"_s, std::nullopt);
@@ -318,7 +318,7 @@ void TestCrossReferences::answerAfterTheViewerClosedIsDropped() {
 
 void TestCrossReferences::requestResultAfterTheViewerClosedIsDropped() {
     World w;
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     QSignalSpy offers(w.references.get(), &CrossReferences::offerOpened);
     w.references->navigateToTargetRegulation(u"uu-missing"_s, std::nullopt);
     QTRY_COMPARE(offers.size(), 1);

@@ -34,10 +34,9 @@ QString newFolderVia(Dialog* dialog, const QString& name, int parent = 0) {
 }
 
 // The message on screen, which is then removed (the next waiting one would show after it).
-QString takeMessage() {
-    const QString text =
-        Messenger::instance()->visible() ? Messenger::instance()->text() : QString();
-    Messenger::instance()->clear();
+QString takeMessage(Messenger& messenger) {
+    const QString text = messenger.visible() ? messenger.text() : QString();
+    messenger.clear();
     return text;
 }
 
@@ -70,7 +69,7 @@ private slots:
 
 void TestViewerActions::quickBookmarkAndItsMessage() {
     World w;
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     QSignalSpy dialogs(w.actions.get(), &ProvisionActions::bookmarkFolderDialogOpened);
 
     w.actions->bookmarkTapped(w.nodeId());
@@ -78,13 +77,13 @@ void TestViewerActions::quickBookmarkAndItsMessage() {
     QCOMPARE(w.settings->bookmarks().first().folderId, std::nullopt);
     QCOMPARE(w.settings->bookmarks().first().lawId, w.law.id);
     QCOMPARE(messages.texts(), QStringList{u"Ditambahkan ke bookmark"_s});
-    QCOMPARE(Messenger::instance()->actionLabel(), u"Atur Folder"_s);
-    QCOMPARE(Messenger::instance()->actionColor(), QColor(0xFFFFD740)); // amber accent
+    QCOMPARE(w.messenger.actionLabel(), u"Atur Folder"_s);
+    QCOMPARE(w.messenger.actionColor(), QColor(0xFFFFD740)); // amber accent
     QVERIFY(dialogs.isEmpty());
 
     // "Atur Folder" removes the message and opens the folder dialog.
-    Messenger::instance()->triggerAction();
-    QVERIFY(!Messenger::instance()->visible());
+    w.messenger.triggerAction();
+    QVERIFY(!w.messenger.visible());
     QCOMPARE(dialogs.size(), 1);
 
     // A bookmarked node: the tap opens the dialog and writes nothing; the long press always does.
@@ -111,7 +110,7 @@ void TestViewerActions::bookmarkInTwoFoldersRemoveFromOne() {
     QCOMPARE(d->selectedFolderId(), std::nullopt);
     QCOMPARE(d->selectedIndex(), 0);
     QCOMPARE(test_support::failureOf(d->saveToFolder()), std::nullopt);
-    QCOMPARE(takeMessage(), u"Bookmark disimpan di Tanpa Kategori / Root"_s);
+    QCOMPARE(takeMessage(w.messenger), u"Bookmark disimpan di Tanpa Kategori / Root"_s);
     QCOMPARE(d->title(), u"Kelola Folder Bookmark"_s);
     QCOMPARE(d->nodeBookmarks().size(), 1);
     QCOMPARE(d->folderNameOf(d->nodeBookmarks().first()), u"Tanpa Kategori / Root"_s);
@@ -122,14 +121,14 @@ void TestViewerActions::bookmarkInTwoFoldersRemoveFromOne() {
     QCOMPARE(w.folders->getFolderName(perdata), u"Hukum Perdata"_s);
     QCOMPARE(d->selectedIndex(), 1);
     QCOMPARE(test_support::failureOf(d->saveToFolder()), std::nullopt);
-    QCOMPARE(takeMessage(), u"Bookmark disimpan di folder: Hukum Perdata"_s);
+    QCOMPARE(takeMessage(w.messenger), u"Bookmark disimpan di folder: Hukum Perdata"_s);
     // Into the same folder again: refused.
     QCOMPARE(test_support::failureOf(d->saveToFolder()), std::nullopt);
-    QCOMPARE(takeMessage(), u"Node ini sudah tersimpan di folder tersebut"_s);
+    QCOMPARE(takeMessage(w.messenger), u"Node ini sudah tersimpan di folder tersebut"_s);
     QCOMPARE(d->nodeBookmarks().size(), 2);
     const QString pidana = newFolderVia(d, u"Pidana"_s);
     QCOMPARE(test_support::failureOf(d->saveToFolder()), std::nullopt);
-    QCOMPARE(takeMessage(), u"Bookmark disimpan di folder: Pidana"_s);
+    QCOMPARE(takeMessage(w.messenger), u"Bookmark disimpan di folder: Pidana"_s);
     QCOMPARE(folderIdsOf(d->nodeBookmarks()),
              (QList<std::optional<QString>>{std::nullopt, perdata, pidana}));
 
@@ -228,7 +227,7 @@ void TestViewerActions::folderChoiceListsTheTree() {
 
 void TestViewerActions::copyAndShareTheNodeText() {
     World w;
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     w.actions->copyTapped(w.nodeId());
     w.actions->copyTapped(w.nodeId());
     const QString expected =
@@ -239,7 +238,7 @@ void TestViewerActions::copyAndShareTheNodeText() {
     // The second message replaced the first.
     QCOMPARE(messages.texts(), (QStringList{u"Isi berhasil disalin ke clipboard"_s,
                                             u"Isi berhasil disalin ke clipboard"_s}));
-    QCOMPARE(Messenger::instance()->pendingCount(), 0);
+    QCOMPARE(w.messenger.pendingCount(), 0);
 
     w.actions->shareTapped(w.nodeId());
     QCOMPARE(w.shared.size(), 1);
@@ -255,7 +254,7 @@ void TestViewerActions::copyAndShareTheNodeText() {
 
 void TestViewerActions::noteCreatedEditedMovedDeleted() {
     World w;
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     QSignalSpy dialogs(w.actions.get(), &ProvisionActions::annotationDialogOpened);
     w.actions->showAnnotationDialog(w.nodeId());
     NoteDialogState* d = lastNoteDialog(dialogs);

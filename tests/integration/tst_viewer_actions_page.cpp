@@ -94,7 +94,7 @@ void TestViewerActionsPage::click(QQuickItem* item) {
 void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     QTest::failOnWarning(QRegularExpression(u"screens/viewer_screen/"_s));
     World w;
-    MessageRecord messages;
+    MessageRecord messages(&w.messenger);
     StoreViewerMarks marks(w.settings.get(), w.annotations.get());
     ViewerScreenDependencies deps;
     deps.settings = w.settings.get();

@@ -5,6 +5,7 @@
 #include "application.h"
 #include "models/law.h"
 #include "navigator.h"
+#include "providers/settings_provider.h"
 #include "regulation_generator.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "test_support.h"
@@ -57,6 +58,7 @@ private slots:
     void init();
     void cleanup();
     void opensAboveTheCurrentScreen();
+    void takesTheServicesOfItsPage();
     void scrollsToAFarRow_data();
     void scrollsToAFarRow();
     void opensAtItsRow_data();
@@ -146,7 +148,8 @@ void TestViewerScreen::waitForPage() {
 void TestViewerScreen::opensAboveTheCurrentScreen() {
     Navigator* n = (&(*app_)->navigator());
     const int depth = n->depth();
-    QPointer<ViewerScreenState> state = ViewerScreen::open(loadFixture(u"pp_upah_minimum_flat"_s));
+    QPointer<ViewerScreenState> state =
+        ViewerScreen::open((*app_)->navigator(), loadFixture(u"pp_upah_minimum_flat"_s));
     QVERIFY(state);
     QTRY_COMPARE(n->depth(), depth + 1);
     waitForPage();
@@ -161,6 +164,29 @@ void TestViewerScreen::opensAboveTheCurrentScreen() {
     QVERIFY(!(*app_)->messenger().visible());
 }
 
+void TestViewerScreen::takesTheServicesOfItsPage() {
+    // The page gives the state the application's services of its engine: the reader's font size,
+    // the marks of the bookmark store and the application's messages.
+    SettingsProvider& settings = (*app_)->settings();
+    QCoro::waitFor(settings.waitUntilLoaded());
+    const double sizeBefore = settings.fontSize();
+    const auto restore = qScopeGuard([&] { QCoro::waitFor(settings.setFontSize(sizeBefore)); });
+    QCoro::waitFor(settings.setFontSize(18));
+    ViewerScreenState* state =
+        ViewerScreen::open((*app_)->navigator(), loadFixture(u"pp_upah_minimum_flat"_s));
+    QVERIFY(state);
+    waitForPage();
+    QCOMPARE(state->fontSize(), 18.0);
+    const QString node = u"pp36-2024-pasal-4"_s;
+    const QModelIndex row = state->rows()->index(state->rows()->indexOfKey(node));
+    QVERIFY(row.isValid());
+    QVERIFY(!row.data(ViewerRowModel::BookmarkedRole).toBool());
+    state->actions()->bookmarkTapped(node);
+    QTRY_VERIFY(row.data(ViewerRowModel::BookmarkedRole).toBool());
+    QCOMPARE((*app_)->messenger().text(), ProvisionActions::bookmarkAddedText());
+    QCoro::waitFor(settings.removeBookmarkById(settings.bookmarks().first().id));
+}
+
 void TestViewerScreen::scrollsToAFarRow_data() {
     QTest::addColumn<QString>("key");
     QTest::newRow("a far article") << u"pasal-900"_s;
@@ -170,7 +196,7 @@ void TestViewerScreen::scrollsToAFarRow_data() {
 
 void TestViewerScreen::scrollsToAFarRow() {
     QFETCH(QString, key);
-    ViewerScreenState* state = ViewerScreen::open(largeRegulation());
+    ViewerScreenState* state = ViewerScreen::open((*app_)->navigator(), largeRegulation());
     QVERIFY(state);
     waitForPage();
     if (key == u"pasal-3") {
@@ -205,7 +231,7 @@ void TestViewerScreen::opensAtItsRow() {
     QFETCH(QString, focus);
     QFETCH(QString, mode);
     QFETCH(QString, rowAtTop);
-    ViewerScreenState* state = ViewerScreen::open(largeRegulation(), focus);
+    ViewerScreenState* state = ViewerScreen::open((*app_)->navigator(), largeRegulation(), focus);
     QVERIFY(state);
     QCOMPARE(state->mode(), mode);
     waitForPage();
@@ -244,7 +270,8 @@ void TestViewerScreen::fixedSectionsAreDrawn() {
     QFETCH(QString, rowKey);
     QFETCH(QString, objectName);
     QFETCH(QString, text);
-    ViewerScreenState* state = ViewerScreen::open(loadFixture(u"uu_kearsipan_digital"_s));
+    ViewerScreenState* state =
+        ViewerScreen::open((*app_)->navigator(), loadFixture(u"uu_kearsipan_digital"_s));
     waitForPage();
     const int index = state->rows()->indexOfKey(rowKey);
     QVERIFY(index >= 0);
@@ -257,7 +284,8 @@ void TestViewerScreen::fixedSectionsAreDrawn() {
 }
 
 void TestViewerScreen::disclaimerOpensAndCloses() {
-    ViewerScreenState* state = ViewerScreen::open(loadFixture(u"uu_kearsipan_digital"_s));
+    ViewerScreenState* state =
+        ViewerScreen::open((*app_)->navigator(), loadFixture(u"uu_kearsipan_digital"_s));
     QVERIFY(state);
     waitForPage();
     QTRY_VERIFY(builtRow(1));
@@ -286,7 +314,8 @@ void TestViewerScreen::focusBannerLeadsBack_data() {
 void TestViewerScreen::focusBannerLeadsBack() {
     QFETCH(QString, focus);
     QFETCH(QString, line);
-    ViewerScreenState* state = ViewerScreen::open(loadFixture(u"uu_kearsipan_digital"_s), focus);
+    ViewerScreenState* state =
+        ViewerScreen::open((*app_)->navigator(), loadFixture(u"uu_kearsipan_digital"_s), focus);
     QVERIFY(state);
     waitForPage();
     QTRY_VERIFY(builtRow(0));
@@ -344,7 +373,7 @@ void TestViewerScreen::openDrawer() {
 
 void TestViewerScreen::outlineDrawerFiltersAndJumps() {
     const Law law = loadFixture(u"uu_kearsipan_digital"_s);
-    ViewerScreenState* state = ViewerScreen::open(law);
+    ViewerScreenState* state = ViewerScreen::open((*app_)->navigator(), law);
     QVERIFY(state);
     waitForPage();
     QCOMPARE(named(window_->contentItem(), u"viewerTitle"_s)->property("text").toString(),
@@ -477,7 +506,8 @@ void TestViewerScreen::linkTapOpensTheNamedRegulation() {
 }
 
 void TestViewerScreen::textAndFormulaAreDrawn() {
-    ViewerScreenState* state = ViewerScreen::open(loadFixture(u"perda_retribusi_sampah"_s));
+    ViewerScreenState* state =
+        ViewerScreen::open((*app_)->navigator(), loadFixture(u"perda_retribusi_sampah"_s));
     waitForPage();
     const int index = state->rows()->indexOfKey(u"perda-2024-007-pasal-2-ayat-2"_s);
     state->scrollToIndex(index);

@@ -3,7 +3,7 @@
 // A per-test world for the viewer's provision actions and cross-references: the library world
 // (local service, signed-in user, regulation store) with the bookmark, folder and note stores on
 // it, and one viewer's actions and cross-references whose clipboard, share and navigation are
-// recorded.
+// recorded and whose messages show in a messenger of their own.
 #include "library_test_env.h"
 #include "providers/annotations_provider.h"
 #include "providers/folders_provider.h"
@@ -28,6 +28,8 @@ struct World {
     std::unique_ptr<SettingsProvider> settings;
     std::unique_ptr<FoldersProvider> folders;
     std::unique_ptr<AnnotationsProvider> annotations;
+    // The transient messages of the actions and the cross-references.
+    Messenger messenger{nullptr};
     Law law;
     ViewerActionsDependencies deps;
     QStringList copied;
@@ -54,6 +56,7 @@ struct World {
         deps.database = env.db.get();
         deps.auth = env.auth.get();
         deps.client = &env.client;
+        deps.messenger = &messenger;
         deps.copyText = [this](QString text) {
             copied << text;
         };
@@ -71,6 +74,7 @@ struct World {
         context->settings = settings.get();
         context->annotations = annotations.get();
         context->folders = folders.get();
+        context->messenger = &messenger;
         AuthProvider* auth = env.auth.get();
         context->logActivity = [auth](QString action, boost::json::object details) {
             async::startDetached(auth->logActivity(std::move(action), std::move(details)));

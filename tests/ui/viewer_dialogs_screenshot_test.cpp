@@ -125,7 +125,7 @@ void TestViewerDialogsScreenshot::shots() {
     (*app_)->settings().changeThemeMode(theme);
     QTRY_COMPARE((*app_)->theme().dark(), theme == u"dark");
 
-    ViewerScreenState* state = ViewerScreen::open(law_);
+    ViewerScreenState* state = ViewerScreen::open((*app_)->navigator(), law_);
     QVERIFY(state);
     QPointer<ViewerScreenState> guard(state);
     const ViewerPageProbe page(window_);

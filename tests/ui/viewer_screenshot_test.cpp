@@ -114,7 +114,7 @@ void TestViewerScreenshot::shots() {
     const Law law = Law::fromJsonText(test_support::readFixture(QStringLiteral("regulations/") +
                                                                 fixture + QStringLiteral(".json"))
                                           .toStdString());
-    ViewerScreenState* state = ViewerScreen::open(law);
+    ViewerScreenState* state = ViewerScreen::open((*app_)->navigator(), law);
     QVERIFY(state);
     QPointer<ViewerScreenState> guard(state);
     const ViewerPageProbe page(window_);

@@ -1,5 +1,6 @@
 #include "screens/bookmarks_screen/bookmarks_screen.h"
 
+#include "platform/clipboard.h"
 #include "platform/share_sheet.h"
 #include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
@@ -7,9 +8,6 @@
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
 #include "widgets/messenger.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include <utility>
 
@@ -23,13 +21,8 @@ BookmarksScreenState::Dependencies applicationDependencies(const ScreenServices&
     BookmarksScreenState::Dependencies deps;
     deps.list = SavedListState::Dependencies::of(services);
     deps.settings = services.settings;
-    deps.copyText = [](QString text) {
-        if (QClipboard* clipboard = QGuiApplication::clipboard())
-            clipboard->setText(text);
-    };
-    deps.share = [](QString text, QString subject) {
-        share_sheet::share(text, subject);
-    };
+    deps.copyText = clipboard::setText;
+    deps.share = share_sheet::share;
     return deps;
 }
 

@@ -26,7 +26,7 @@ HomeScreenState::HomeScreenState(Dependencies dependencies, HomeTiming timing, Q
 
 void HomeScreenState::classBegin() {
     if (const ScreenServices* s = ScreenServices::of(this))
-        attach({s->database, s->auth, s->client, s->messenger});
+        attach({s->database, s->auth, s->client, s->messenger, s->navigation});
 }
 
 void HomeScreenState::attach(Dependencies dependencies) {
@@ -150,7 +150,8 @@ void HomeScreenState::setGridView(bool grid) {
 void HomeScreenState::openLaw(int row) {
     if (row < 0 || row >= filtered_->count())
         return;
-    openRegulationInViewer(filtered_->lawAt(row));
+    if (deps_.navigation)
+        openRegulationInViewer(*deps_.navigation, filtered_->lawAt(row));
 }
 
 void HomeScreenState::openPortal() {

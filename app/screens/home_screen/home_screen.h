@@ -21,6 +21,7 @@
 class AuthProvider;
 class DatabaseProvider;
 class Messenger;
+class PageNavigation;
 class QQuickWindow;
 namespace service {
 class ServiceClient;
@@ -65,6 +66,7 @@ public:
         AuthProvider* auth = nullptr;
         service::ServiceClient* client = nullptr;
         Messenger* messenger = nullptr;
+        PageNavigation* navigation = nullptr;
     };
 
     // The screen's QML: the state takes the application's services handed to its engine when

@@ -4,6 +4,6 @@
 
 #include <optional>
 
-void openRegulationInViewer(const Law& law) {
-    ViewerScreen::open(law, std::nullopt, std::nullopt);
+void openRegulationInViewer(PageNavigation& navigation, const Law& law) {
+    ViewerScreen::open(navigation, law, std::nullopt, std::nullopt);
 }

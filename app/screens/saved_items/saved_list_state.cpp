@@ -2,6 +2,7 @@
 
 #include "providers/database_provider.h"
 #include "providers/folders_provider.h"
+#include "screens/page_navigation.h"
 #include "screens/screen_services.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "utils/async.h"
@@ -19,8 +20,10 @@ SavedListState::Dependencies SavedListState::Dependencies::of(const ScreenServic
     deps.folders = services.folders;
     deps.database = services.database;
     deps.messenger = services.messenger;
-    deps.openViewer = [](Law law, QString nodeId, QString source) {
-        ViewerScreen::open(std::move(law), std::move(nodeId), std::move(source));
+    PageNavigation* navigation = services.navigation;
+    deps.openViewer = [navigation](Law law, QString nodeId, QString source) {
+        if (navigation)
+            ViewerScreen::open(*navigation, std::move(law), std::move(nodeId), std::move(source));
     };
     return deps;
 }

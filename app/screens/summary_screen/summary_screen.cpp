@@ -1,6 +1,5 @@
 #include "screens/summary_screen/summary_screen.h"
 
-#include "utils/build_config.h"
 #include "platform/share_sheet.h"
 #include "platform/url_opener.h"
 #include "providers/auth_provider.h"
@@ -57,9 +56,6 @@ const boost::json::value* successData(const boost::json::object& answer) {
 
 // The owner of a state made for a page until the page adopts it: the navigation, when it is an
 // object (the application's navigator is).
-QObject* ownerUntilAdopted(PageNavigation& navigation) {
-    return dynamic_cast<QObject*>(&navigation);
-}
 
 } // namespace
 
@@ -75,7 +71,7 @@ SummaryScreenState* SummaryScreen::open(PageNavigation& navigation, QString regu
         return nullptr;
     // Until the page adopts it, the state belongs to the navigator.
     auto* state = new SummaryScreenState(std::move(regulationId), std::move(dependencies),
-                                         ownerUntilAdopted(navigation));
+                                         navigation.pageOwner());
     QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
     QVariantMap properties;
     properties.insert(QStringLiteral("screenState"), QVariant::fromValue(state));
@@ -104,9 +100,8 @@ SummaryScreenState::Dependencies::of(const ScreenServices& services) {
     d.replaceWithViewer = [navigation](Law law) {
         if (!navigation || !navigation->hasContext())
             return;
-        auto* state = new ViewerScreenState(ViewerScreen(std::move(law)),
-                                            ViewerScreenDependencies::application(),
-                                            ownerUntilAdopted(*navigation));
+        // The page gives the state the application's services of its engine.
+        auto* state = new ViewerScreenState(ViewerScreen(std::move(law)), navigation->pageOwner());
         QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
         QVariantMap properties;
         properties.insert(QStringLiteral("screenState"), QVariant::fromValue(state));

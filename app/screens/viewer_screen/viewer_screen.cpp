@@ -1,18 +1,16 @@
 #include "screens/viewer_screen/viewer_screen.h"
 
-#include "app_state.h"
-#include "navigator.h"
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "regulation_text/rich_text_renderer.h"
-#include "screens/viewer_screen/actions/store_viewer_marks.h"
+#include "screens/page_navigation.h"
+#include "screens/screen_services.h"
 #include "screens/viewer_screen/actions/viewer_marks.h"
 #include "screens/viewer_screen/text/viewer_text_style.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
 #include "utils/html_helper.h"
 #include "utils/json_text.h"
-#include "utils/notification_helper.h"
 
 #include <QEasingCurve>
 #include <QQuickItem>
@@ -71,72 +69,102 @@ QUrl ViewerScreen::pageUrl() {
     return QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/screens/viewer_screen/ViewerScreen.qml"));
 }
 
-ViewerScreenState* ViewerScreen::open(Law law, std::optional<QString> focusedNodeId,
+ViewerScreenState* ViewerScreen::open(PageNavigation& navigation, Law law,
+                                      std::optional<QString> focusedNodeId,
                                       std::optional<QString> source) {
-    Navigator* navigator = NotificationHelper::navigatorKey();
-    if (!navigator || !navigator->hasContext())
+    if (!navigation.hasContext())
         return nullptr;
     // Until the page adopts it, the state belongs to the navigator.
     auto* state = new ViewerScreenState(
         ViewerScreen(std::move(law), std::move(focusedNodeId), std::move(source)),
-        ViewerScreenDependencies::application(), navigator);
+        navigation.pageOwner());
     QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
     QVariantMap properties;
     properties.insert(QStringLiteral("screenState"), QVariant::fromValue(state));
-    if (!navigator->pushPage(ViewerScreen::pageUrl(), properties)) {
+    if (!navigation.pushPage(ViewerScreen::pageUrl(), properties)) {
         delete state;
         return nullptr;
     }
     return state;
 }
 
-ViewerScreenDependencies ViewerScreenDependencies::application() {
+ViewerScreenDependencies ViewerScreenDependencies::of(const ScreenServices& services) {
     ViewerScreenDependencies deps;
-    deps.settings = AppState::get<SettingsProvider>();
-    deps.marks = StoreViewerMarks::application();
-    deps.actions = ViewerActionsDependencies::application();
-    deps.actions.openViewer = [](Law law, std::optional<QString> focusedNodeId) {
-        ViewerScreen::open(std::move(law), std::move(focusedNodeId));
-    };
-    deps.logActivity = [](QString action, boost::json::object details) {
-        async::startDetached(
-            AppState::get<AuthProvider>()->logActivity(std::move(action), std::move(details)),
-            QStringLiteral("Failed to log activity: "));
-    };
-    deps.logSectionView = [](QString action, boost::json::object details) {
-        return AppState::get<AuthProvider>()->logActivity(std::move(action), std::move(details));
-    };
+    deps.settings = services.settings;
+    deps.marks = services.marks;
+    deps.actions = ViewerActionsDependencies::of(services);
+    if (PageNavigation* navigation = services.navigation)
+        deps.actions.openViewer = [navigation](Law law, std::optional<QString> focusedNodeId) {
+            ViewerScreen::open(*navigation, std::move(law), std::move(focusedNodeId));
+        };
+    if (AuthProvider* auth = services.auth) {
+        deps.logActivity = [auth](QString action, boost::json::object details) {
+            async::startDetached(auth->logActivity(std::move(action), std::move(details)),
+                                 QStringLiteral("Failed to log activity: "));
+        };
+        deps.logSectionView = [auth](QString action, boost::json::object details) {
+            return auth->logActivity(std::move(action), std::move(details));
+        };
+    }
     return deps;
 }
 
 // ---- ViewerScreenState ----
 
+ViewerScreenState::ViewerScreenState(ViewerScreen screen, QObject* parent)
+    : QObject(parent)
+    , screen_(std::move(screen)) {
+    makeParts();
+    rebuildRows();
+}
+
 ViewerScreenState::ViewerScreenState(ViewerScreen screen, ViewerScreenDependencies dependencies,
                                      QObject* parent)
     : QObject(parent)
-    , screen_(std::move(screen))
-    , deps_(std::move(dependencies)) {
-    marks_ = deps_.marks;
-    if (!marks_) {
-        ownMarks_ = std::make_unique<NoViewerMarks>();
-        marks_ = ownMarks_.get();
-    }
+    , screen_(std::move(screen)) {
+    makeParts();
+    attach(std::move(dependencies));
+    rebuildRows();
+}
+
+ViewerScreenState::~ViewerScreenState() = default;
+
+void ViewerScreenState::makeParts() {
+    ownMarks_ = std::make_unique<NoViewerMarks>();
+    marks_ = ownMarks_.get();
     model_ = new ViewerRowModel(this, this);
     pieceCache_ = new PieceCache(this);
-    // The outline is built once, before the first frame.
-    outline_ = new OutlineState(law(),
-                                deps_.logSectionView ? deps_.logSectionView
-                                                     : OutlineState::ActivityLogger(logNothing),
-                                this);
-
-    auto context = std::make_shared<ViewerActionContext>();
-    context->law = law();
-    context->settings = deps_.settings;
-    context->annotations = deps_.actions.annotations;
-    context->folders = deps_.actions.folders;
-    context->logActivity = deps_.logActivity;
-    actions_ = new ProvisionActions(std::move(context), deps_.actions, this);
+    // The outline is built once, before the first frame; its section views go to the log the
+    // state is given.
+    outline_ = new OutlineState(
+        law(),
+        [this](QString action, boost::json::object details) {
+            return deps_.logSectionView
+                       ? deps_.logSectionView(std::move(action), std::move(details))
+                       : logNothing(std::move(action), std::move(details));
+        },
+        this);
+    actionContext_ = std::make_shared<ViewerActionContext>();
+    actionContext_->law = law();
+    actions_ = new ProvisionActions(actionContext_, deps_.actions, this);
     references_ = new CrossReferences(deps_.actions, this);
+    // The mode the screen was opened in.
+    if (const auto& focus = screen_.focusedNodeId(); focus && *focus != kClosingSectionId)
+        focusNodeId_ = focus;
+}
+
+void ViewerScreenState::attach(ViewerScreenDependencies dependencies) {
+    attached_ = true;
+    deps_ = std::move(dependencies);
+    if (deps_.marks)
+        marks_ = deps_.marks;
+    actionContext_->settings = deps_.settings;
+    actionContext_->annotations = deps_.actions.annotations;
+    actionContext_->folders = deps_.actions.folders;
+    actionContext_->messenger = deps_.actions.messenger;
+    actionContext_->logActivity = deps_.logActivity;
+    actions_->setDependencies(deps_.actions);
+    references_->setDependencies(deps_.actions);
     if (!deps_.navigateToTargetRegulation)
         deps_.navigateToTargetRegulation = [this](QString id, std::optional<QString> nodeId) {
             references_->navigateToTargetRegulation(id, std::move(nodeId));
@@ -146,11 +174,6 @@ ViewerScreenState::ViewerScreenState(ViewerScreen screen, ViewerScreenDependenci
             references_->showAmendmentDialog(amendment);
         };
 
-    // The first look at the dependencies: the mode the screen was opened in, then its rows.
-    if (const auto& focus = screen_.focusedNodeId(); focus && *focus != kClosingSectionId)
-        focusNodeId_ = focus;
-    rebuildRows();
-
     if (deps_.settings)
         for (auto style : {&SettingsProvider::fontNameChanged, &SettingsProvider::fontSizeChanged})
             connect(deps_.settings, style, this, &ViewerScreenState::onSettingsChanged);
@@ -158,8 +181,6 @@ ViewerScreenState::ViewerScreenState(ViewerScreen screen, ViewerScreenDependenci
         model_->refreshAll({ViewerRowModel::BookmarkedRole, ViewerRowModel::HasNoteRole});
     });
 }
-
-ViewerScreenState::~ViewerScreenState() = default;
 
 QString ViewerScreenState::mode() const {
     if (!focusNodeId_)
@@ -387,8 +408,22 @@ void ViewerScreenState::amendmentTapped(const QString& nodeId, const QString& li
 // ---- the view ----
 
 void ViewerScreenState::adoptBy(QObject* page) {
-    if (page)
-        setParent(page);
+    if (!page)
+        return;
+    setParent(page);
+    if (attached_)
+        return;
+    const ScreenServices* services = ScreenServices::of(page);
+    if (!services)
+        return;
+    const QString family = fontFamily();
+    const double size = fontSize();
+    attach(ViewerScreenDependencies::of(*services));
+    // The rows were built in the default style, with nothing bookmarked or noted.
+    if (fontFamily() != family || fontSize() != size)
+        onSettingsChanged();
+    if (deps_.marks)
+        model_->refreshAll({ViewerRowModel::BookmarkedRole, ViewerRowModel::HasNoteRole});
 }
 
 void ViewerScreenState::afterNextFrame(std::function<void()> action) {

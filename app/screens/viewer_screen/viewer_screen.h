@@ -24,8 +24,10 @@
 #include <memory>
 #include <optional>
 
+class PageNavigation;
 class QVariantAnimation;
 class QQuickItem;
+class ScreenServices;
 class SettingsProvider;
 class ViewerMarks;
 class ViewerScreenState;
@@ -45,10 +47,11 @@ public:
     const std::optional<QString>& focusedNodeId() const { return focusedNodeId_; }
     const std::optional<QString>& source() const { return source_; }
 
-    // Opens the viewer above the current screen: makes its state (with the application's
-    // holders) and pushes the page. The state belongs to the page and ends with it. nullptr
-    // when the application has no navigator context yet.
-    static ViewerScreenState* open(Law law, std::optional<QString> focusedNodeId = std::nullopt,
+    // Opens the viewer above the current screen through navigation: makes its state and pushes
+    // the page, which gives the state the application's services of its engine. The state
+    // belongs to the page and ends with it. nullptr when there is no page stack yet.
+    static ViewerScreenState* open(PageNavigation& navigation, Law law,
+                                   std::optional<QString> focusedNodeId = std::nullopt,
                                    std::optional<QString> source = std::nullopt);
     // The page, "screens/viewer_screen/ViewerScreen.qml" of the module; its one property is
     // "screenState".
@@ -79,8 +82,9 @@ struct ViewerScreenDependencies {
     // they are left empty).
     ViewerActionsDependencies actions;
 
-    // The application's holders: SettingsProvider, AuthProvider's activity log.
-    static ViewerScreenDependencies application();
+    // The application's services: the settings, the marks, the activity log of AuthProvider,
+    // the actions' services, and new viewers through the navigation.
+    static ViewerScreenDependencies of(const ScreenServices& services);
 };
 
 // The screen's state, the object ViewerScreen.qml is a view of: the mode, the rows of the mode
@@ -109,6 +113,10 @@ class ViewerScreenState : public QObject, public ViewerRowContext {
     // The parsed pieces of the rows' texts, kept for the life of the screen.
     Q_PROPERTY(PieceCache* pieceCache READ pieceCache CONSTANT)
 public:
+    // The state of a page (ViewerScreen::open): inert until the page adopts it, which gives it
+    // the application's services handed to the page's engine.
+    explicit ViewerScreenState(ViewerScreen screen, QObject* parent = nullptr);
+    // On the given dependencies (tests); a page that adopts it changes none of them.
     ViewerScreenState(ViewerScreen screen, ViewerScreenDependencies dependencies,
                       QObject* parent = nullptr);
     ~ViewerScreenState() override;
@@ -174,7 +182,8 @@ public:
     // the scrolling measures and moves it; the opening activity entry and the initial scroll
     // follow the first frame of its window.
     Q_INVOKABLE void attachView(QQuickItem* rowList, RowListBridge* bridge);
-    // Makes the page the state's owner: the state ends with the page.
+    // Makes the page the state's owner: the state ends with the page. A state made without
+    // dependencies takes the application's services handed to the page's engine.
     Q_INVOKABLE void adoptBy(QObject* page);
     // The first frame is on screen: writes "VIEW_REGULATION" and scrolls to the row the screen
     // was opened at. Runs once.
@@ -190,6 +199,11 @@ signals:
     void styleChanged();
 
 private:
+    // The parts that QML reads (rows, outline, actions, cross-references, piece cache) and the
+    // mode the screen opens in.
+    void makeParts();
+    // Takes the dependencies and gives the parts theirs (once).
+    void attach(ViewerScreenDependencies dependencies);
     void rebuildRows();
     void onSettingsChanged();
     void afterNextFrame(std::function<void()> action);
@@ -203,8 +217,11 @@ private:
 
     ViewerScreen screen_;
     ViewerScreenDependencies deps_;
+    bool attached_ = false;
     ViewerMarks* marks_ = nullptr;
     std::unique_ptr<ViewerMarks> ownMarks_;
+    // What the provision actions and their dialogs share; filled in by attach.
+    std::shared_ptr<ViewerActionContext> actionContext_;
     ViewerRowModel* model_ = nullptr;
     OutlineState* outline_ = nullptr;
     ProvisionActions* actions_ = nullptr;

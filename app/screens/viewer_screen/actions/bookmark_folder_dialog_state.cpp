@@ -79,9 +79,10 @@ QCoro::Task<void> BookmarkFolderDialogState::saveToFolder() {
         co_return;
     const std::optional<QString> folderId = selectedFolderId();
     if (context_->settings->isNodeBookmarkedInFolder(node_.id, folderId)) {
-        Messenger::instance()->showText(
-            QStringLiteral("Node ini sudah tersimpan di folder tersebut"), QColor(),
-            kDialogMessageMs);
+        if (context_->messenger)
+            context_->messenger->showText(
+                QStringLiteral("Node ini sudah tersimpan di folder tersebut"), QColor(),
+                kDialogMessageMs);
         co_return;
     }
     const std::shared_ptr<const ViewerActionContext> context = context_;
@@ -102,7 +103,8 @@ QCoro::Task<void> BookmarkFolderDialogState::saveToFolder() {
             name = context->folders->getFolderName(folderId);
         message = QStringLiteral("Bookmark disimpan di folder: ") + name.value_or(QString());
     }
-    Messenger::instance()->showText(message, QColor(), kDialogMessageMs);
+    if (context->messenger)
+        context->messenger->showText(message, QColor(), kDialogMessageMs);
 }
 
 void BookmarkFolderDialogState::dispose() {

@@ -56,6 +56,10 @@ CrossReferences::CrossReferences(ViewerActionsDependencies dependencies, QObject
     : QObject(parent)
     , deps_(std::move(dependencies)) {}
 
+void CrossReferences::setDependencies(ViewerActionsDependencies dependencies) {
+    deps_ = std::move(dependencies);
+}
+
 quint64 CrossReferences::openWaiting(const QString& text) {
     waitingText_ = text;
     emit waitingChanged();
@@ -152,8 +156,7 @@ CrossReferences::checkAndHandleOnlineRegulation(QString id, std::optional<QStrin
     } catch (const std::exception& e) {
         if (self) {
             self->closeWaiting(waiting);
-            Messenger::instance()->showFailure(QStringLiteral("Koneksi bermasalah: ") +
-                                               QString::fromUtf8(e.what()));
+            self->showFailure(QStringLiteral("Koneksi bermasalah: ") + QString::fromUtf8(e.what()));
         }
     }
 }
@@ -201,16 +204,15 @@ QCoro::Task<void> CrossReferences::downloadAndOpenRegulation(QString id, boost::
         if (!stored)
             throw ReferenceError(QStringLiteral("peraturan tidak ditemukan setelah disimpan"));
         if (self) {
-            Messenger::instance()->showSuccess(QStringLiteral("Berhasil mengunduh peraturan!"));
+            self->showSuccess(QStringLiteral("Berhasil mengunduh peraturan!"));
             if (openViewer)
                 openViewer(*stored, targetNodeId);
         }
     } catch (const std::exception& e) {
         if (self) {
             self->closeWaiting(waiting);
-            Messenger::instance()->showFailure(
-                QStringLiteral("Gagal menyimpan peraturan offline: ") +
-                QString::fromUtf8(e.what()));
+            self->showFailure(QStringLiteral("Gagal menyimpan peraturan offline: ") +
+                              QString::fromUtf8(e.what()));
         }
     }
 }
@@ -248,7 +250,17 @@ QCoro::Task<void> CrossReferences::submitRequest(QString id) {
         message = result.success() ? QStringLiteral("Permintaan peraturan berhasil dikirim.")
                                    : QStringLiteral("Permintaan peraturan gagal dikirim.");
     if (result.success())
-        Messenger::instance()->showSuccess(message);
+        showSuccess(message);
     else
-        Messenger::instance()->showFailure(message);
+        showFailure(message);
+}
+
+void CrossReferences::showSuccess(const QString& text) const {
+    if (deps_.messenger)
+        deps_.messenger->showSuccess(text);
+}
+
+void CrossReferences::showFailure(const QString& text) const {
+    if (deps_.messenger)
+        deps_.messenger->showFailure(text);
 }

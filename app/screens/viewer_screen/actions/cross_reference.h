@@ -62,6 +62,9 @@ class CrossReferences : public QObject {
     Q_PROPERTY(QString waitingText READ waitingText NOTIFY waitingChanged)
 public:
     explicit CrossReferences(ViewerActionsDependencies dependencies, QObject* parent = nullptr);
+    // What the viewer was given once it was made (the viewer's state gets the application's
+    // services when its page takes it).
+    void setDependencies(ViewerActionsDependencies dependencies);
 
     QString waitingText() const { return waitingText_; }
     bool isWaiting() const { return !waitingText_.isEmpty(); }
@@ -95,6 +98,9 @@ private:
     quint64 openWaiting(const QString& text);
     void closeWaiting(quint64 serial);
     const Law* storedLaw(const QString& id) const;
+    // The transient messages of the flows (none without a messenger).
+    void showSuccess(const QString& text) const;
+    void showFailure(const QString& text) const;
 
     ViewerActionsDependencies deps_;
     QString waitingText_;

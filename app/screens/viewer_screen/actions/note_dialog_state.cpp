@@ -215,9 +215,10 @@ QCoro::Task<void> NoteDialogState::save() {
     rebuild();
     formChanged();
     emit busyChanged();
-    Messenger::instance()->clear();
-    Messenger::instance()->showText(QStringLiteral("Catatan berhasil disimpan"), QColor(),
-                                    kSavedMessageMs);
+    if (Messenger* messenger = context_->messenger) {
+        messenger->clear();
+        messenger->showText(QStringLiteral("Catatan berhasil disimpan"), QColor(), kSavedMessageMs);
+    }
 }
 
 void NoteDialogState::dispose() {

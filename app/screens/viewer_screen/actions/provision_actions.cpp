@@ -23,6 +23,10 @@ ProvisionActions::ProvisionActions(std::shared_ptr<const ViewerActionContext> co
     , context_(std::move(context))
     , deps_(std::move(dependencies)) {}
 
+void ProvisionActions::setDependencies(ViewerActionsDependencies dependencies) {
+    deps_ = std::move(dependencies);
+}
+
 const LawNode* ProvisionActions::nodeById(const QString& nodeId) const {
     const LawNode* node = node_text::findNode(context_->law.nodesTree, nodeId);
     if (!node)
@@ -48,7 +52,9 @@ void ProvisionActions::bookmarkTapped(const QString& nodeId) {
                                                             NodeFields(*node)),
                          QStringLiteral("Failed to bookmark: "));
 
-    Messenger* messenger = Messenger::instance();
+    Messenger* messenger = context_->messenger;
+    if (!messenger)
+        return;
     messenger->clear();
     Messenger::Message message;
     message.text = bookmarkAddedText();
@@ -56,8 +62,9 @@ void ProvisionActions::bookmarkTapped(const QString& nodeId) {
     message.actionLabel = QStringLiteral("Atur Folder");
     message.actionColor = kAmberAccent;
     const QPointer<ProvisionActions> self(this);
-    message.action = [self, nodeId] {
-        Messenger::instance()->clear();
+    // The message's action runs in the messenger that shows it.
+    message.action = [self, messenger, nodeId] {
+        messenger->clear();
         if (self)
             self->showBookmarkFolderDialog(nodeId);
     };
@@ -72,8 +79,10 @@ void ProvisionActions::copyTapped(const QString& nodeId) {
     context_->logNodeActivity(QStringLiteral("COPY_NODE_CONTENT"), *node, text);
     if (deps_.copyText)
         deps_.copyText(text);
-    Messenger::instance()->clear();
-    Messenger::instance()->showText(copiedText(), QColor(), kCopiedMessageMs);
+    if (Messenger* messenger = context_->messenger) {
+        messenger->clear();
+        messenger->showText(copiedText(), QColor(), kCopiedMessageMs);
+    }
 }
 
 void ProvisionActions::shareTapped(const QString& nodeId) {

@@ -24,6 +24,9 @@ public:
                      ViewerActionsDependencies dependencies, QObject* parent = nullptr);
 
     const ViewerActionContext& context() const { return *context_; }
+    // What the viewer was given once it was made (the viewer's state gets the application's
+    // services when its page takes it).
+    void setDependencies(ViewerActionsDependencies dependencies);
 
     // The node of the regulation with that id; nullptr when there is none.
     const LawNode* nodeById(const QString& nodeId) const;

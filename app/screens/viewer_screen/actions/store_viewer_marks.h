@@ -16,9 +16,6 @@ public:
     StoreViewerMarks(SettingsProvider* settings, AnnotationsProvider* annotations,
                      QObject* parent = nullptr);
 
-    // Transitional: the application's instance.
-    static StoreViewerMarks* application();
-
     bool isBookmarked(const QString& lawId, const QString& nodeId) const override;
     bool hasNote(const QString& lawId, const QString& nodeId) const override;
 

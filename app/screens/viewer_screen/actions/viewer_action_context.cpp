@@ -1,34 +1,24 @@
 #include "screens/viewer_screen/actions/viewer_action_context.h"
 
-#include "app_state.h"
 #include "models/node_plain_text.h"
+#include "platform/clipboard.h"
 #include "platform/share_sheet.h"
-#include "providers/annotations_provider.h"
-#include "providers/auth_provider.h"
-#include "providers/database_provider.h"
-#include "providers/folders_provider.h"
+#include "screens/screen_services.h"
 #include "utils/build_config.h"
 #include "utils/debug_log.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 #include <exception>
 
-ViewerActionsDependencies ViewerActionsDependencies::application() {
+ViewerActionsDependencies ViewerActionsDependencies::of(const ScreenServices& services) {
     ViewerActionsDependencies deps;
-    deps.annotations = AppState::get<AnnotationsProvider>();
-    deps.folders = AppState::get<FoldersProvider>();
-    deps.database = AppState::get<DatabaseProvider>();
-    deps.auth = AppState::get<AuthProvider>();
-    deps.client = &service::ServiceClient::instance();
-    deps.copyText = [](QString text) {
-        if (QClipboard* clipboard = QGuiApplication::clipboard())
-            clipboard->setText(text);
-    };
-    deps.share = [](QString text, QString subject) {
-        share_sheet::share(text, subject);
-    };
+    deps.annotations = services.annotations;
+    deps.folders = services.folders;
+    deps.database = services.database;
+    deps.auth = services.auth;
+    deps.client = services.client;
+    deps.messenger = services.messenger;
+    deps.copyText = clipboard::setText;
+    deps.share = share_sheet::share;
     deps.storePageUrl = build_config::storePageUrl();
     return deps;
 }

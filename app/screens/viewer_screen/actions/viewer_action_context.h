@@ -15,6 +15,8 @@ class AnnotationsProvider;
 class AuthProvider;
 class DatabaseProvider;
 class FoldersProvider;
+class Messenger;
+class ScreenServices;
 class SettingsProvider;
 
 // The activity log (AuthProvider::logActivity, started without waiting).
@@ -29,6 +31,8 @@ struct ViewerActionsDependencies {
     DatabaseProvider* database = nullptr;
     AuthProvider* auth = nullptr;
     service::ServiceClient* client = nullptr;
+    // The transient messages (none shown without it).
+    Messenger* messenger = nullptr;
     // Plain text onto the system clipboard.
     std::function<void(QString text)> copyText;
     // The system's share facility.
@@ -39,9 +43,9 @@ struct ViewerActionsDependencies {
     // The deadline of the online look-up of a referenced regulation.
     std::chrono::milliseconds onlineCheckTimeout = service::kLinkTimeout;
 
-    // The application's holders, clipboard, share layer and build settings; openViewer is left
-    // to the viewer (ViewerScreenDependencies::application).
-    static ViewerActionsDependencies application();
+    // The application's services, the clipboard, the share layer and the build settings;
+    // openViewer is left to the viewer (ViewerScreenDependencies::of).
+    static ViewerActionsDependencies of(const ScreenServices& services);
 };
 
 // What one viewer's actions share: the regulation on screen and the stores.
@@ -50,6 +54,7 @@ struct ViewerActionContext {
     SettingsProvider* settings = nullptr;
     AnnotationsProvider* annotations = nullptr;
     FoldersProvider* folders = nullptr;
+    Messenger* messenger = nullptr;
     ActivityLogger logActivity;
 
     // The activity entry of an action on the node, with its node details (and "contentSample"

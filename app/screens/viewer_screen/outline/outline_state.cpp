@@ -1,6 +1,5 @@
 #include "screens/viewer_screen/outline/outline_state.h"
 
-#include "app_state.h"
 #include "providers/auth_provider.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
@@ -12,10 +11,15 @@ namespace {
 
 const QString kLogFailure = QStringLiteral("Failed to log section view: ");
 
+QCoro::Task<void> logNothing(QString, boost::json::object) {
+    co_return;
+}
+
 OutlineState::ActivityLogger loggerOf(AuthProvider* auth) {
+    if (!auth)
+        return logNothing;
     return [auth](QString action, boost::json::object details) {
-        AuthProvider* provider = auth ? auth : AppState::get<AuthProvider>();
-        return provider->logActivity(std::move(action), std::move(details));
+        return auth->logActivity(std::move(action), std::move(details));
     };
 }
 

@@ -43,9 +43,8 @@ public:
     using ActivityLogger =
         std::function<QCoro::Task<void>(QString action, boost::json::object details)>;
 
-    // Builds the outline of law. Section views are logged through auth, or through the
-    // application's AuthProvider when auth is null.
-    explicit OutlineState(Law law, AuthProvider* auth = nullptr, QObject* parent = nullptr);
+    // Builds the outline of law. Section views are logged through auth (none without it).
+    OutlineState(Law law, AuthProvider* auth, QObject* parent = nullptr);
     OutlineState(Law law, ActivityLogger logger, QObject* parent = nullptr);
 
     const Law& law() const { return law_; }
