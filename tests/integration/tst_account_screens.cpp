@@ -24,10 +24,6 @@ boost::json::value jsonOf(const char* text) {
     return v;
 }
 
-QString messageShown() {
-    return Messenger::instance()->visible() ? Messenger::instance()->text() : QString();
-}
-
 QString textAt(const boost::json::value& body, const char* key) {
     return json_text::toQString(body.at(key).as_string());
 }
@@ -37,7 +33,7 @@ QString textAt(const boost::json::value& body, const char* key) {
 class TestAccountScreens : public QObject {
     Q_OBJECT
 private slots:
-    void init() { Messenger::instance()->clear(); }
+    void init() { messenger_.clear(); }
 
     void activityLogListsTheServicesEntries();
     void activityLogFailuresShowTheEmptyView_data();
@@ -62,6 +58,13 @@ private slots:
     void refusedRequest_data();
     void refusedRequest();
     void requestOfAGuestShowsThePrompt();
+
+private:
+    // The message on show (empty: none).
+    QString messageShown() const { return messenger_.visible() ? messenger_.text() : QString(); }
+
+    // The messages of the screens under test.
+    Messenger messenger_{nullptr};
 };
 
 // ---- activity log ----
@@ -166,7 +169,7 @@ void TestAccountScreens::reportFormChecks() {
     QFETCH(QString, descriptionError);
     Env env;
     auto auth = env.signedIn();
-    ReportsScreenState s({auth.get(), &env.client, Messenger::instance()});
+    ReportsScreenState s({auth.get(), &env.client, &messenger_});
     // No checks while typing.
     s.setTitle(title);
     s.setDescription(description);
@@ -182,7 +185,7 @@ void TestAccountScreens::reportFormChecks() {
 void TestAccountScreens::reportIsSentTrimmedAndTheHistoryShown() {
     Env env;
     auto auth = env.signedIn();
-    ReportsScreenState s({auth.get(), &env.client, Messenger::instance()});
+    ReportsScreenState s({auth.get(), &env.client, &messenger_});
     QCOMPARE(s.isHistoryLoading(), true);
     s.start();
     QTRY_VERIFY(!s.isHistoryLoading());
@@ -245,14 +248,14 @@ void TestAccountScreens::refusedReport() {
         Reply::closeConnection(),
     };
     env.service.script("POST", "/reports", replies[kind]);
-    ReportsScreenState s({auth.get(), &env.client, Messenger::instance()});
+    ReportsScreenState s({auth.get(), &env.client, &messenger_});
     s.setTitle(QStringLiteral("Judul"));
     s.setDescription(QStringLiteral("Isi"));
     QCoro::waitFor(s.submitReport());
     QVERIFY2(messageShown().startsWith(message), qPrintable(messageShown()));
     if (message.endsWith(QStringLiteral("server: ")))
         QVERIFY(messageShown().size() > message.size()); // the reason follows
-    QCOMPARE(Messenger::instance()->color(), Messenger::failureColor());
+    QCOMPARE(messenger_.color(), Messenger::failureColor());
     QCOMPARE(s.title(), QStringLiteral("Judul"));
     QCOMPARE(s.description(), QStringLiteral("Isi"));
     QCOMPARE(s.currentTab(), int(ReportsScreenState::FormTab));
@@ -271,7 +274,7 @@ void TestAccountScreens::historyWithStatuses() {
         {"category":"keluhan","title":"B","status":"proses","createdAt":"2024-03-04T09:00:00Z"},
         {"category":"laporan_masalah","title":"C","status":"pending","adminReply":"   "},
         "bukan objek"]})")));
-    ReportsScreenState s({auth.get(), &env.client, Messenger::instance()});
+    ReportsScreenState s({auth.get(), &env.client, &messenger_});
     QCoro::waitFor(s.loadHistory());
     QStringList shown;
     for (const QVariant& v : s.reportCards()) {
@@ -293,7 +296,7 @@ void TestAccountScreens::historyWithStatuses() {
 void TestAccountScreens::reportFormChangesLeaveTheHistoryAlone() {
     Env env;
     auto auth = env.signedIn();
-    ReportsScreenState s({auth.get(), &env.client, Messenger::instance()});
+    ReportsScreenState s({auth.get(), &env.client, &messenger_});
     QCoro::waitFor(s.loadHistory());
     test_support::Notifications notifications(&s);
     s.setCategory(QStringLiteral("keluhan"));
@@ -323,7 +326,7 @@ void TestAccountScreens::failedHistoryKeepsThePreviousOne() {
     QFETCH(int, kind);
     Env env;
     auto auth = env.signedIn();
-    ReportsScreenState s({auth.get(), &env.client, Messenger::instance()});
+    ReportsScreenState s({auth.get(), &env.client, &messenger_});
     s.setTitle(QStringLiteral("Judul"));
     s.setDescription(QStringLiteral("Isi"));
     QCoro::waitFor(s.submitReport());
@@ -356,7 +359,7 @@ void TestAccountScreens::failedHistoryKeepsThePreviousOne() {
 void TestAccountScreens::reportsFollowSignInAndOut() {
     Env env;
     auto auth = env.provider();
-    ReportsScreenState s({auth.get(), &env.client, Messenger::instance()});
+    ReportsScreenState s({auth.get(), &env.client, &messenger_});
     QSignalSpy spy(&s, &ReportsScreenState::signedInChanged);
     s.start();
     QVERIFY(!s.signedIn());
@@ -389,7 +392,7 @@ void TestAccountScreens::requestTitleCheck() {
     QFETCH(QString, title);
     Env env;
     auto auth = env.signedIn();
-    RequestScreenState s({auth.get(), Messenger::instance()});
+    RequestScreenState s({auth.get(), &messenger_});
     s.setTitle(title);
     s.setDetails(QStringLiteral("catatan"));
     QVERIFY(s.titleError().isEmpty());
@@ -402,7 +405,7 @@ void TestAccountScreens::requestTitleCheck() {
 void TestAccountScreens::requestIsSentTrimmed() {
     Env env;
     auto auth = env.signedIn();
-    RequestScreenState s({auth.get(), Messenger::instance()});
+    RequestScreenState s({auth.get(), &messenger_});
     QSignalSpy sent(&s, &RequestScreenState::sent);
     s.setTitle(QStringLiteral("  UU Nomor 1 Tahun 2024 "));
     QCoro::waitFor(s.submitRequest());
@@ -429,7 +432,7 @@ void TestAccountScreens::requestIsSentOnceWhileSending() {
     auto auth = env.signedIn();
     env.service.script("POST", "/regulations/request",
                        Reply::delayed(std::chrono::milliseconds(200)));
-    RequestScreenState s({auth.get(), Messenger::instance()});
+    RequestScreenState s({auth.get(), &messenger_});
     QSignalSpy sent(&s, &RequestScreenState::sent);
     s.setTitle(QStringLiteral("PP 5"));
     s.setDetails(QStringLiteral(" bab penjelasan "));
@@ -465,14 +468,14 @@ void TestAccountScreens::refusedRequest() {
         Reply::closeConnection(),
     };
     env.service.script("POST", "/regulations/request", replies[kind]);
-    RequestScreenState s({auth.get(), Messenger::instance()});
+    RequestScreenState s({auth.get(), &messenger_});
     QSignalSpy sent(&s, &RequestScreenState::sent);
     s.setTitle(QStringLiteral("PP 5"));
     s.setDetails(QStringLiteral("catatan"));
     QCoro::waitFor(s.submitRequest());
     QCOMPARE(sent.size(), 0);
     QVERIFY2(messageShown().startsWith(message), qPrintable(messageShown()));
-    QCOMPARE(Messenger::instance()->color(), Messenger::failureColor());
+    QCOMPARE(messenger_.color(), Messenger::failureColor());
     QCOMPARE(s.title(), QStringLiteral("PP 5"));
     QCOMPARE(s.details(), QStringLiteral("catatan"));
     QVERIFY(!s.isSubmitting());
@@ -483,7 +486,7 @@ void TestAccountScreens::refusedRequest() {
 void TestAccountScreens::requestOfAGuestShowsThePrompt() {
     Env env;
     auto auth = env.provider();
-    RequestScreenState s({auth.get(), Messenger::instance()});
+    RequestScreenState s({auth.get(), &messenger_});
     QSignalSpy spy(&s, &RequestScreenState::signedInChanged);
     QVERIFY(!s.signedIn());
     QVERIFY(QCoro::waitFor(auth->login(kUser, kPassword)).success());

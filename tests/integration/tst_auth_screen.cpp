@@ -4,6 +4,7 @@
 // password.
 #include "auth_test_env.h"
 
+#include "navigator.h"
 #include "providers/annotations_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/auth_screen/auth_form_checks.h"
@@ -24,13 +25,16 @@ namespace {
 
 const QStringList kDisposable = {QStringLiteral("mailinator.com"), QStringLiteral("yopmail.com")};
 
-// The holders a screen uses, on one test world.
+// The holders, messages and navigation a screen uses, on one test world.
 struct Screen {
     Env& env;
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<SettingsProvider> settings;
     std::unique_ptr<AnnotationsProvider> annotations;
-    int closed = 0;
+    Messenger messenger{nullptr};
+    Navigator navigator{nullptr};
+    // The screen closes itself with a pop.
+    test_support::PageRecord pages{&navigator};
     std::unique_ptr<AuthScreenState> state;
 
     explicit Screen(Env& e)
@@ -56,10 +60,8 @@ struct Screen {
         d.settings = settings.get();
         d.annotations = annotations.get();
         d.store = &env.store;
-        d.messenger = Messenger::instance();
-        d.closeScreen = [this] {
-            ++closed;
-        };
+        d.messenger = &messenger;
+        d.navigation = &navigator;
         d.disposableEmailDomains = kDisposable;
         state = std::make_unique<AuthScreenState>(d);
     }
@@ -67,17 +69,19 @@ struct Screen {
     void submit() { QCoro::waitFor(state->submit()); }
 };
 
-// The texts of the messages shown since the spy began (the messenger shows one at a time).
+// The texts of the messages a messenger showed since the spy began (it shows one at a time).
 struct Messages {
-    Messages() {
-        Messenger::instance()->clear();
-        QObject::connect(Messenger::instance(), &Messenger::currentChanged, &context, [this] {
-            if (Messenger::instance()->visible())
-                shown << Messenger::instance()->text() + QLatin1Char('|') +
-                             Messenger::instance()->color().name();
+    explicit Messages(Messenger* messenger)
+        : messenger(messenger) {
+        messenger->clear();
+        QObject::connect(messenger, &Messenger::currentChanged, &context, [this] {
+            if (this->messenger->visible())
+                shown << this->messenger->text() + QLatin1Char('|') +
+                             this->messenger->color().name();
         });
     }
-    ~Messages() { Messenger::instance()->clear(); }
+    ~Messages() { messenger->clear(); }
+    Messenger* messenger;
     QObject context;
     QStringList shown;
 };
@@ -273,7 +277,7 @@ void TestAuthScreen::fieldChecks() {
 void TestAuthScreen::validationShowsEveryFailingFieldAndSendsNothing() {
     Env env;
     Screen s(env);
-    Messages messages;
+    Messages messages(&s.messenger);
     AuthScreenState& st = *s.state;
     // Sign-in mode checks only its two fields.
     st.setUsername(QStringLiteral("x"));
@@ -435,7 +439,7 @@ void TestAuthScreen::signInSucceedsMergesAndCloses() {
     Env env;
     env.service.setList(kUser, QStringLiteral("bookmarks"), oneBookmark());
     Screen s(env);
-    Messages messages;
+    Messages messages(&s.messenger);
     // The password is sent trimmed; the length check counted it as typed.
     s.state->setIdentifier(QStringLiteral(" budi "));
     s.state->setPassword(QStringLiteral(" ") + kPassword + QStringLiteral(" "));
@@ -443,7 +447,7 @@ void TestAuthScreen::signInSucceedsMergesAndCloses() {
     s.submit();
 
     QVERIFY(s.auth->isSignedIn());
-    QCOMPARE(s.closed, 1);
+    QCOMPARE(s.pages.pops, 1);
     QVERIFY(!s.state->isLoading());
     QCOMPARE(messages.shown, QStringList{green(QStringLiteral("Login Berhasil!"))});
     QCOMPARE(asked.size(), 0);
@@ -484,12 +488,12 @@ void TestAuthScreen::refusedSignIn() {
         env.service.script("POST", QStringLiteral("/auth/login"),
                            fake_service::Reply::answer(400, reply.toByteArray()));
     Screen s(env);
-    Messages messages;
+    Messages messages(&s.messenger);
     s.state->setIdentifier(kUser);
     s.state->setPassword(QStringLiteral("salah-sekali"));
     s.submit();
     QVERIFY(!s.auth->isSignedIn());
-    QCOMPARE(s.closed, 0);
+    QCOMPARE(s.pages.pops, 0);
     QCOMPARE(messages.shown, QStringList{red(message)});
     QCOMPARE(s.state->identifier(), kUser);
     QVERIFY(!s.state->isLoading());
@@ -508,7 +512,7 @@ void TestAuthScreen::sessionOnAnotherDevice() {
     Env env;
     const QString elsewhere = env.service.signInElsewhere(kUser, kPassword);
     Screen s(env);
-    Messages messages;
+    Messages messages(&s.messenger);
     s.state->setIdentifier(kUser);
     s.state->setPassword(kPassword);
     QStringList asked;
@@ -539,12 +543,12 @@ void TestAuthScreen::sessionOnAnotherDevice() {
         const boost::json::object forced = bodyOf(logins[1]);
         QCOMPARE(forced.at("force").as_bool(), true);
         QCOMPARE(textAt(forced, "identifier"), kEmail);
-        QCOMPARE(s.closed, 1);
+        QCOMPARE(s.pages.pops, 1);
         QCOMPARE(messages.shown, QStringList{green(QStringLiteral("Login Berhasil!"))});
         QVERIFY(env.service.activeToken(kUser) != elsewhere);
     } else {
         QCOMPARE(logins.size(), 1);
-        QCOMPARE(s.closed, 0);
+        QCOMPARE(s.pages.pops, 0);
         QCOMPARE(messages.shown, QStringList{red(serviceText)});
         QCOMPARE(env.service.activeToken(kUser), elsewhere);
     }
@@ -554,7 +558,7 @@ void TestAuthScreen::screenClosedWhileAsking() {
     Env env;
     env.service.signInElsewhere(kUser, kPassword);
     Screen s(env);
-    Messages messages;
+    Messages messages(&s.messenger);
     s.state->setIdentifier(kUser);
     s.state->setPassword(kPassword);
     QSignalSpy asked(s.state.get(), &AuthScreenState::forcedLoginConfirmationRequested);
@@ -565,7 +569,7 @@ void TestAuthScreen::screenClosedWhileAsking() {
     spin(100);
     QCOMPARE(env.service.requests("POST", QStringLiteral("/auth/login")).size(), 1);
     QVERIFY(!s.auth->isSignedIn());
-    QCOMPARE(s.closed, 0);
+    QCOMPARE(s.pages.pops, 0);
     QVERIFY(messages.shown.isEmpty());
 }
 
@@ -577,9 +581,9 @@ void TestAuthScreen::storeFailureDuringSubmit() {
     AuthScreenState::Dependencies d;
     d.auth = s.auth.get();
     d.store = &failing;
-    d.messenger = Messenger::instance();
+    d.messenger = &s.messenger;
     AuthScreenState st(d);
-    Messages messages;
+    Messages messages(&s.messenger);
     st.setIdentifier(kUser);
     st.setPassword(kPassword);
     st.setRememberMe(true);
@@ -612,7 +616,7 @@ void TestAuthScreen::registration() {
     Env env;
     env.put(AuthScreenState::rememberKey(), QStringLiteral("lama"));
     Screen s(env);
-    Messages messages;
+    Messages messages(&s.messenger);
     AuthScreenState& st = *s.state;
     st.toggleMode();
     st.setFullName(QStringLiteral(" Sari Dewi "));
@@ -635,7 +639,7 @@ void TestAuthScreen::registration() {
     // Blanks and hyphens inside the number are sent as typed.
     QCOMPARE(textAt(body, "phone"), QStringLiteral("0812-3456 7890"));
     QCOMPARE(s.auth->isSignedIn(), succeeds);
-    QCOMPARE(s.closed, succeeds ? 1 : 0);
+    QCOMPARE(s.pages.pops, succeeds ? 1 : 0);
     QCOMPARE(messages.shown, QStringList{succeeds ? green(message) : red(message)});
     QCOMPARE(asked.size(), 0);
     QCOMPARE(env.service.requests("POST", QStringLiteral("/auth/login")).size(), 0);
@@ -670,9 +674,9 @@ void TestAuthScreen::forgottenPassword() {
                                           : fake_service::Reply::answer(400, body));
     }
     auto auth = env.provider();
-    Messages messages;
-    ForgotPasswordState dialog(
-        ForgotPasswordState::Dependencies{auth.get(), Messenger::instance()});
+    Messenger messenger(nullptr);
+    Messages messages(&messenger);
+    ForgotPasswordState dialog(ForgotPasswordState::Dependencies{auth.get(), &messenger});
     QSignalSpy succeeded(&dialog, &ForgotPasswordState::succeeded);
     dialog.setEmail(email);
     // The untrimmed text fails the check; what is sent is trimmed.
@@ -709,9 +713,9 @@ void TestAuthScreen::resetAnswerAfterTheDialogClosed() {
     env.service.script("POST", QStringLiteral("/auth/forgot-password"),
                        fake_service::Reply::delayed(std::chrono::milliseconds(150)));
     auto auth = env.provider();
-    Messages messages;
-    ForgotPasswordState dialog(
-        ForgotPasswordState::Dependencies{auth.get(), Messenger::instance()});
+    Messenger messenger(nullptr);
+    Messages messages(&messenger);
+    ForgotPasswordState dialog(ForgotPasswordState::Dependencies{auth.get(), &messenger});
     QSignalSpy succeeded(&dialog, &ForgotPasswordState::succeeded);
     dialog.setEmail(kEmail);
     dialog.startReset();

@@ -12,9 +12,9 @@ using fake_service::Reply;
 
 namespace {
 
-std::unique_ptr<EditProfileScreenState> screenOn(Env& env) {
+std::unique_ptr<EditProfileScreenState> screenOn(Env& env, Messenger* messenger) {
     return std::make_unique<EditProfileScreenState>(EditProfileScreenState::Dependencies{
-        env.auth.get(), Messenger::instance(), {QStringLiteral("mailinator.com")}});
+        env.auth.get(), messenger, {QStringLiteral("mailinator.com")}});
 }
 
 // A small file with the bytes of a PNG signature.
@@ -46,12 +46,16 @@ private slots:
     void failureKeepsTheForm();
     void aPickThatFailsKeepsThePhoto();
     void answerAfterTheScreenClosedIsDropped();
+
+private:
+    // The messages of the screen under test.
+    Messenger messenger_{nullptr};
 };
 
 void TestEditProfileScreen::fillsFromTheRecord() {
     Env env;
     env.signIn();
-    auto screen = screenOn(env);
+    auto screen = screenOn(env, &messenger_);
     QCOMPARE(screen->fullname(), QStringLiteral("Budi Santoso"));
     QCOMPARE(screen->username(), kUser);
     QCOMPARE(screen->email(), kEmail);
@@ -69,7 +73,7 @@ void TestEditProfileScreen::withoutAUserName() {
         Reply::answer(200, R"({"success":true,"token":"t-1","user":{"id":"u1","email":null,)"
                            R"("profilePhoto":"https://img.example/p.jpg"}})"));
     env.signIn();
-    auto screen = screenOn(env);
+    auto screen = screenOn(env, &messenger_);
     QCOMPARE(screen->username(), QString());
     QCOMPARE(screen->email(), QString());
     QCOMPARE(screen->avatarName(), QStringLiteral("User"));
@@ -135,7 +139,7 @@ void TestEditProfileScreen::sendsOnlyWhatChanged() {
     QFETCH(QByteArray, body);
     Env env;
     env.signIn();
-    auto screen = screenOn(env);
+    auto screen = screenOn(env, &messenger_);
     screen->setFullname(fullname);
     screen->setUsername(username);
     screen->setEmail(email);
@@ -156,7 +160,7 @@ void TestEditProfileScreen::sendsOnlyWhatChanged() {
 void TestEditProfileScreen::checksStopTheSave() {
     Env env;
     env.signIn();
-    auto screen = screenOn(env);
+    auto screen = screenOn(env, &messenger_);
     screen->setFullname(QStringLiteral("  "));
     screen->setUsername(QStringLiteral("bu"));
     screen->setEmail(QStringLiteral("budi@mailinator.com"));
@@ -182,8 +186,8 @@ void TestEditProfileScreen::checksStopTheSave() {
 void TestEditProfileScreen::successClosesTheScreen() {
     Env env;
     env.signIn();
-    MessageRecord messages;
-    auto screen = screenOn(env);
+    MessageRecord messages(&messenger_);
+    auto screen = screenOn(env, &messenger_);
     QSignalSpy closes(screen.get(), &EditProfileScreenState::closeRequested);
     screen->setUsername(QStringLiteral("budi_baru"));
     screen->startSave();
@@ -220,8 +224,8 @@ void TestEditProfileScreen::failureKeepsTheForm() {
         env.service.script("PUT", QStringLiteral("/auth/profile"), Reply::answer(500, answer));
     if (kind == 3)
         env.service.signInElsewhere(kUser, kPassword);
-    MessageRecord messages;
-    auto screen = screenOn(env);
+    MessageRecord messages(&messenger_);
+    auto screen = screenOn(env, &messenger_);
     QSignalSpy closes(screen.get(), &EditProfileScreenState::closeRequested);
     screen->setUsername(QStringLiteral("sari"));
     screen->setFullname(QStringLiteral("Budi Baru"));
@@ -238,8 +242,8 @@ void TestEditProfileScreen::aPickThatFailsKeepsThePhoto() {
     Env env;
     env.signIn();
     test_support::LogCapture log;
-    MessageRecord messages;
-    auto screen = screenOn(env);
+    MessageRecord messages(&messenger_);
+    auto screen = screenOn(env, &messenger_);
     screen->removeImage();
     screen->usePickedFile(QUrl::fromLocalFile(env.home.path() + QStringLiteral("/hilang.jpg")));
     QCOMPARE(screen->profilePhoto(), std::optional<QString>(""));
@@ -258,8 +262,8 @@ void TestEditProfileScreen::answerAfterTheScreenClosedIsDropped() {
     Env env;
     env.signIn();
     env.service.script("PUT", QStringLiteral("/auth/profile"), Reply::delayed(200ms));
-    MessageRecord messages;
-    auto screen = screenOn(env);
+    MessageRecord messages(&messenger_);
+    auto screen = screenOn(env, &messenger_);
     screen->setFullname(QStringLiteral("Budi Baru"));
     screen->startSave();
     QVERIFY(env.service.waitForRequests("PUT", QStringLiteral("/auth/profile"), 1));

@@ -25,20 +25,20 @@ SecureStore::Options storeOptions(const QString& folder) {
                                 SecureStore::KeyService::KeyFileOnly};
 }
 
-// The transient messages shown, with their colours.
+// The transient messages a messenger showed, with their colours.
 class Shown {
 public:
-    Shown() {
-        Messenger::instance()->clear();
-        connection_ = QObject::connect(Messenger::instance(), &Messenger::currentChanged, [this] {
-            Messenger* m = Messenger::instance();
-            if (m->visible())
-                shown_ << std::pair{m->text(), m->color()};
+    explicit Shown(Messenger* messenger)
+        : messenger_(messenger) {
+        messenger_->clear();
+        connection_ = QObject::connect(messenger_, &Messenger::currentChanged, [this] {
+            if (messenger_->visible())
+                shown_ << std::pair{messenger_->text(), messenger_->color()};
         });
     }
     ~Shown() {
         QObject::disconnect(connection_);
-        Messenger::instance()->clear();
+        messenger_->clear();
     }
     QStringList texts() const {
         QStringList out;
@@ -49,6 +49,7 @@ public:
     QColor lastColour() const { return shown_.isEmpty() ? QColor() : shown_.last().second; }
 
 private:
+    Messenger* messenger_;
     QList<std::pair<QString, QColor>> shown_;
     QMetaObject::Connection connection_;
 };
@@ -58,6 +59,7 @@ struct Env {
     std::unique_ptr<SecureStore> store =
         std::make_unique<SecureStore>(storeOptions(home.dataDir()));
     service::ServiceClient client;
+    Messenger messenger{nullptr};
     std::unique_ptr<SettingsProvider> settings;
     std::unique_ptr<DatabaseProvider> database;
     std::unique_ptr<SettingsScreenState> screen;
@@ -70,8 +72,8 @@ struct Env {
         QCoro::waitFor(settings->waitUntilLoaded());
         database = std::make_unique<DatabaseProvider>(store.get(), home.documentsDir());
         QCoro::waitFor(database->waitUntilIdle());
-        screen = std::make_unique<SettingsScreenState>(SettingsScreenState::Dependencies{
-            settings.get(), database.get(), Messenger::instance()});
+        screen = std::make_unique<SettingsScreenState>(
+            SettingsScreenState::Dependencies{settings.get(), database.get(), &messenger});
     }
     void close() {
         screen.reset();
@@ -250,7 +252,7 @@ void TestSettingsScreen::eachChangeRedrawsOnlyWhatItChanges() {
 
 void TestSettingsScreen::chosenFolderIsTaken() {
     Env env;
-    Shown shown;
+    Shown shown(&env.messenger);
     QSignalSpy refused(env.screen.get(), &SettingsScreenState::folderRefused);
     const QString folder = env.home.path() + QStringLiteral("/pilihan saya/peraturan");
     QList<bool> applying;
@@ -284,7 +286,7 @@ void TestSettingsScreen::refusedFolderKeepsTheFolderInUse() {
     blocker.close();
     const QString bad = blocker.fileName() + QStringLiteral("/tidak bisa");
 
-    Shown shown;
+    Shown shown(&env.messenger);
     QSignalSpy refused(env.screen.get(), &SettingsScreenState::folderRefused);
     QCoro::waitFor(env.screen->pickAndSaveDirectory(bad));
     QVERIFY(!env.screen->applying());
@@ -306,7 +308,7 @@ void TestSettingsScreen::resetToDefault() {
     QCoro::waitFor(env.screen->pickAndSaveDirectory(folder));
     QVERIFY(env.screen->hasCustomFolder());
 
-    Shown shown;
+    Shown shown(&env.messenger);
     QSignalSpy closes(env.screen.get(), &SettingsScreenState::closePathDialog);
     env.screen->setPathDialogOpen(true);
     QCoro::waitFor(env.screen->resetToDefault());
@@ -321,7 +323,7 @@ void TestSettingsScreen::resetToDefault() {
 void TestSettingsScreen::resetAfterTheDialogClosedShowsNothing() {
     Env env;
     QCoro::waitFor(env.screen->pickAndSaveDirectory(env.home.path() + QStringLiteral("/k")));
-    Shown shown;
+    Shown shown(&env.messenger);
     QSignalSpy closes(env.screen.get(), &SettingsScreenState::closePathDialog);
     env.screen->setPathDialogOpen(true);
     auto reset = env.screen->resetToDefault();
@@ -335,7 +337,7 @@ void TestSettingsScreen::resetAfterTheDialogClosedShowsNothing() {
 
 void TestSettingsScreen::cancelledAndFailedChooser() {
     Env env;
-    Shown shown;
+    Shown shown(&env.messenger);
     test_support::LogCapture log;
     test_support::Notifications redraws(env.screen.get());
     env.screen->folderChosen(QUrl());

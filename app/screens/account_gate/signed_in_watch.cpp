@@ -2,17 +2,23 @@
 
 #include "providers/auth_provider.h"
 
-SignedInWatch::SignedInWatch(AuthProvider* auth, QObject* parent)
-    : QObject(parent)
-    , auth_(auth) {
-    wasSignedIn_ = signedIn();
+SignedInWatch::SignedInWatch(QObject* parent)
+    : QObject(parent) {}
+
+void SignedInWatch::watch(AuthProvider* auth) {
+    disconnect(connection_);
+    auth_ = auth;
     if (auth_)
-        connect(auth_, &AuthProvider::sessionChanged, this, [this] {
-            if (signedIn() == wasSignedIn_)
-                return;
-            wasSignedIn_ = signedIn();
-            emit signedInChanged();
-        });
+        connection_ =
+            connect(auth_, &AuthProvider::sessionChanged, this, &SignedInWatch::sessionChanged);
+    sessionChanged();
+}
+
+void SignedInWatch::sessionChanged() {
+    if (signedIn() == wasSignedIn_)
+        return;
+    wasSignedIn_ = signedIn();
+    emit signedInChanged();
 }
 
 bool SignedInWatch::signedIn() const {

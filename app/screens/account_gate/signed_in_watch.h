@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
@@ -7,19 +8,25 @@ class AuthProvider;
 
 // Whether the account holder has a signed-in user, for the screens that show a sign-in prompt
 // instead of their content when signed out (support reports, regulation request).
-// signedInChanged() comes only when that flips: the holder's own changed() also carries every
-// change of the user record and of the notifications.
+// signedInChanged() comes only when that flips: the holder's sessionChanged() also carries every
+// change of the user record and the start and end of its operations.
 class SignedInWatch : public QObject {
     Q_OBJECT
 public:
-    explicit SignedInWatch(AuthProvider* auth, QObject* parent = nullptr);
+    explicit SignedInWatch(QObject* parent = nullptr);
 
+    // Follows auth from now on (nullptr: signed out, nothing followed). Notifies when that flips
+    // what signedIn() says.
+    void watch(AuthProvider* auth);
     bool signedIn() const;
 
 signals:
     void signedInChanged();
 
 private:
+    void sessionChanged();
+
     QPointer<AuthProvider> auth_;
+    QMetaObject::Connection connection_;
     bool wasSignedIn_ = false;
 };

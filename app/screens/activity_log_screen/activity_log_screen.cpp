@@ -1,18 +1,23 @@
 #include "screens/activity_log_screen/activity_log_screen.h"
 
-#include "app_state.h"
 #include "providers/auth_provider.h"
 #include "screens/activity_log_screen/activity_log_text.h"
+#include "screens/screen_services.h"
 #include "utils/async.h"
 
 #include <utility>
 
 ActivityLogScreenState::ActivityLogScreenState(QObject* parent)
-    : ActivityLogScreenState(AppState::get<AuthProvider>(), parent) {}
+    : QObject(parent) {}
 
 ActivityLogScreenState::ActivityLogScreenState(AuthProvider* auth, QObject* parent)
     : QObject(parent)
     , auth_(auth) {}
+
+void ActivityLogScreenState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        auth_ = s->auth;
+}
 
 void ActivityLogScreenState::start() {
     if (started_)

@@ -24,7 +24,8 @@ class ActivityLogScreenState : public QObject, public QQmlParserStatus {
     // One map per entry (activity_log::toVariantMap), in the service's order.
     Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
 public:
-    // On the application's account holder (the screen's QML).
+    // The screen's QML: the state takes the application's account holder handed to its engine
+    // when QML begins to build it (classBegin).
     explicit ActivityLogScreenState(QObject* parent = nullptr);
     // On the given one (tests); start() begins the first fetch.
     explicit ActivityLogScreenState(AuthProvider* auth, QObject* parent = nullptr);
@@ -44,7 +45,8 @@ signals:
     void cardsChanged();
 
 protected:
-    void classBegin() override {}
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
     void componentComplete() override { start(); }
 
 private:

@@ -1,40 +1,20 @@
 #include "screens/auth_screen/auth_screen.h"
 
-#include "app_state.h"
-#include "navigator.h"
 #include "platform/secure_store.h"
 #include "providers/annotations_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/auth_screen/auth_form_checks.h"
+#include "screens/page_navigation.h"
+#include "screens/screen_services.h"
 #include "utils/async.h"
 #include "utils/build_config.h"
 #include "utils/ecma_regex.h"
-#include "utils/notification_helper.h"
 #include "widgets/messenger.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include <QTimer>
 
 #include <exception>
-
-namespace {
-
-AuthScreenState::Dependencies applicationDependencies() {
-    AuthScreenState::Dependencies d;
-    d.auth = AppState::get<AuthProvider>();
-    d.settings = AppState::get<SettingsProvider>();
-    d.annotations = AppState::get<AnnotationsProvider>();
-    d.store = &SecureStore::instance();
-    d.messenger = Messenger::instance();
-    d.closeScreen = [] {
-        NotificationHelper::navigatorKey()->pop();
-    };
-    d.disposableEmailDomains = build_config::disposableEmailDomains();
-    return d;
-}
-
-} // namespace
 
 // Awaits the answer of one question; ready at once when it was answered while being asked.
 class AuthScreenState::AnswerAwaiter {
@@ -50,11 +30,22 @@ private:
 };
 
 AuthScreenState::AuthScreenState(QObject* parent)
-    : AuthScreenState(applicationDependencies(), parent) {}
+    : QObject(parent) {}
 
 AuthScreenState::AuthScreenState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(std::move(dependencies)) {}
+
+void AuthScreenState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        deps_ = {s->auth,
+                 s->settings,
+                 s->annotations,
+                 s->store,
+                 s->messenger,
+                 s->navigation,
+                 build_config::disposableEmailDomains()};
+}
 
 AuthScreenState::~AuthScreenState() {
     // A submit waiting for the confirmation goes on as if the user said no; it sees that the
@@ -188,7 +179,7 @@ QCoro::Task<void> AuthScreenState::loadRememberedIdentifier() {
 }
 
 QCoro::Task<void> AuthScreenState::submit() {
-    if (isLoading_ || !validate())
+    if (isLoading_ || !validate() || !deps_.auth || !deps_.store)
         co_return;
     // Everything awaited belongs to the application (or the test); after each wait the screen
     // acts only while it is still open.
@@ -242,8 +233,8 @@ QCoro::Task<void> AuthScreenState::submit() {
                 if (deps.annotations)
                     async::startDetached(deps.annotations->fetchAndMergeAnnotations(),
                                          QStringLiteral("Failed to merge annotations: "));
-                if (deps.closeScreen)
-                    deps.closeScreen();
+                if (deps.navigation)
+                    deps.navigation->pop();
             } else if (deps.messenger) {
                 const QString message = result.message();
                 deps.messenger->showFailure(message.isEmpty() ? QStringLiteral("Proses gagal")
@@ -289,16 +280,14 @@ void AuthScreenState::deliver(std::shared_ptr<PendingAnswer> pending, bool yes) 
     pending->answer = yes;
     if (!pending->waiter)
         return;
-    // Resumed from the event loop, never from inside the dialog's click handler or a destructor.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [pending] {
-            const std::coroutine_handle<> waiter = pending->waiter;
-            pending->waiter = {};
-            if (waiter)
-                waiter.resume();
-        },
-        Qt::QueuedConnection);
+    // Resumed from the event loop, never from inside the dialog's click handler or a destructor
+    // (the screen may be gone by then: the call belongs to no object of it).
+    QTimer::singleShot(0, [pending] {
+        const std::coroutine_handle<> waiter = pending->waiter;
+        pending->waiter = {};
+        if (waiter)
+            waiter.resume();
+    });
 }
 
 void AuthScreenState::showForgotPasswordDialog() {

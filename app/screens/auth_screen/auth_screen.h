@@ -11,13 +11,13 @@
 #include <QStringList>
 
 #include <coroutine>
-#include <functional>
 #include <memory>
 #include <optional>
 
 class AnnotationsProvider;
 class AuthProvider;
 class Messenger;
+class PageNavigation;
 class SecureStore;
 class SettingsProvider;
 
@@ -60,12 +60,13 @@ public:
         AnnotationsProvider* annotations = nullptr;
         SecureStore* store = nullptr;
         Messenger* messenger = nullptr;
-        // Pops the current route (the screen itself).
-        std::function<void()> closeScreen;
+        // The screen pops itself from it.
+        PageNavigation* navigation = nullptr;
         QStringList disposableEmailDomains;
     };
 
-    // On the application's holders, store, messages and navigator (the screen's QML).
+    // The screen's QML: the state takes the application's holders, store, messages and
+    // navigation handed to its engine when QML begins to build it (classBegin).
     explicit AuthScreenState(QObject* parent = nullptr);
     // On the given ones (tests); start() begins the work.
     explicit AuthScreenState(Dependencies dependencies, QObject* parent = nullptr);
@@ -152,7 +153,8 @@ signals:
     void tempPasswordRequested(const QString& tempPassword);
 
 protected:
-    void classBegin() override {}
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
     void componentComplete() override { start(); }
 
 private:

@@ -1,8 +1,8 @@
 #include "screens/auth_screen/forgot_password_state.h"
 
-#include "app_state.h"
 #include "providers/auth_provider.h"
 #include "screens/auth_screen/auth_form_checks.h"
+#include "screens/screen_services.h"
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
 #include "utils/json_text.h"
@@ -11,14 +11,18 @@
 #include <QPointer>
 
 ForgotPasswordState::ForgotPasswordState(QObject* parent)
-    : ForgotPasswordState(Dependencies{AppState::get<AuthProvider>(), Messenger::instance()},
-                          parent) {}
+    : QObject(parent) {}
 
 ForgotPasswordState::ForgotPasswordState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(dependencies) {}
 
 ForgotPasswordState::~ForgotPasswordState() = default;
+
+void ForgotPasswordState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        deps_ = {s->auth, s->messenger};
+}
 
 void ForgotPasswordState::setEmail(const QString& text) {
     if (email_ == text)
@@ -43,7 +47,7 @@ void ForgotPasswordState::startReset() {
 }
 
 QCoro::Task<void> ForgotPasswordState::reset() {
-    if (isLoading_ || !validate())
+    if (isLoading_ || !validate() || !deps_.auth)
         co_return;
     const QPointer<ForgotPasswordState> self(this);
     AuthProvider* auth = deps_.auth;

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QString>
 
 class AuthProvider;
@@ -11,8 +12,9 @@ class Messenger;
 // The state of the forgotten-password dialog of the sign-in screen: its e-mail field, the
 // field's check and the busy flag. It is created when the dialog opens and dropped when it
 // closes; an answer that comes after the dialog was closed shows nothing.
-class ForgotPasswordState : public QObject {
+class ForgotPasswordState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // The shape of the request form's (one field, its message, a busy flag), but what follows the
     // answer differs: a closed dialog shows nothing, a success hands on the temporary password.
@@ -25,8 +27,10 @@ public:
         Messenger* messenger = nullptr;
     };
 
-    // On the application's account holder and messages (the dialog's QML).
+    // The dialog's QML: the state takes the application's account holder and messages handed to
+    // its engine when QML begins to build it (classBegin).
     explicit ForgotPasswordState(QObject* parent = nullptr);
+    // On the given ones (tests).
     explicit ForgotPasswordState(Dependencies dependencies, QObject* parent = nullptr);
     ~ForgotPasswordState() override;
 
@@ -51,6 +55,11 @@ signals:
     // The reset succeeded: the dialog closes, and the temporary password, when the answer
     // carried one, is shown in a dialog of its own.
     void succeeded(const QString& tempPassword);
+
+protected:
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
+    void componentComplete() override {}
 
 private:
     Dependencies deps_;

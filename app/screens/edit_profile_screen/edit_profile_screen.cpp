@@ -1,7 +1,7 @@
 #include "screens/edit_profile_screen/edit_profile_screen.h"
 
-#include "app_state.h"
 #include "screens/edit_profile_screen/profile_field_checks.h"
+#include "screens/screen_services.h"
 #include "service/api_envelope.h"
 #include "utils/async.h"
 #include "utils/build_config.h"
@@ -13,11 +13,6 @@
 #include <QPointer>
 
 namespace {
-
-EditProfileScreenState::Dependencies applicationDependencies() {
-    return {AppState::get<AuthProvider>(), Messenger::instance(),
-            build_config::disposableEmailDomains()};
-}
 
 // The record's value under key as a text; nullopt when absent or null.
 std::optional<QString> recordText(const boost::json::object* record, std::string_view key) {
@@ -41,11 +36,20 @@ bool recordHolds(const boost::json::object* record, std::string_view key, const 
 } // namespace
 
 EditProfileScreenState::EditProfileScreenState(QObject* parent)
-    : EditProfileScreenState(applicationDependencies(), parent) {}
+    : QObject(parent) {}
 
 EditProfileScreenState::EditProfileScreenState(Dependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , deps_(std::move(dependencies)) {
+    : EditProfileScreenState(parent) {
+    attach(std::move(dependencies));
+}
+
+void EditProfileScreenState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        attach({s->auth, s->messenger, build_config::disposableEmailDomains()});
+}
+
+void EditProfileScreenState::attach(Dependencies dependencies) {
+    deps_ = std::move(dependencies);
     fillFromRecord();
     // The avatar's name follows the record; the fields were filled once.
     shownAvatarName_ = avatarName();

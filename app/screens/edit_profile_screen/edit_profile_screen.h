@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -21,8 +22,9 @@ class Messenger;
 // a data URI, or removed), and the save that sends only what differs from the record through
 // AuthProvider::updateProfile. A successful save shows its message and asks the page to close;
 // a failed one keeps every edited value.
-class EditProfileScreenState : public QObject {
+class EditProfileScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // Declared like the sign-in and report forms (a field, its message, a busy flag), but with
     // fields, checks and a save of its own: nothing but the declarations is alike.
@@ -47,7 +49,8 @@ public:
         QStringList disposableEmailDomains;
     };
 
-    // On the application's account holder and messages (the screen's QML).
+    // The screen's QML: the state takes the application's account holder and messages handed to
+    // its engine when QML begins to build it (classBegin), and fills the fields then.
     explicit EditProfileScreenState(QObject* parent = nullptr);
     // On the given ones (tests).
     explicit EditProfileScreenState(Dependencies dependencies, QObject* parent = nullptr);
@@ -100,7 +103,13 @@ signals:
     // A save succeeded: the page pops itself.
     void closeRequested();
 
+protected:
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
+    void componentComplete() override {}
+
 private:
+    void attach(Dependencies dependencies);
     void fillFromRecord();
     QVariant profilePhotoForQml() const;
     const boost::json::object* record() const;
@@ -116,6 +125,7 @@ private:
     std::optional<QString> profilePhoto_;
     bool photoRemoved_ = false;
     bool isSaving_ = false;
-    // The avatar's name as last notified (the account holder notifies every change of its own).
+    // The avatar's name as last notified (the holder's session signal also carries the token, the
+    // other fields of the record and the start and end of its operations).
     QString shownAvatarName_;
 };

@@ -4,6 +4,7 @@
 #include "platform/url_opener.h"
 #include "screens/legal_screen/builtin_legal_articles.h"
 #include "screens/legal_screen/legal_html.h"
+#include "screens/screen_services.h"
 #include "service/service_client.h"
 #include "utils/async.h"
 #include "utils/build_config.h"
@@ -73,14 +74,20 @@ bool hasStringField(const boost::json::value& article, const char* key) {
 } // namespace
 
 LegalScreenState::LegalScreenState(QObject* parent)
-    : LegalScreenState(Dependencies{&SecureStore::instance(), &service::ServiceClient::instance()},
-                       parent) {}
+    : QObject(parent) {}
 
 LegalScreenState::LegalScreenState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(dependencies) {}
 
 LegalScreenState::~LegalScreenState() = default;
+
+void LegalScreenState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this)) {
+        deps_.store = s->store;
+        deps_.client = s->client;
+    }
+}
 
 void LegalScreenState::start() {
     if (started_)
@@ -100,6 +107,8 @@ void LegalScreenState::show(boost::json::array articles) {
 QCoro::Task<void> LegalScreenState::loadData() {
     const QPointer<LegalScreenState> self(this);
     SecureStore* store = deps_.store;
+    if (!store || !deps_.client)
+        co_return;
 
     try {
         const std::optional<QString> cached = co_await store->read(kStoreKey);

@@ -47,7 +47,8 @@ public:
         std::chrono::milliseconds timeout{15000};
     };
 
-    // On the application's secure store and service client (the screen's QML).
+    // The screen's QML: the state takes the application's secure store and service client handed
+    // to its engine when QML begins to build it (classBegin).
     explicit LegalScreenState(QObject* parent = nullptr);
     // On the given ones (tests); start() begins the load.
     explicit LegalScreenState(Dependencies dependencies, QObject* parent = nullptr);
@@ -88,7 +89,8 @@ signals:
     void darkChanged();
 
 protected:
-    void classBegin() override {}
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
     void componentComplete() override { start(); }
 
 private:

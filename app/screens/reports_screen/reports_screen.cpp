@@ -1,8 +1,8 @@
 #include "screens/reports_screen/reports_screen.h"
 
-#include "app_state.h"
 #include "providers/auth_provider.h"
 #include "screens/reports_screen/support_report.h"
+#include "screens/screen_services.h"
 #include "service/api_envelope.h"
 #include "service/service_client.h"
 #include "utils/analytics_helper.h"
@@ -13,11 +13,6 @@
 #include "widgets/messenger.h"
 
 namespace {
-
-ReportsScreenState::Dependencies applicationDependencies() {
-    return {AppState::get<AuthProvider>(), &service::ServiceClient::instance(),
-            Messenger::instance()};
-}
 
 // The history of an answer to GET "/reports/my-reports", or why it cannot be used.
 struct HistoryRead {
@@ -50,13 +45,7 @@ HistoryRead readHistory(const service::Response& r) {
 } // namespace
 
 ReportsScreenState::ReportsScreenState(QObject* parent)
-    : ReportsScreenState(applicationDependencies(), parent) {}
-
-ReportsScreenState::ReportsScreenState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , deps_(dependencies)
-    , auth_(dependencies.auth)
-    , signedInWatch_(dependencies.auth)
     , category_(support_report::defaultCategory()) {
     connect(&signedInWatch_, &SignedInWatch::signedInChanged, this, [this] {
         emit signedInChanged();
@@ -64,6 +53,22 @@ ReportsScreenState::ReportsScreenState(Dependencies dependencies, QObject* paren
         if (started_ && signedIn())
             async::startDetached(loadHistory(), QStringLiteral("Error loading reports history: "));
     });
+}
+
+ReportsScreenState::ReportsScreenState(Dependencies dependencies, QObject* parent)
+    : ReportsScreenState(parent) {
+    attach(dependencies);
+}
+
+void ReportsScreenState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        attach({s->auth, s->client, s->messenger});
+}
+
+void ReportsScreenState::attach(Dependencies dependencies) {
+    deps_ = dependencies;
+    auth_ = dependencies.auth;
+    signedInWatch_.watch(dependencies.auth);
 }
 
 void ReportsScreenState::start() {

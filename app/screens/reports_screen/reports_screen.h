@@ -55,7 +55,8 @@ public:
     enum Tab { FormTab = 0, HistoryTab = 1 };
     Q_ENUM(Tab)
 
-    // On the application's holder, service client and messages (the screen's QML).
+    // The screen's QML: the state takes the application's account holder, service client and
+    // messages handed to its engine when QML begins to build it (classBegin).
     explicit ReportsScreenState(QObject* parent = nullptr);
     // On the given ones (tests); start() begins the work.
     explicit ReportsScreenState(Dependencies dependencies, QObject* parent = nullptr);
@@ -103,10 +104,12 @@ signals:
     void historyChanged();
 
 protected:
-    void classBegin() override {}
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
     void componentComplete() override { start(); }
 
 private:
+    void attach(Dependencies dependencies);
     void setReports(QList<boost::json::object> reports);
     void setHistoryLoading(bool loading);
     void showFailure(const QString& text);

@@ -1,22 +1,31 @@
 #include "screens/request_screen/request_screen.h"
 
-#include "app_state.h"
 #include "providers/auth_provider.h"
+#include "screens/screen_services.h"
 #include "utils/async.h"
 #include "utils/ecma_regex.h"
 #include "widgets/messenger.h"
 
 RequestScreenState::RequestScreenState(QObject* parent)
-    : RequestScreenState(Dependencies{AppState::get<AuthProvider>(), Messenger::instance()},
-                         parent) {}
-
-RequestScreenState::RequestScreenState(Dependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , deps_(dependencies)
-    , auth_(dependencies.auth)
-    , signedInWatch_(dependencies.auth) {
+    : QObject(parent) {
     connect(&signedInWatch_, &SignedInWatch::signedInChanged, this,
             &RequestScreenState::signedInChanged);
+}
+
+RequestScreenState::RequestScreenState(Dependencies dependencies, QObject* parent)
+    : RequestScreenState(parent) {
+    attach(dependencies);
+}
+
+void RequestScreenState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        attach({s->auth, s->messenger});
+}
+
+void RequestScreenState::attach(Dependencies dependencies) {
+    deps_ = dependencies;
+    auth_ = dependencies.auth;
+    signedInWatch_.watch(dependencies.auth);
 }
 
 bool RequestScreenState::signedIn() const {

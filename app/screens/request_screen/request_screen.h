@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QString>
 
 class AuthProvider;
@@ -18,8 +19,9 @@ class Messenger;
 //
 // A request the service accepted raises sent(), on which the screen shows its dialog; a refused
 // or unreachable one shows a red message and leaves the fields filled.
-class RequestScreenState : public QObject {
+class RequestScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
@@ -32,7 +34,8 @@ public:
         Messenger* messenger = nullptr;
     };
 
-    // On the application's holder and messages (the screen's QML).
+    // The screen's QML: the state takes the application's account holder and messages handed to
+    // its engine when QML begins to build it (classBegin).
     explicit RequestScreenState(QObject* parent = nullptr);
     // On the given ones (tests).
     explicit RequestScreenState(Dependencies dependencies, QObject* parent = nullptr);
@@ -62,7 +65,14 @@ signals:
     // The service accepted the request: the screen shows its dialog.
     void sent();
 
+protected:
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
+    void componentComplete() override {}
+
 private:
+    void attach(Dependencies dependencies);
+
     Dependencies deps_;
     QPointer<AuthProvider> auth_;
     SignedInWatch signedInWatch_;

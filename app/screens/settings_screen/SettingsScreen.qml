@@ -99,6 +99,9 @@ Page {
                     first: true
                     iconName: "notifications"
                     title: "Notifikasi Push"
+                    // The desktop build has no push-message service: the setting is kept, but
+                    // no message comes.
+                    subtitle: "Notifikasi push tidak tersedia di versi desktop"
                     onClicked: settings.setPushNotifications(!settings.pushNotifications)
                     Switch {
                         id: pushSwitch

@@ -48,6 +48,7 @@ ItemDelegate {
                 Layout.fillWidth: true
             }
             Label {
+                objectName: "tileSubtitle"
                 visible: tile.subtitle.length > 0
                 text: tile.subtitle
                 textFormat: Text.PlainText

@@ -1,9 +1,9 @@
 #include "screens/settings_screen/settings_screen.h"
 
-#include "app_state.h"
 #include "platform/directories.h"
 #include "providers/database_provider.h"
 #include "providers/settings_provider.h"
+#include "screens/screen_services.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
 #include "utils/ecma_regex.h"
@@ -15,11 +15,6 @@
 #include <utility>
 
 namespace {
-
-SettingsScreenState::Dependencies applicationDependencies() {
-    return {AppState::get<SettingsProvider>(), AppState::get<DatabaseProvider>(),
-            Messenger::instance()};
-}
 
 const QStringList kThemeNames = {"system", "light", "dark"};
 
@@ -34,44 +29,44 @@ template <typename T> bool takeIfDiffers(T& shown, T current) {
 } // namespace
 
 SettingsScreenState::SettingsScreenState(QObject* parent)
-    : SettingsScreenState(applicationDependencies(), parent) {}
+    : QObject(parent) {
+    updateDefaultFolderText();
+}
 
 SettingsScreenState::SettingsScreenState(Dependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , deps_(dependencies) {
-    shown_ = {themeModeName(), fontName(), fontSize(), pushNotifications(), storageTitle()};
-    for (auto setting :
-         {&SettingsProvider::themeModeChanged, &SettingsProvider::fontNameChanged,
-          &SettingsProvider::fontSizeChanged, &SettingsProvider::pushNotificationsChanged})
-        connect(deps_.settings, setting, this, &SettingsScreenState::readerSettingsChanged);
-    connect(deps_.database, &DatabaseProvider::customStoragePathChanged, this, [this] {
-        updateDefaultFolderText();
-        storageFolderMayHaveChanged();
-    });
-    updateDefaultFolderText();
+    : SettingsScreenState(parent) {
+    attach(dependencies);
 }
 
 SettingsScreenState::~SettingsScreenState() = default;
 
-void SettingsScreenState::readerSettingsChanged() {
-    if (takeIfDiffers(shown_.themeModeName, themeModeName()))
-        emit themeChanged();
-    if (takeIfDiffers(shown_.fontName, fontName()))
-        emit fontChanged();
-    if (takeIfDiffers(shown_.fontSize, fontSize()))
-        emit fontSizeChanged();
-    if (takeIfDiffers(shown_.pushNotifications, pushNotifications()))
-        emit pushNotificationsChanged();
+void SettingsScreenState::classBegin() {
+    if (const ScreenServices* s = ScreenServices::of(this))
+        attach({s->settings, s->database, s->messenger});
 }
 
-void SettingsScreenState::storageFolderMayHaveChanged() {
-    // The title names the custom folder, so it differs whenever hasCustomFolder or the path does.
-    if (takeIfDiffers(shown_.storageTitle, storageTitle()))
-        emit storageFolderChanged();
+void SettingsScreenState::attach(Dependencies dependencies) {
+    deps_ = dependencies;
+    // Each setting of the holders has its own signal; the bookmarks' changes do not reach here.
+    if (deps_.settings) {
+        connect(deps_.settings, &SettingsProvider::themeModeChanged, this,
+                &SettingsScreenState::themeChanged);
+        connect(deps_.settings, &SettingsProvider::fontNameChanged, this,
+                &SettingsScreenState::fontChanged);
+        connect(deps_.settings, &SettingsProvider::fontSizeChanged, this,
+                &SettingsScreenState::fontSizeChanged);
+        connect(deps_.settings, &SettingsProvider::pushNotificationsChanged, this,
+                &SettingsScreenState::pushNotificationsChanged);
+    }
+    if (deps_.database)
+        connect(deps_.database, &DatabaseProvider::customStoragePathChanged, this, [this] {
+            updateDefaultFolderText();
+            emit storageFolderChanged();
+        });
 }
 
 QString SettingsScreenState::themeModeName() const {
-    return deps_.settings->themeModeName();
+    return deps_.settings ? deps_.settings->themeModeName() : QString();
 }
 
 int SettingsScreenState::themeIndex() const {
@@ -79,7 +74,7 @@ int SettingsScreenState::themeIndex() const {
 }
 
 QString SettingsScreenState::fontName() const {
-    return deps_.settings->fontName();
+    return deps_.settings ? deps_.settings->fontName() : QString();
 }
 
 int SettingsScreenState::fontIndex() const {
@@ -91,14 +86,16 @@ QStringList SettingsScreenState::fontLabels() const {
 }
 
 double SettingsScreenState::fontSize() const {
-    return deps_.settings->fontSize();
+    return deps_.settings ? deps_.settings->fontSize() : 0.0;
 }
 
 bool SettingsScreenState::pushNotifications() const {
-    return deps_.settings->pushNotifications();
+    return deps_.settings && deps_.settings->pushNotifications();
 }
 
 bool SettingsScreenState::hasCustomFolder() const {
+    if (!deps_.database)
+        return false;
     const std::optional<QString> path = deps_.database->customStoragePath();
     return path && !isEcmaBlank(*path);
 }
@@ -120,22 +117,24 @@ void SettingsScreenState::setApplying(bool applying) {
 }
 
 void SettingsScreenState::setThemeMode(int index) {
-    if (index >= 0 && index < kThemeNames.size())
+    if (deps_.settings && index >= 0 && index < kThemeNames.size())
         deps_.settings->changeThemeMode(kThemeNames[index]);
 }
 
 void SettingsScreenState::setFontChoice(int index) {
     const QStringList values = fontChoiceValues();
-    if (index >= 0 && index < values.size())
+    if (deps_.settings && index >= 0 && index < values.size())
         deps_.settings->changeFontName(values[index]);
 }
 
 void SettingsScreenState::setFontSize(double size) {
-    deps_.settings->changeFontSize(size);
+    if (deps_.settings)
+        deps_.settings->changeFontSize(size);
 }
 
 void SettingsScreenState::setPushNotifications(bool enabled) {
-    deps_.settings->changePushNotifications(enabled);
+    if (deps_.settings)
+        deps_.settings->changePushNotifications(enabled);
 }
 
 void SettingsScreenState::resetStorageFolder() {
@@ -145,13 +144,16 @@ void SettingsScreenState::resetStorageFolder() {
 QCoro::Task<void> SettingsScreenState::resetToDefault() {
     const QPointer<SettingsScreenState> self(this);
     DatabaseProvider* database = deps_.database;
+    if (!database)
+        co_return;
     const std::optional<QString> none;
     co_await database->setCustomStoragePath(none);
     if (!self || !pathDialogOpen_)
         co_return;
     emit closePathDialog();
     setPathDialogOpen(false);
-    deps_.messenger->showText(QStringLiteral("Lokasi folder dikembalikan ke default."));
+    if (deps_.messenger)
+        deps_.messenger->showText(QStringLiteral("Lokasi folder dikembalikan ke default."));
 }
 
 void SettingsScreenState::folderChosen(const QUrl& folder) {
@@ -168,25 +170,26 @@ void SettingsScreenState::folderChosen(const QUrl& folder) {
 
 void SettingsScreenState::folderChooserFailed(const QString& error) {
     debug_log::failure(lcScreens(), QStringLiteral("Error picking directory: ") + error);
-    deps_.messenger->showFailure(QStringLiteral("Gagal memilih folder: ") + error);
+    if (deps_.messenger)
+        deps_.messenger->showFailure(QStringLiteral("Gagal memilih folder: ") + error);
 }
 
 QCoro::Task<void> SettingsScreenState::pickAndSaveDirectory(QString path) {
-    if (path.isEmpty())
+    DatabaseProvider* database = deps_.database;
+    if (path.isEmpty() || !database)
         co_return;
     const QPointer<SettingsScreenState> self(this);
-    DatabaseProvider* database = deps_.database;
     setApplying(true);
     const std::optional<QString> chosen = path;
     const bool taken = co_await database->setCustomStoragePath(chosen);
     if (!self)
         co_return;
     setApplying(false);
-    if (taken)
+    if (!taken)
+        emit folderRefused(refusedFolderText(path));
+    else if (deps_.messenger)
         deps_.messenger->showSuccess(
             QStringLiteral("Lokasi folder penyimpanan berhasil diubah ke: ") + path);
-    else
-        emit folderRefused(refusedFolderText(path));
 }
 
 QStringList SettingsScreenState::fontChoiceLabels() {

@@ -45,7 +45,8 @@ public:
         Messenger* messenger = nullptr;
     };
 
-    // On the application's holders and messages (the screen's QML).
+    // The screen's QML: the state takes the application's holders and messages handed to its
+    // engine when QML begins to build it (classBegin).
     explicit SettingsScreenState(QObject* parent = nullptr);
     // On the given ones (tests).
     explicit SettingsScreenState(Dependencies dependencies, QObject* parent = nullptr);
@@ -113,26 +114,16 @@ signals:
     void folderRefused(const QString& message);
 
 protected:
-    void classBegin() override {}
+    // QML's: the application's services handed to its engine.
+    void classBegin() override;
     void componentComplete() override { updateDefaultFolderText(); }
 
 private:
-    // The values the screen last notified. The holders have one change signal for everything they
-    // hold (the bookmarks too); the screen passes on only the changes of what it shows.
-    struct Shown {
-        QString themeModeName;
-        QString fontName;
-        double fontSize = 0;
-        bool pushNotifications = false;
-        QString storageTitle;
-    };
-    void readerSettingsChanged();
-    void storageFolderMayHaveChanged();
+    void attach(Dependencies dependencies);
     void setApplying(bool applying);
     void updateDefaultFolderText();
 
     Dependencies deps_;
-    Shown shown_;
     QString defaultFolderText_ = QStringLiteral("Memuat...");
     bool applying_ = false;
     bool pathDialogOpen_ = false;

@@ -64,6 +64,17 @@ TestCase {
         compare(push.checked, !before)
     }
 
+    function test_pushSwitchSaysTheDesktopHasNoPushMessages() {
+        const page = open()
+        const note = child(child(page, "pushTile"), "tileSubtitle")
+        compare(note.text, "Notifikasi push tidak tersedia di versi desktop")
+        verify(note.visible)
+        // Whichever way the switch stands.
+        mouseClick(child(page, "pushSwitch"))
+        compare(note.text, "Notifikasi push tidak tersedia di versi desktop")
+        verify(note.visible)
+    }
+
     function test_storageFolderDialogWithoutCustomFolder() {
         const page = open()
         compare(child(page, "storageTitle").text, "Default: Aktif (Multi-folder)")
