@@ -1,6 +1,5 @@
 #include "application.h"
 
-#include "app_state.h"
 #include "links/deep_link_helper.h"
 #include "navigator.h"
 #include "platform/directories.h"
@@ -95,11 +94,9 @@ Application::Application(Options options, QObject* parent)
     instances_.give(navigator_.get());
     instances_.give(links_.get());
     instances_.give(services_.get());
-    AppState::install(&instances_);
 }
 
 Application::~Application() {
-    AppState::uninstall(&instances_);
     engine_.reset();
     // The rest goes in the reverse order of its making (the members' order).
 }

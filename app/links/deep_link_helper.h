@@ -76,9 +76,6 @@ public:
 
     explicit DeepLinkHelper(Dependencies dependencies, QObject* parent = nullptr);
 
-    // Transitional: the application's helper.
-    static DeepLinkHelper* instance();
-
     // Once per process: rewrites the URL-scheme registration, routes the first link among args,
     // the link source's initial link and, for the rest of the run, every later link of the
     // source. A second call does nothing. Completes once the initial link has been asked for.

@@ -59,9 +59,6 @@ public:
     explicit SecureStore(Options options, QObject* parent = nullptr);
     ~SecureStore() override;
 
-    // Transitional: the store of the running application.
-    static SecureStore& instance();
-
     // The value stored under key, or nullopt when the key is absent. Throws SecureStoreError.
     QCoro::Task<std::optional<QString>> read(QString key);
     // Stores value under key. Throws SecureStoreError.

@@ -102,9 +102,6 @@ public:
     explicit ServiceClient(QString baseUrl = QString(), QObject* parent = nullptr);
     ~ServiceClient() override;
 
-    // Transitional: the client of the running application.
-    static ServiceClient& instance();
-
     QString baseUrl() const;
 
     // The deadline of calls that name none (tests shorten it).

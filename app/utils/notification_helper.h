@@ -3,14 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QVariant>
 
-class Navigator;
-
 // The push-subscription hook. The desktop build has no push-message service: the hook has no
 // effect and never fails.
 class NotificationHelper {
 public:
     static QCoro::Task<void> setSubscription(QVariant value);
-
-    // Transitional: the application's navigator, for code that is not yet given it.
-    static Navigator* navigatorKey();
 };

@@ -32,9 +32,6 @@ class Messenger : public QObject {
 public:
     explicit Messenger(QObject* parent);
 
-    // Transitional: the application's messenger, for code that is not yet given it.
-    static Messenger* instance();
-
     struct Message {
         QString text;
         QColor color; // invalid: the theme's default

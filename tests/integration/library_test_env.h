@@ -55,7 +55,7 @@ struct Shown {
 
 class MessageRecord {
 public:
-    explicit MessageRecord(Messenger* messenger = Messenger::instance())
+    explicit MessageRecord(Messenger* messenger)
         : messenger_(messenger) {
         messenger_->clear();
         connection_ = QObject::connect(messenger_, &Messenger::currentChanged, [this] {

@@ -5,7 +5,6 @@
 #include "navigator.h"
 #include "providers/request_notice_dialogs.h"
 #include "screens/home_screen/home_screen.h"
-#include "utils/notification_helper.h"
 
 #include <QDesktopServices>
 #include <QtTest>
@@ -319,11 +318,14 @@ void TestHomeScreen::answersAfterTheScreenClosedAreDropped() {
     storeThree(env);
     env.service.script("GET", QStringLiteral("/regulations/categories"),
                        Reply::answer(200, R"({"success":true,"data":["X"]})").after(200ms));
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     test_support::LogCapture log;
-    Navigator* navigator = NotificationHelper::navigatorKey();
-    const int depth = navigator->depth();
-    auto s = screenOn(env);
+    Navigator navigator(nullptr);
+    test_support::PageRecord pages(&navigator);
+    auto s = std::make_unique<HomeScreenState>(
+        HomeScreenState::Dependencies{env.db.get(), env.auth.get(), &env.client, &env.messenger,
+                                      &navigator},
+        HomeTiming());
     s->start();
     QVERIFY(env.service.waitForRequests("GET", QStringLiteral("/regulations/categories"), 1));
     s.reset();
@@ -331,7 +333,7 @@ void TestHomeScreen::answersAfterTheScreenClosedAreDropped() {
     QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
     QVERIFY(messages.shown().isEmpty());
     QVERIFY(log.lines().filter(QStringLiteral("CMS categories")).isEmpty());
-    QCOMPARE(navigator->depth(), depth);
+    QVERIFY(pages.pushed.isEmpty());
     QCOMPARE(env.db->laws().size(), 3);
     QVERIFY(!env.db->errorMessage());
     QCOMPARE(env.service.requests("GET", QStringLiteral("*")).size(), 1);

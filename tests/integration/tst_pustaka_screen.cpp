@@ -595,7 +595,7 @@ void TestPustakaScreen::downloadRunsOnAfterTheScreenCloses() {
 void TestPustakaScreen::answersAfterTheScreenClosedAreDropped() {
     Env env;
     env.service.script("*", QStringLiteral("*"), Reply::delayed(200ms));
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     test_support::LogCapture log;
     auto s = screenOn(env);
     s->start();

@@ -173,7 +173,7 @@ void TestSummaryState::answerAfterTheScreenClosedChangesNothing() {
     env.service.addRegulation(summaryRegulation());
     env.service.script("GET", QStringLiteral("/regulations/uu-11-2020/summary"),
                        fake_service::Reply::delayed(150ms));
-    MessageRecord messages;
+    MessageRecord messages(&env.messenger);
     auto* state = new SummaryScreenState(kId, deps(env));
     state->startLoadSummary();
     delete state;
