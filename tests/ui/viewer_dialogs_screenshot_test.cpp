@@ -58,6 +58,10 @@ void TestViewerDialogsScreenshot::initTestCase() {
     (*app_)->provideTo(engine_);
     window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
+    // The reading style and the marks are the stores' before the first picture.
+    QCoro::waitFor((*app_)->settings().waitUntilLoaded());
+    QCoro::waitFor((*app_)->annotations().waitUntilLoaded());
+    QCoro::waitFor((*app_)->folders().waitUntilLoaded());
 
     law_ = Law::fromJsonText(
         test_support::readFixture(QStringLiteral("regulations/perda_retribusi_sampah.json"))

@@ -7,6 +7,8 @@
 #include "application.h"
 #include "models/law.h"
 #include "navigator.h"
+#include "providers/annotations_provider.h"
+#include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
 #include "reference_pictures.h"
 #include "screens/viewer_screen/viewer_screen.h"
@@ -44,6 +46,10 @@ void TestViewerScreenshot::initTestCase() {
     (*app_)->provideTo(engine_);
     window_ = test_support::showApplicationWindow(engine_);
     QVERIFY(window_);
+    // The reading style and the marks are the stores' before the first picture.
+    QCoro::waitFor((*app_)->settings().waitUntilLoaded());
+    QCoro::waitFor((*app_)->annotations().waitUntilLoaded());
+    QCoro::waitFor((*app_)->folders().waitUntilLoaded());
 }
 
 void TestViewerScreenshot::cleanupTestCase() {

@@ -204,10 +204,14 @@ QList<ViewerRowItem> ViewerScreenState::buildFlatItems() const {
 }
 
 void ViewerScreenState::rebuildRows() {
+    builtStyle_ = {fontFamily(), fontSize()};
     model_->setRows(buildFlatItems());
 }
 
 void ViewerScreenState::onSettingsChanged() {
+    // A notification that leaves the reading style as it is (the settings' load) changes nothing.
+    if (builtStyle_ == std::pair(fontFamily(), fontSize()))
+        return;
     // Label widths follow the font size; the rows and the list position stay.
     rebuildRows();
     model_->refreshAll({ViewerRowModel::LabelWidthRole, ViewerRowModel::BodyTrailingRole,

@@ -206,6 +206,8 @@ private:
     void attach(ViewerScreenDependencies dependencies);
     void rebuildRows();
     void onSettingsChanged();
+    // The reading family and size the rows were last built in.
+    std::pair<QString, double> builtStyle_;
     void afterNextFrame(std::function<void()> action);
     // Scrolling.
     QQuickItem* builtRow(int index) const;
