@@ -37,5 +37,6 @@ bool ViewerPageProbe::rowAtTop(int index) const {
     if (index == 0)
         return atTop();
     QQuickItem* row = builtRow(index);
-    return row && (qAbs(topOnScreen(row)) < 1.0 || rowList()->property("atYEnd").toBool());
+    // Exactly at the top: a row a part of a pixel off draws its text a pixel off.
+    return row && (qAbs(topOnScreen(row)) < 0.01 || rowList()->property("atYEnd").toBool());
 }

@@ -285,10 +285,11 @@ void ViewerScreenState::animateTo(QQuickItem* row) {
         connect(animation_, &QAbstractAnimation::finished, this, [this] {
             disconnect(rowMoved_);
             disconnect(extentChanged_);
-            // A row above that settled in the last frame still moves the target.
+            // A row above that settled in the last frame still moves the target; the row ends
+            // exactly at the top (a part of a pixel off would draw its text a pixel off).
             if (animatedRow_ && rowListBridge_) {
                 const double target = topOffsetOf(animatedRow_);
-                if (std::abs(rowListBridge_->measure().contentY - target) > 0.5)
+                if (rowListBridge_->measure().contentY != target)
                     rowListBridge_->moveTo(target);
             }
             animatedRow_.clear();
