@@ -2,8 +2,8 @@
 
 #include "application.h"
 #include "navigator.h"
-#include "utils/async.h"
 #include "service/service_client.h"
+#include "utils/async.h"
 #include "utils/debug_log.h"
 
 #include <QCoreApplication>
@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QMetaProperty>
 #include <QMutex>
-#include <QSignalSpy>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -59,6 +59,10 @@ TestApplication::TestApplication()
     : app_(std::make_unique<Application>(Application::Options::fromEnvironment())) {}
 
 TestApplication::~TestApplication() {
+    // Without an event loop, work that is under way stays suspended for good (and leaks).
+    if (!QCoreApplication::instance())
+        qFatal("TestApplication released after the Qt application object: release it first "
+               "(in a Qt Quick test, in the setup's cleanupTestCase())");
     app_->finishBackgroundWork(std::chrono::seconds(5));
 }
 

@@ -26,6 +26,7 @@ class AccountBench : public QObject {
     Q_OBJECT
 public:
     void setAuth(AuthProvider* auth) { auth_ = auth; }
+    void stop() { service_.reset(); }
     void start() {
         if (service_)
             return;
@@ -87,6 +88,12 @@ public slots:
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         qmlRegisterSingletonInstance("AccountTest", 1, 0, "AccountBench", &bench_);
+    }
+
+    // While the application object still exists: background work ends in its event loop.
+    void cleanupTestCase() {
+        app_.reset();
+        bench_.stop();
     }
 
 private:

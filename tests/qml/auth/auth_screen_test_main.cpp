@@ -17,6 +17,7 @@ class AuthBench : public QObject {
     Q_OBJECT
 public:
     void setAuth(AuthProvider* auth) { auth_ = auth; }
+    void stop() { service_.reset(); }
     void start() {
         if (service_)
             return;
@@ -73,7 +74,12 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         qmlRegisterSingletonInstance("AuthTest", 1, 0, "AuthBench", &bench_);
     }
-    void cleanupTestCase() { bench_.signOutHere(); }
+    // While the application object still exists: background work ends in its event loop.
+    void cleanupTestCase() {
+        bench_.signOutHere();
+        app_.reset();
+        bench_.stop();
+    }
 
 private:
     test_support::TempHome home_;

@@ -55,7 +55,13 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         qmlRegisterSingletonInstance("HomeDialogsTest", 1, 0, "HomeBench", &bench_);
     }
-    void cleanupTestCase() { QCoro::waitFor((*app_)->auth().logoutLocally()); }
+    // While the application object still exists: background work ends in its event loop.
+    void cleanupTestCase() {
+        QCoro::waitFor((*app_)->auth().logoutLocally());
+        app_.reset();
+        bench_.setService(nullptr);
+        service_.reset();
+    }
 
 private:
     test_support::TempHome home_;

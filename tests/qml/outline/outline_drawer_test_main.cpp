@@ -70,6 +70,9 @@ public slots:
         qmlRegisterSingletonInstance("OutlineTest", 1, 0, "OutlineBench", &bench_);
     }
 
+    // While the application object still exists: background work ends in its event loop.
+    void cleanupTestCase() { app_.reset(); }
+
 private:
     // The reader settings and the theme live in a folder of the test's own.
     test_support::TempHome home_;

@@ -80,6 +80,9 @@ public slots:
         (*app_)->provideTo(engine);
     }
 
+    // While the application object still exists: background work ends in its event loop.
+    void cleanupTestCase() { app_.reset(); }
+
 private:
     test_support::TempHome home_;
     std::unique_ptr<test_support::TestApplication> app_;

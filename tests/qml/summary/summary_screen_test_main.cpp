@@ -74,6 +74,12 @@ public slots:
         qmlRegisterSingletonInstance("SummaryTest", 1, 0, "SummaryBench", bench_.get());
     }
 
+    // While the application object still exists: background work ends in its event loop.
+    void cleanupTestCase() {
+        bench_.reset();
+        app_.reset();
+    }
+
 private:
     // The regulation store and the settings live in a folder of the test's own.
     test_support::TempHome home_;
