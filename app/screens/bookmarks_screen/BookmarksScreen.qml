@@ -115,17 +115,25 @@ SavedListPage {
         }
         contentItem: ColumnLayout {
             Label { text: "Nama Folder"; font.pixelSize: 12 }
-            TextField { id: renameField; objectName: "renameFolderField"; Layout.fillWidth: true }
+            TextField {
+                id: renameField
+                objectName: "renameFolderField"
+                Layout.fillWidth: true
+                onAccepted: bookmarks.renameFolder(renameDialog.folderId, text)
+            }
         }
         footer: DialogButtonBox {
-            Button { text: "Batal"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button {
+                objectName: "renameFolderCancel"
+                text: "Batal"
+                flat: true
+                onClicked: renameDialog.close()
+            }
             Button {
                 objectName: "renameFolderSave"
                 text: "Simpan"
-                DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
                 onClicked: bookmarks.renameFolder(renameDialog.folderId, renameField.text)
             }
-            onRejected: renameDialog.close()
         }
     }
 

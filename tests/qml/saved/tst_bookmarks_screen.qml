@@ -87,10 +87,39 @@ Item {
             const create = findChild(screen, "createFolderDialog")
             tryCompare(create, "opened", true)
             compare(create.title, "Buat Subfolder Baru")
+            verify(findChild(screen, "createFolderCancel").x < findChild(screen, "createFolderSave").x)
             findChild(screen, "createFolderName").text = "Pajak"
             mouseClick(findChild(screen, "createFolderSave"))
             tryCompare(create, "visible", false)
             verify(findChild(screen, "subfolder_" + state.folderBar.subfolders[1].id))
+
+            // Enter in a blank name keeps the dialog open; Enter in a name makes the folder;
+            // Escape closes it.
+            mouseClick(findChild(screen, "newFolderButton"))
+            tryCompare(create, "opened", true)
+            const subfolders = state.folderBar.subfolders.length
+            keyClick(Qt.Key_Return)
+            verify(create.visible)
+            keyClick(Qt.Key_P)
+            keyClick(Qt.Key_Return)
+            tryCompare(create, "visible", false)
+            compare(state.folderBar.subfolders.length, subfolders + 1)
+            mouseClick(findChild(screen, "newFolderButton"))
+            tryCompare(create, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(create, "visible", false)
+            compare(state.folderBar.subfolders.length, subfolders + 1)
+
+            // The rename dialog: "Batal" before "Simpan"; Enter saves the new name.
+            mouseClick(findChild(screen, "renameFolderButton"))
+            const rename = findChild(screen, "renameFolderDialog")
+            tryCompare(rename, "opened", true)
+            verify(findChild(screen, "renameFolderCancel").x < findChild(screen, "renameFolderSave").x)
+            findChild(screen, "renameFolderField").selectAll()
+            keyClick(Qt.Key_Q)
+            keyClick(Qt.Key_Return)
+            tryCompare(rename, "visible", false)
+            compare(state.folderBar.selectedName, "q")
             mouseClick(findChild(screen, "chip_ALL"))
 
             // Delete with undo.
