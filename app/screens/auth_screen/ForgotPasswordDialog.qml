@@ -70,6 +70,7 @@ Dialog {
             error: resetState.emailError
             text: resetState.email
             input.inputMethodHints: Qt.ImhEmailCharactersOnly
+            input.onAccepted: resetState.startReset()
             onTextEdited: text => {
                 if (text !== resetState.email)
                     resetState.email = text

@@ -17,6 +17,7 @@ SavedListPage {
 
     appBarActions: [
         ToolButton {
+            FocusRing {}
             objectName: "clearAllBookmarks"
             visible: bookmarks.canClearAll
             ToolTip.text: "Hapus Semua"

@@ -31,6 +31,7 @@ Page {
                     if (text !== catalogue.searchQuery)
                         catalogue.searchQuery = text
                 }
+                onCloseRequested: catalogue.toggleSearch()
             }
         }
         Label {
@@ -44,6 +45,7 @@ Page {
             Layout.fillWidth: true
         }
         ToolButton {
+            FocusRing {}
             objectName: "pustakaSearchToggle"
             contentItem: MaterialIcon {
                 name: catalogue.isSearching ? "close" : "search"

@@ -23,6 +23,7 @@ Page {
     header: AppBar {
         title: "Ringkasan Peraturan"
         ToolButton {
+            FocusRing {}
             objectName: "summaryShareButton"
             enabled: summaryPage.screenState.hasSummary
             opacity: enabled ? 1 : 0.4

@@ -198,4 +198,30 @@ TestCase {
         verify(!screen.screenState.isSaving)
         HomeBench.signOut()
     }
+
+    // The keyboard: Tab's focus on an app-bar button is drawn; Space opens the search, whose
+    // field takes the focus, and Escape closes it.
+    function test_4_searchByKeyboard() {
+        HomeBench.signOut()
+        const home = makeHome()
+        const toggle = findChild(home, "homeSearchToggle")
+        let ring = null
+        for (let i = 0; i < toggle.children.length; ++i)
+            if (toggle.children[i].hasOwnProperty("ringColor"))
+                ring = toggle.children[i]
+        verify(ring)
+        verify(!ring.visible)
+        toggle.forceActiveFocus(Qt.TabFocusReason)
+        verify(toggle.visualFocus)
+        verify(ring.visible)
+        keyClick(Qt.Key_Space)
+        verify(home.screenState.isSearching)
+        tryVerify(() => findChild(home, "homeSearchField") !== null
+                        && findChild(home, "homeSearchField").activeFocus)
+        keyClick(Qt.Key_K)
+        compare(home.screenState.searchQuery, "k")
+        keyClick(Qt.Key_Escape)
+        verify(!home.screenState.isSearching)
+        compare(home.screenState.searchQuery, "")
+    }
 }

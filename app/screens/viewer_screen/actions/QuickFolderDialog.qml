@@ -52,6 +52,7 @@ Dialog {
             placeholderText: "Misal: Hukum Perdata, Pidana..."
             text: dialog.folderState.name
             onTextChanged: dialog.folderState.name = text
+            onAccepted: dialog.folderState.create()
         }
         Label {
             text: "Folder Induk (Opsional):"
