@@ -315,18 +315,30 @@ Page {
         property string line
         property string source
         Layout.fillWidth: true
+        // Every entry starts at the sheet's left edge.
         contentItem: RowLayout {
             spacing: 16
-            MaterialIcon { name: iconName; color: summaryPage.teal }
+            MaterialIcon { objectName: "shareEntryIcon"; name: iconName; color: summaryPage.teal }
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
-                Label { text: heading; font.pixelSize: 14; color: summaryPage.textColor }
+                Label {
+                    objectName: "shareEntryHeading"
+                    text: heading
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    color: summaryPage.textColor
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
                 Label {
                     visible: line !== ""
                     text: line
+                    textFormat: Text.PlainText
                     font.pixelSize: 12
                     color: summaryPage.greyText
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
                 }
             }
         }

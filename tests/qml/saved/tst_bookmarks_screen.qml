@@ -77,6 +77,22 @@ Item {
             compare(sheet.rows.length, 3)
             verify(!Messenger.visible) // the button did not open the card too
             verify(sheet.rows[0].checked)
+            // Its rows start at one place, the root row with a crossed-out folder, and the
+            // check mark ends at the rows' right edge.
+            const rowIcons = []
+            for (let i = 0; i < 3; ++i) {
+                const rowItem = findChild(sheet.contentItem, "moveRow_" + i)
+                compare(rowItem.width, sheet.availableWidth)
+                rowIcons.push(findChild(rowItem, "moveRowIcon"))
+                compare(rowIcons[i].mapToItem(sheet.contentItem, 0, 0).x,
+                        rowIcons[0].mapToItem(sheet.contentItem, 0, 0).x)
+            }
+            compare(rowIcons[0].name, "folder_off")
+            compare(rowIcons[1].name, "folder")
+            const rootRow = findChild(sheet.contentItem, "moveRow_0")
+            const check = findChild(rootRow, "moveRowCheck")
+            fuzzyCompare(check.mapToItem(rootRow, check.width, 0).x,
+                         rootRow.width - rootRow.rightPadding, 1)
             state.moveItem("b1", "fA1")
             tryCompare(sheet, "visible", false)
             compare(SettingsProvider.bookmarks.find(b => b.id === "b1").folderId, "fA1")
