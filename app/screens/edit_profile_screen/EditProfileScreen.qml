@@ -185,11 +185,15 @@ Page {
             color: AppTheme.onSurfaceVariant
         }
         TextField {
+            id: input
             objectName: fieldRoot.objectName + ":input"
             placeholderText: fieldRoot.label
             text: fieldRoot.text
             leftPadding: 42
+            topPadding: 12
+            bottomPadding: 12
             Layout.fillWidth: true
+            background: OutlinedFieldBox { field: input; failed: fieldRoot.error.length > 0 }
             onTextEdited: fieldRoot.edited(text)
             MaterialIcon {
                 anchors.left: parent.left

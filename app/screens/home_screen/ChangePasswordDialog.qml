@@ -103,18 +103,24 @@ Dialog {
     }
 
     component PasswordField: ColumnLayout {
-        property alias label: field.placeholderText
-        property alias text: field.text
+        property alias label: passwordInput.placeholderText
+        property alias text: passwordInput.text
         property string error
         signal textEdited()
         spacing: 2
         Layout.fillWidth: true
         TextField {
-            id: field
+            id: passwordInput
             objectName: parent.objectName + ":input"
             echoMode: TextInput.Password
             leftPadding: 40
+            topPadding: 12
+            bottomPadding: 12
             Layout.fillWidth: true
+            background: OutlinedFieldBox {
+                field: passwordInput
+                failed: passwordInput.parent.error.length > 0
+            }
             onTextEdited: parent.textEdited()
             MaterialIcon {
                 anchors.left: parent.left

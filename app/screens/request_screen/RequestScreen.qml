@@ -119,9 +119,19 @@ Page {
                     font.bold: true
                 }
                 TextField {
+                    id: titleField
                     objectName: "requestTitle"
                     Layout.fillWidth: true
                     Material.accent: AppTheme.purple
+                    topPadding: 12
+                    bottomPadding: 12
+                    leftPadding: 12
+                    rightPadding: 12
+                    background: OutlinedFieldBox {
+                        field: titleField
+                        failed: request.titleError.length > 0
+                        focusColor: AppTheme.purple
+                    }
                     placeholderText: "Contoh: UU Nomor 1 Tahun 2024 tentang Informasi dan Transaksi Elektronik"
                     text: request.title
                     onTextEdited: request.title = text
@@ -142,10 +152,13 @@ Page {
                     Layout.topMargin: 8
                 }
                 TextArea {
+                    id: detailsField
                     objectName: "requestDetails"
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.max(implicitHeight, font.pixelSize * 1.5 * 5 + 24)
                     Material.accent: AppTheme.purple
+                    padding: 12
+                    background: OutlinedFieldBox { field: detailsField; focusColor: AppTheme.purple }
                     wrapMode: TextEdit.Wrap
                     placeholderText: "Tuliskan detail tambahan (misal: \"Dibutuhkan bab penjelasan lengkap\" atau link referensi regulasi jika ada...)"
                     text: request.details

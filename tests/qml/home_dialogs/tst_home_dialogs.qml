@@ -75,6 +75,15 @@ TestCase {
     function gone(name) {
         tryVerify(() => overlayChild(name) === null, 8000, name + " closes")
     }
+    // A text field drawn as an outlined box: a rounded border around the whole field (not a line
+    // under it).
+    function verifyOutlined(field) {
+        verify(field, "field")
+        const box = field.background
+        verify(box.height >= field.height - 1, field.objectName + ": box " + box.height + " of " + field.height)
+        verify(box.border.width >= 1, field.objectName + ": border")
+        verify(box.radius > 0, field.objectName + ": radius")
+    }
     function tap(root, name) {
         const item = findChild(root, name)
         verify(item, name)
@@ -133,6 +142,8 @@ TestCase {
         tap(account.contentItem, "accountRow:password")
         const password = openDialog("changePasswordDialog")
         gone("accountDialog")
+        verifyOutlined(findChild(password.contentItem, "currentPasswordField:input"))
+        verifyOutlined(findChild(password.contentItem, "newPasswordField:input"))
         // Checked only when "Simpan" is pressed.
         tap(password.footer, "changePasswordSave")
         compare(password.dialogState.currentPasswordError, "Password saat ini tidak boleh kosong")
@@ -185,6 +196,8 @@ TestCase {
         compare(findChild(screen, "fullnameField:input").text, "Budi Santoso")
         compare(findChild(screen, "usernameField:input").text, "budi")
         compare(findChild(screen, "emailField:input").text, "budi@example.com")
+        for (const name of ["fullnameField", "usernameField", "emailField"])
+            verifyOutlined(findChild(screen, name + ":input"))
         verify(!findChild(screen, "removePhotoButton").visible)
         const username = findChild(screen, "usernameField:input")
         username.selectAll()
