@@ -64,6 +64,7 @@ SavedListPage {
         id: clearAllDialog
         objectName: "clearAllDialog"
         modal: true
+        Overlay.modal: ModalScrim {}
         anchors.centerIn: parent
         width: Math.min(420, Math.max(280, page.width - 48))
         title: "Hapus Semua Bookmark?"
@@ -101,6 +102,7 @@ SavedListPage {
         objectName: "renameFolderDialog"
         property string folderId
         modal: true
+        Overlay.modal: ModalScrim {}
         anchors.centerIn: parent
         width: Math.min(420, Math.max(280, page.width - 48))
         title: "Ubah Nama Folder"
@@ -144,6 +146,7 @@ SavedListPage {
         property string folderId
         property string folderName
         modal: true
+        Overlay.modal: ModalScrim {}
         anchors.centerIn: parent
         width: Math.min(420, Math.max(280, page.width - 48))
         title: "Hapus Folder?"

@@ -141,6 +141,7 @@ Page {
                 objectName: "saveProfileButton"
                 enabled: !profile.isSaving
                 highlighted: true
+                Material.accent: AppTheme.filledButton
                 implicitHeight: 50
                 Layout.fillWidth: true
                 Layout.topMargin: 12
@@ -153,7 +154,7 @@ Page {
                         text: "SIMPAN PERUBAHAN"
                         textFormat: Text.PlainText
                         font.bold: true
-                        color: AppTheme.onAccent
+                        color: AppTheme.onFilledButton
                     }
                     BusyIndicator {
                         anchors.centerIn: parent

@@ -46,7 +46,7 @@ Page {
 
             Rectangle {
                 radius: 12
-                color: AppTheme.purpleContainer
+                color: AppTheme.noticeContainer
                 implicitHeight: info.implicitHeight + 24
                 Layout.fillWidth: true
                 RowLayout {
@@ -56,11 +56,11 @@ Page {
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.margins: 12
                     spacing: 12
-                    MaterialIcon { name: "info_outline"; color: AppTheme.onPurpleContainerVariant; Layout.alignment: Qt.AlignTop }
+                    MaterialIcon { name: "info_outline"; color: AppTheme.noticeIcon; Layout.alignment: Qt.AlignTop }
                     Label {
                         text: "Silakan ajukan judul peraturan perundang-undangan yang Anda butuhkan tetapi belum terdaftar dalam aplikasi. Tim kami akan segera meninjau dan mengunggahnya."
                         textFormat: Text.PlainText
-                        color: AppTheme.onPurpleContainer
+                        color: AppTheme.onNoticeContainer
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -209,6 +209,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 400)
         modal: true
+        Overlay.modal: ModalScrim {}
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         header: RowLayout {
             spacing: 8

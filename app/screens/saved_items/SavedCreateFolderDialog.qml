@@ -15,6 +15,7 @@ Dialog {
     property var chosenParent: null
 
     modal: true
+    Overlay.modal: ModalScrim {}
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 48 : 420)
     title: listState.createFolderTitle(parentId)

@@ -15,6 +15,7 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    Overlay.modal: ModalScrim {}
     width: parent ? parent.width : 400
     x: 0
     y: parent ? parent.height - height : 0

@@ -303,6 +303,7 @@ Page {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalScrim {}
         closePolicy: Popup.NoAutoClose
         visible: summaryPage.screenState.progressShowing
         background: null
@@ -355,6 +356,7 @@ Page {
         width: summaryPage.width
         height: sheetColumn.implicitHeight + 24
         modal: true
+        Overlay.modal: ModalScrim {}
         interactive: opened
         background: Rectangle {
             color: summaryPage.cardColor

@@ -19,6 +19,7 @@ Dialog {
     readonly property color errorColor: AppTheme.errorText
 
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(480, parent ? parent.width - 48 : 480)

@@ -13,6 +13,7 @@ Dialog {
     required property QuickFolderDialogState folderState
 
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(400, parent ? parent.width - 48 : 400)
