@@ -54,12 +54,14 @@ Dialog {
             label: "Password Saat Ini"
             error: state.currentPasswordError
             onTextEdited: state.currentPassword = text
+            onSubmitted: state.startSave()
         }
         PasswordField {
             objectName: "newPasswordField"
             label: "Password Baru"
             error: state.newPasswordError
             onTextEdited: state.newPassword = text
+            onSubmitted: state.startSave()
             Layout.topMargin: 8
         }
     }
@@ -108,6 +110,8 @@ Dialog {
         property alias text: passwordInput.text
         property string error
         signal textEdited()
+        // Enter in the field: "Simpan".
+        signal submitted()
         spacing: 2
         Layout.fillWidth: true
         TextField {
@@ -123,6 +127,7 @@ Dialog {
                 failed: passwordInput.parent.error.length > 0
             }
             onTextEdited: parent.textEdited()
+            onAccepted: parent.submitted()
             MaterialIcon {
                 anchors.left: parent.left
                 anchors.leftMargin: 10

@@ -150,6 +150,17 @@ TestCase {
         compare(password.dialogState.newPasswordError, "Password baru minimal 6 karakter")
         tap(password.footer, "changePasswordCancel")
         gone("changePasswordDialog")
+        // Enter in a field is "Simpan"; Escape closes the dialog.
+        tap(home, "homeAvatar")
+        account = openDialog("accountDialog")
+        tap(account.contentItem, "accountRow:password")
+        const again = openDialog("changePasswordDialog")
+        gone("accountDialog")
+        findChild(again.contentItem, "newPasswordField:input").forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(again.dialogState.currentPasswordError, "Password saat ini tidak boleh kosong")
+        keyClick(Qt.Key_Escape)
+        gone("changePasswordDialog")
 
         // The login history lists this sign-in.
         tap(home, "homeAvatar")
