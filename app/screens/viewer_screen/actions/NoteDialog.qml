@@ -88,7 +88,7 @@ Dialog {
                     text: "+ Buat Baru"
                     font.pixelSize: 12
                     font.bold: true
-                    color: dialog.accent
+                    color: AppTheme.dialogAccentText
                     TapHandler { onTapped: dialog.dialogState.resetToNew() }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
@@ -200,8 +200,8 @@ Dialog {
                     rightPadding: 8
                     contentItem: RowLayout {
                         spacing: 4
-                        MaterialIcon { name: "add"; size: 16; color: dialog.accent }
-                        Label { text: "Folder Baru"; font.pixelSize: 12; color: dialog.accent }
+                        MaterialIcon { name: "add"; size: 16; color: AppTheme.dialogAccentText }
+                        Label { text: "Folder Baru"; font.pixelSize: 12; color: AppTheme.dialogAccentText }
                     }
                     onClicked: dialog.newFolderRequested(dialog.dialogState.newFolderDialog())
                 }
