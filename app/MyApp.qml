@@ -81,6 +81,7 @@ ApplicationWindow {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalScrim {}
         closePolicy: Popup.NoAutoClose
         visible: DeepLinkHelper.waiting
         background: null

@@ -90,6 +90,18 @@ class ThemeState : public QObject {
     Q_PROPERTY(QColor fieldContainer READ fieldContainer NOTIFY themeChanged)
     Q_PROPERTY(QColor infoContainer READ infoContainer NOTIFY themeChanged)
     Q_PROPERTY(QColor teal READ teal NOTIFY themeChanged)
+    // The main buttons' fill and text; accent text on the page (the new-folder button, the
+    // selected breadcrumb) and in a dialog; a tappable text; the information card of the request
+    // screen with its text and icon; the dimming behind a modal dialog or sheet.
+    Q_PROPERTY(QColor filledButton READ filledButton NOTIFY themeChanged)
+    Q_PROPERTY(QColor onFilledButton READ onFilledButton CONSTANT)
+    Q_PROPERTY(QColor accentText READ accentText NOTIFY themeChanged)
+    Q_PROPERTY(QColor dialogAccentText READ dialogAccentText NOTIFY themeChanged)
+    Q_PROPERTY(QColor linkText READ linkText NOTIFY themeChanged)
+    Q_PROPERTY(QColor noticeContainer READ noticeContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor onNoticeContainer READ onNoticeContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor noticeIcon READ noticeIcon NOTIFY themeChanged)
+    Q_PROPERTY(QColor modalScrim READ modalScrim NOTIFY themeChanged)
     Q_PROPERTY(QColor tealContainer READ tealContainer NOTIFY themeChanged)
     Q_PROPERTY(QColor tealButton READ tealButton NOTIFY themeChanged)
 
@@ -249,6 +261,24 @@ public:
     QColor teal() const { return themed(0xFF00796B, 0xFF4DB6AC); }          // teal 700, 300
     QColor tealContainer() const { return themed(0xFFE0F2F1, 0xFF004D40); } // teal 50, 900
     QColor tealButton() const { return themed(0xFF009688, 0xFF00897B); }    // teal 500, 600
+
+    // The scheme's primary; deep purple 600 in the dark theme (the dark scheme's primary is too
+    // light under white text)
+    QColor filledButton() const { return dark_ ? QColor(0xFF5E35B1) : scheme().primary; }
+    QColor onFilledButton() const { return QColor(Qt::white); }
+    QColor accentText() const { return themed(0xFF5E35B1, 0xFFB39DDB); } // deep purple 600, 200
+    // Deep purple A200, 200: accent text in a dialog (the folder dialog's "Folder Baru")
+    QColor dialogAccentText() const { return themed(0xFF7C4DFF, 0xFFB39DDB); }
+    // Blue 800, 300: a tappable text on the page (the breadcrumb's folders)
+    QColor linkText() const { return themed(0xFF1565C0, 0xFF64B5F6); }
+    // Purple 50, 900 at 35 % on the page; purple 900, 100; purple 800, 200
+    QColor noticeContainer() const {
+        return dark_ ? withAlpha(0xFF4A148C, 0.35) : QColor(0xFFF3E5F5);
+    }
+    QColor onNoticeContainer() const { return themed(0xFF4A148C, 0xFFE1BEE7); }
+    QColor noticeIcon() const { return themed(0xFF6A1B9A, 0xFFCE93D8); }
+    // Grey 850 at 60 % (the toolkit's own in the light theme); black at 60 %
+    QColor modalScrim() const { return themed(0x99303030, 0x99000000); }
 
     QColor accent() const { return QColor(0xFF7C4DFF); }          // deep purple A200
     QColor accentStrong() const { return QColor(0xFF5E35B1); }    // deep purple 600

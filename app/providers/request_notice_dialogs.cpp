@@ -8,6 +8,12 @@ RequestNoticeDialogs::RequestNoticeDialogs(QObject* parent)
 
 int RequestNoticeDialogs::open(Kind kind, const QString& requestId, const QString& requestTitle,
                                AuthProvider* provider) {
+    for (const Dialog& shown : std::as_const(dialogs_))
+        if (shown.kind == kind && shown.requestId == requestId)
+            return shown.dialogId;
+    if (provider)
+        connect(provider, &AuthProvider::sessionChanged, this,
+                &RequestNoticeDialogs::closeEndedSessions, Qt::UniqueConnection);
     Dialog d;
     d.dialogId = nextId_++;
     d.kind = kind;
@@ -27,15 +33,27 @@ void RequestNoticeDialogs::acknowledge(int dialogId) {
         if (dialogs_[row].dialogId != dialogId)
             continue;
         const Dialog d = dialogs_[row];
-        beginRemoveRows(QModelIndex(), row, row);
-        dialogs_.removeAt(row);
-        endRemoveRows();
-        emit countChanged();
+        removeRow(row);
         if (d.provider)
             async::startDetached(d.provider->markRequestNotified(d.requestId, markValueFor(d.kind)),
                                  QStringLiteral("Failed to mark request as notified: "));
         return;
     }
+}
+
+void RequestNoticeDialogs::closeEndedSessions() {
+    for (int row = int(dialogs_.size()) - 1; row >= 0; --row) {
+        const AuthProvider* provider = dialogs_[row].provider;
+        if (!provider || !provider->isSignedIn())
+            removeRow(row);
+    }
+}
+
+void RequestNoticeDialogs::removeRow(int row) {
+    beginRemoveRows(QModelIndex(), row, row);
+    dialogs_.removeAt(row);
+    endRemoveRows();
+    emit countChanged();
 }
 
 QString RequestNoticeDialogs::titleFor(Kind kind) {

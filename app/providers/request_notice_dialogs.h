@@ -10,8 +10,10 @@ class AuthProvider;
 
 // The request-notice dialogs open over one screen (the home screen), as a list model that
 // RequestNoticeDialogHost.qml shows: one modal dialog per entry, later entries over earlier ones.
-// AuthProvider::checkRequestNotifications() opens entries here while the object lives; "Bagus"
-// (acknowledge) closes one and tells the service that the user has seen that status.
+// AuthProvider::checkRequestNotifications() opens entries here while the object lives; a notice
+// that is open already (the same request and kind) is not opened again by a later check. "Bagus"
+// (acknowledge) closes one and tells the service that the user has seen that status. When the
+// session of the account that opened them ends, every notice closes without a word to the service.
 class RequestNoticeDialogs : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -39,7 +41,8 @@ public:
 
     explicit RequestNoticeDialogs(QObject* parent = nullptr);
 
-    // Opens one more dialog; returns its id.
+    // Opens one more dialog and returns its id; the id of the open one when this notice is open
+    // already.
     int open(Kind kind, const QString& requestId, const QString& requestTitle,
              AuthProvider* provider);
     // "Bagus": closes the dialog, then sends the mark-notified call with the token held at this
@@ -65,6 +68,10 @@ signals:
     void countChanged();
 
 private:
+    // Closes the notices whose account is no longer signed in.
+    void closeEndedSessions();
+    void removeRow(int row);
+
     QList<Dialog> dialogs_;
     int nextId_ = 1;
 };

@@ -25,6 +25,7 @@ ToolBar {
         anchors.rightMargin: 8
         spacing: 4
         ToolButton {
+            FocusRing {}
             visible: bar.showBack
             objectName: "appBarBack"
             contentItem: MaterialIcon { name: "arrow_back"; color: AppTheme.appBarForeground }

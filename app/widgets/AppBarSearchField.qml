@@ -5,10 +5,11 @@ import QtQuick.Layouts
 import Kavorind
 
 // The rounded search field that takes the place of an app bar's title: 40 high, a search icon,
-// the hint, and the keyboard focus as soon as it appears.
+// the hint, and the keyboard focus as soon as it appears. Escape asks to close the search.
 TextField {
     id: field
     property string hint
+    signal closeRequested()
 
     implicitHeight: 40
     leftPadding: 44
@@ -38,5 +39,6 @@ TextField {
             anchors.verticalCenter: parent.verticalCenter
         }
     }
+    Keys.onEscapePressed: closeRequested()
     Component.onCompleted: forceActiveFocus()
 }

@@ -40,6 +40,7 @@ ToolBar {
         spacing: 4
 
         ToolButton {
+            FocusRing {}
             visible: bar.showBack
             objectName: "appBarBack"
             contentItem: MaterialIcon { name: "arrow_back"; color: AppTheme.appBarForeground }

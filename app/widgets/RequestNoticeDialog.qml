@@ -16,6 +16,7 @@ Dialog {
     signal acknowledged()
 
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 48 : 420)

@@ -13,6 +13,7 @@ Dialog {
     signal signInAgain()
 
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 48 : 420)

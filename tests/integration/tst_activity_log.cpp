@@ -74,9 +74,10 @@ private slots:
     void noticeAcknowledgedIsNotShownAgain();
     void noticeCheckFailures_data();
     void noticeCheckFailures();
-    void noticeDialogsOpenAgainWhileLeftOpen();
+    void noticeShownOnceWhileOpen();
+    void noticesCloseWhenTheSessionEnds_data();
+    void noticesCloseWhenTheSessionEnds();
     void noticesWithoutScreenOrSession();
-    void bagusSendsNothingWhenSignedOut();
 };
 
 // ---- the queue ----
@@ -652,17 +653,35 @@ void TestActivityLog::noticeCheckFailures() {
     env.settle(*auth);
 }
 
-// A dialog left open when the next check runs is joined by a second one for the same request.
-void TestActivityLog::noticeDialogsOpenAgainWhileLeftOpen() {
+// A dialog left open when the next checks run stays the only one for its request; once
+// closed without a mark (the service still names the request), the next check shows it again.
+void TestActivityLog::noticeShownOnceWhileOpen() {
     Env env;
     auto auth = env.signedIn(AuthTiming());
-    env.service.addRequest(kUser, QStringLiteral("UU 1/2024"), QStringLiteral("selesai"));
+    const QString done =
+        env.service.addRequest(kUser, QStringLiteral("UU 1/2024"), QStringLiteral("selesai"));
+    const QString busy =
+        env.service.addRequest(kUser, QStringLiteral("PP 9/2020"), QStringLiteral("diproses"));
     RequestNoticeDialogs screen;
-    QCoro::waitFor(auth->checkRequestNotifications(&screen));
-    QCoro::waitFor(auth->checkRequestNotifications(&screen));
+    for (int check = 0; check < 3; ++check)
+        QCoro::waitFor(auth->checkRequestNotifications(&screen));
     QCOMPARE(screen.count(), 2);
-    QCOMPARE(screen.dialogs()[0].requestId, screen.dialogs()[1].requestId);
-    QVERIFY(screen.dialogs()[0].dialogId != screen.dialogs()[1].dialogId);
+    QCOMPARE(screen.dialogs()[0].requestId, done);
+    QCOMPARE(screen.dialogs()[1].requestId, busy);
+    // The processing request is fulfilled meanwhile: that is another notice.
+    env.service.setRequestStatus(busy, QStringLiteral("selesai"));
+    QCoro::waitFor(auth->checkRequestNotifications(&screen));
+    QCOMPARE(screen.count(), 3);
+    QCOMPARE(screen.dialogs()[2].requestId, busy);
+    QCOMPARE(screen.dialogs()[2].kind, RequestNoticeDialogs::Kind::fulfilled);
+    env.service.script("POST", QStringLiteral("/regulations/requests/mark-notified"),
+                       Reply::answer(500, R"({"success":false})").once());
+    screen.acknowledge(screen.dialogs()[0].dialogId);
+    QVERIFY(env.service.waitForRequests("POST",
+                                        QStringLiteral("/regulations/requests/mark-notified"), 1));
+    QCoro::waitFor(auth->checkRequestNotifications(&screen));
+    QCOMPARE(screen.count(), 3);
+    QCOMPARE(screen.dialogs()[2].requestId, done);
     env.settle(*auth);
 }
 
@@ -700,20 +719,42 @@ void TestActivityLog::noticesWithoutScreenOrSession() {
     QCOMPARE(again.count(), 0);
 }
 
-void TestActivityLog::bagusSendsNothingWhenSignedOut() {
+void TestActivityLog::noticesCloseWhenTheSessionEnds_data() {
+    QTest::addColumn<int>("end"); // 0: sign-out, 1: the session taken over on another device
+    QTest::newRow("signed out") << 0;
+    QTest::newRow("taken over elsewhere") << 1;
+}
+
+// The notices of an ended session close at once and tell the service nothing.
+void TestActivityLog::noticesCloseWhenTheSessionEnds() {
+    QFETCH(int, end);
     Env env;
     auto auth = env.signedIn(AuthTiming());
     env.service.addRequest(kUser, QStringLiteral("UU 1/2024"), QStringLiteral("selesai"));
+    env.service.addRequest(kUser, QStringLiteral("PP 9/2020"), QStringLiteral("diproses"));
     RequestNoticeDialogs screen;
+    QSignalSpy rows(&screen, &QAbstractItemModel::rowsRemoved);
     QCoro::waitFor(auth->checkRequestNotifications(&screen));
-    QCOMPARE(screen.count(), 1);
-    QCoro::waitFor(auth->logout());
-    screen.acknowledge(screen.dialogs()[0].dialogId);
-    QCOMPARE(screen.count(), 0);
-    // A request sent after that one would be seen first.
+    QCOMPARE(screen.count(), 2);
+    if (end == 0) {
+        QCoro::waitFor(auth->logout());
+    } else {
+        env.service.signInElsewhere(kUser, kPassword);
+        QCoro::waitFor(auth->checkSession());
+    }
+    QVERIFY(!auth->isSignedIn());
+    // The local sign-out of a taken-over session is announced once the stored token is gone.
+    QTRY_COMPARE(screen.count(), 0);
+    QCOMPARE(rows.size(), 2);
+    // A request sent after a mark would be seen first.
     QCoro::waitFor(env.client.get(QStringLiteral("/legal")));
     QVERIFY(env.service.requests("POST", QStringLiteral("/regulations/requests/mark-notified"))
                 .isEmpty());
+    // Signed in again, the notices come again.
+    QVERIFY(QCoro::waitFor(auth->login(kUser, kPassword, true)).success());
+    QCoro::waitFor(auth->checkRequestNotifications(&screen));
+    QCOMPARE(screen.count(), 2);
+    env.settle(*auth);
 }
 
 QTEST_GUILESS_MAIN(TestActivityLog)

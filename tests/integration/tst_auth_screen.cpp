@@ -10,6 +10,7 @@
 #include "screens/auth_screen/auth_form_checks.h"
 #include "screens/auth_screen/auth_screen.h"
 #include "screens/auth_screen/forgot_password_state.h"
+#include "screens/home_screen/change_password_state.h"
 #include "utils/async.h"
 #include "utils/json_text.h"
 #include "widgets/messenger.h"
@@ -148,6 +149,8 @@ private slots:
     void storeFailureDuringSubmit();
     void registration_data();
     void registration();
+    void registrationCountsWhatItSends();
+    void aChangedPasswordSignsIn();
     void forgottenPassword_data();
     void forgottenPassword();
     void resetAnswerAfterTheDialogClosed();
@@ -172,9 +175,13 @@ void TestAuthScreen::fieldChecks_data() {
     QTest::newRow("user name short") << "username"
                                      << "ab"
                                      << "Username minimal 3 karakter";
-    QTest::newRow("user name blanks count") << "username"
-                                            << " a "
-                                            << "";
+    // Lengths count what is sent: the trimmed text.
+    QTest::newRow("user name blanks do not count") << "username"
+                                                   << " ab "
+                                                   << "Username minimal 3 karakter";
+    QTest::newRow("user name of three inside blanks") << "username"
+                                                      << "  abc "
+                                                      << "";
     QTest::newRow("company short after trim") << "company"
                                               << "  A  "
                                               << "Nama perusahaan/institusi wajib diisi";
@@ -222,8 +229,19 @@ void TestAuthScreen::fieldChecks_data() {
                                       << " budi@example.com" << badEmail;
     QTest::newRow("e-mail two @") << "email"
                                   << "a@b@example.com" << badEmail;
-    QTest::newRow("e-mail long last label") << "email"
-                                            << "budi@example.comxx" << badEmail;
+    QTest::newRow("e-mail .local") << "email"
+                                   << "demo@kavorind.local"
+                                   << "";
+    QTest::newRow("e-mail .online") << "email"
+                                    << "budi@toko.online"
+                                    << "";
+    QTest::newRow("e-mail .museum") << "email"
+                                    << "kurator@sejarah.museum"
+                                    << "";
+    QTest::newRow("e-mail last label of one letter") << "email"
+                                                     << "budi@example.c" << badEmail;
+    QTest::newRow("e-mail last label over 63") << "email"
+                                               << "budi@example." + QString(64, u'a') << badEmail;
     QTest::newRow("e-mail no dot") << "email"
                                    << "budi@localhost" << badEmail;
     QTest::newRow("disposable") << "email"
@@ -236,9 +254,15 @@ void TestAuthScreen::fieldChecks_data() {
     QTest::newRow("password short") << "password"
                                     << "12345"
                                     << "Password minimal 6 karakter";
-    QTest::newRow("password blanks count") << "password"
-                                           << " 1234 "
-                                           << "";
+    QTest::newRow("password blanks do not count") << "password"
+                                                  << "  12345  "
+                                                  << "Password minimal 6 karakter";
+    QTest::newRow("password of blanks and one letter") << "password"
+                                                       << "      a"
+                                                       << "Password minimal 6 karakter";
+    QTest::newRow("password of six inside blanks") << "password"
+                                                   << " 12 456 "
+                                                   << "";
     QTest::newRow("reset e-mail empty") << "resetEmail"
                                         << ""
                                         << "Email tidak boleh kosong";
@@ -647,6 +671,61 @@ void TestAuthScreen::registration() {
     QCOMPARE(env.stored(AuthScreenState::rememberKey()), std::optional<QString>(u"lama"_qs));
     if (succeeds)
         QVERIFY(env.service.waitForRequests("GET", QStringLiteral("/annotations"), 1));
+}
+
+// The user name " ab" and a password of blanks and one letter would create the account "ab"
+// with the password "a": the form refuses them.
+void TestAuthScreen::registrationCountsWhatItSends() {
+    Env env;
+    Screen s(env);
+    AuthScreenState& st = *s.state;
+    st.toggleMode();
+    st.setFullName(QStringLiteral("Sari Dewi"));
+    st.setUsername(QStringLiteral(" ab"));
+    st.setCompany(QStringLiteral("PT Maju"));
+    st.setPhone(QStringLiteral("081234567890"));
+    st.setIdentifier(QStringLiteral("sari@example.com"));
+    st.setPassword(QStringLiteral("      a"));
+    s.submit();
+    QCOMPARE(st.usernameError(), QStringLiteral("Username minimal 3 karakter"));
+    QCOMPARE(st.passwordError(), QStringLiteral("Password minimal 6 karakter"));
+    QCOMPARE(env.service.requests("POST", QStringLiteral("/auth/register")).size(), 0);
+
+    st.setUsername(QStringLiteral(" abc "));
+    st.setPassword(QStringLiteral(" rahasia "));
+    s.submit();
+    QVERIFY(st.usernameError().isEmpty() && st.passwordError().isEmpty());
+    const auto sent = env.service.requests("POST", QStringLiteral("/auth/register"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(textAt(bodyOf(sent[0]), "username"), QStringLiteral("abc"));
+    QCOMPARE(textAt(bodyOf(sent[0]), "password"), QStringLiteral("rahasia"));
+    QVERIFY(s.auth->isSignedIn());
+}
+
+// A new password typed with blanks around it in the home screen's dialog, then typed the same
+// way at sign-in, signs in.
+void TestAuthScreen::aChangedPasswordSignsIn() {
+    Env env;
+    Screen s(env);
+    QVERIFY(QCoro::waitFor(s.auth->login(kUser, kPassword)).success());
+    ChangePasswordState dialog(ChangePasswordState::Dependencies{s.auth.get(), &s.messenger});
+    dialog.setCurrentPassword(kPassword);
+    dialog.setNewPassword(QStringLiteral("  baru123  "));
+    QSignalSpy closes(&dialog, &ChangePasswordState::closeRequested);
+    QCoro::waitFor(dialog.save());
+    QCOMPARE(closes.size(), 1);
+    const auto changed = env.service.requests("POST", QStringLiteral("/auth/change-password"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(textAt(bodyOf(changed[0]), "newPassword"), QStringLiteral("baru123"));
+
+    QCoro::waitFor(s.auth->logout());
+    AuthScreenState& st = *s.state;
+    st.setIdentifier(kUser);
+    st.setPassword(QStringLiteral("  baru123  "));
+    s.submit();
+    const auto signIns = env.service.requests("POST", QStringLiteral("/auth/login"));
+    QCOMPARE(textAt(bodyOf(signIns.last()), "password"), QStringLiteral("baru123"));
+    QVERIFY(s.auth->isSignedIn());
 }
 
 void TestAuthScreen::forgottenPassword_data() {

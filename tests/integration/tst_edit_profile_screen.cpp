@@ -3,7 +3,9 @@
 #include "library_test_env.h"
 #include "screens/edit_profile_screen/edit_profile_screen.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -17,13 +19,40 @@ std::unique_ptr<EditProfileScreenState> screenOn(Env& env, Messenger* messenger)
         env.auth.get(), messenger, {QStringLiteral("mailinator.com")}});
 }
 
-// A small file with the bytes of a PNG signature.
-QString writePicture(Env& env, const QByteArray& bytes) {
-    const QString path = env.home.path() + QStringLiteral("/foto.png");
+// A file of the given bytes in the test's home.
+QString writeFile(Env& env, const QString& name, const QByteArray& bytes) {
+    const QString path = env.home.path() + QLatin1Char('/') + name;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write the picture");
+        qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+// A picture of the size in the format, its left half red, its right half transparent where the
+// format keeps transparency (blue otherwise).
+QString writePicture(Env& env, const QString& name, QSize size, const char* format) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, x < size.width() / 2 ? qRgb(255, 0, 0) : qRgba(0, 0, 255, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        qFatal("cannot encode %s", format);
+    return writeFile(env, name, bytes);
+}
+
+// The picture a data URI of the profile photo holds; null when it is not a JPEG data URI.
+QImage jpegOf(const QString& uri) {
+    const QString prefix = QStringLiteral("data:image/jpeg;base64,");
+    if (!uri.startsWith(prefix))
+        return QImage();
+    const QByteArray bytes = QByteArray::fromBase64(uri.mid(prefix.size()).toLatin1());
+    if (!bytes.startsWith("\xff\xd8\xff"))
+        return QImage();
+    return QImage::fromData(bytes, "JPEG");
 }
 
 QByteArray lastProfileBody(Env& env) {
@@ -41,9 +70,14 @@ private slots:
     void sendsOnlyWhatChanged_data();
     void sendsOnlyWhatChanged();
     void checksStopTheSave();
+    void onlyChangedFieldsAreChecked_data();
+    void onlyChangedFieldsAreChecked();
     void successClosesTheScreen();
     void failureKeepsTheForm_data();
     void failureKeepsTheForm();
+    void pickedPictureIsFittedAndSentAsJpeg_data();
+    void pickedPictureIsFittedAndSentAsJpeg();
+    void aPickThatFailsKeepsThePhoto_data();
     void aPickThatFailsKeepsThePhoto();
     void answerAfterTheScreenClosedIsDropped();
 
@@ -94,9 +128,9 @@ void TestEditProfileScreen::sendsOnlyWhatChanged_data() {
     QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("photo"); // "keep", "remove", "pick", "remove+pick"
+    // "<picked>" stands for the data URI of the picked picture.
     QTest::addColumn<QByteArray>("body");
-    const QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    const QByteArray uri = "data:image/jpeg;base64," + png.toBase64();
+    const QByteArray uri = "<picked>";
     QTest::newRow("nothing changed") << "Budi Santoso"
                                      << "budi"
                                      << "budi@example.com"
@@ -149,9 +183,11 @@ void TestEditProfileScreen::sendsOnlyWhatChanged() {
         QVERIFY(screen->photoRemoved() && !screen->hasPhoto());
     }
     if (photo.endsWith("pick")) {
-        screen->usePickedFile(
-            QUrl::fromLocalFile(writePicture(env, QByteArray("\x89PNG\r\n\x1a\n", 8))));
+        QCoro::waitFor(screen->pickFile(
+            QUrl::fromLocalFile(writePicture(env, QStringLiteral("foto.png"), {40, 30}, "PNG"))));
         QVERIFY(!screen->photoRemoved() && screen->hasPhoto());
+        QVERIFY(!jpegOf(*screen->profilePhoto()).isNull());
+        body.replace("<picked>", screen->profilePhoto()->toLatin1());
     }
     QCoro::waitFor(screen->save());
     QCOMPARE(lastProfileBody(env), body);
@@ -181,6 +217,69 @@ void TestEditProfileScreen::checksStopTheSave() {
     QVERIFY(screen->fullnameError().isEmpty() && screen->usernameError().isEmpty() &&
             screen->emailError().isEmpty());
     QCOMPARE(env.service.requests("PUT", QStringLiteral("/auth/profile")).size(), 1);
+}
+
+void TestEditProfileScreen::onlyChangedFieldsAreChecked_data() {
+    QTest::addColumn<QString>("username"); // of the account; its e-mail is demo@kavorind.local
+    QTest::addColumn<QString>("field");    // the one field changed: "fullname", "username", "email"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error"); // under the changed field; empty: the save is sent
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("the demo account changes its full name")
+        << "demo"
+        << "fullname"
+        << "Akun Demo Baru"
+        << "" << QByteArray(R"({"fullname":"Akun Demo Baru"})");
+    QTest::newRow("a stored short user name stays acceptable")
+        << "ab"
+        << "fullname"
+        << "Budi"
+        << "" << QByteArray(R"({"fullname":"Budi"})");
+    QTest::newRow("a changed user name is checked on what is sent")
+        << "demo"
+        << "username"
+        << " ab "
+        << "Username minimal 3 karakter" << QByteArray();
+    QTest::newRow("a changed e-mail of another long ending")
+        << "demo"
+        << "email"
+        << "demo@kavorind.online"
+        << "" << QByteArray(R"({"email":"demo@kavorind.online"})");
+    QTest::newRow("a changed e-mail is checked") << "demo"
+                                                 << "email"
+                                                 << "demo@kavorind"
+                                                 << "Format email tidak valid" << QByteArray();
+}
+
+void TestEditProfileScreen::onlyChangedFieldsAreChecked() {
+    QFETCH(QString, username);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, body);
+    Env env;
+    env.service.createAccount(username, QStringLiteral("demo@kavorind.local"),
+                              QStringLiteral("demo1234"), QStringLiteral("Akun Demo"));
+    QVERIFY(QCoro::waitFor(env.auth->login(username, QStringLiteral("demo1234"))).success());
+    auto screen = screenOn(env, &messenger_);
+    QCOMPARE(screen->email(), QStringLiteral("demo@kavorind.local"));
+    if (field == u"fullname")
+        screen->setFullname(text);
+    else if (field == u"username")
+        screen->setUsername(text);
+    else
+        screen->setEmail(text);
+    QCoro::waitFor(screen->save());
+    const QString shown = field == u"fullname"   ? screen->fullnameError()
+                          : field == u"username" ? screen->usernameError()
+                                                 : screen->emailError();
+    QCOMPARE(shown, error);
+    // The unchanged fields show nothing.
+    QCOMPARE(screen->fullnameError() + screen->usernameError() + screen->emailError(), error);
+    const auto sent = env.service.requests("PUT", QStringLiteral("/auth/profile"));
+    QCOMPARE(sent.size(), error.isEmpty() ? 1 : 0);
+    if (error.isEmpty())
+        QCOMPARE(sent[0].body, body);
 }
 
 void TestEditProfileScreen::successClosesTheScreen() {
@@ -238,24 +337,82 @@ void TestEditProfileScreen::failureKeepsTheForm() {
     QCOMPARE(screen->fullname(), QStringLiteral("Budi Baru"));
 }
 
+void TestEditProfileScreen::pickedPictureIsFittedAndSentAsJpeg_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("sent");
+    QTest::addColumn<bool>("transparent"); // the right half: white once laid on white
+    QTest::newRow("a large PNG with transparency")
+        << "besar.png" << QSize(1600, 1200) << QByteArray("PNG") << QSize(500, 375) << true;
+    QTest::newRow("a tall JPEG") << "tinggi.jpg" << QSize(600, 1500) << QByteArray("JPEG")
+                                 << QSize(200, 500) << false;
+    QTest::newRow("a small BMP is not enlarged")
+        << "kecil.bmp" << QSize(120, 80) << QByteArray("BMP") << QSize(120, 80) << false;
+    QTest::newRow("a PNG named .jpg")
+        << "salah-nama.jpg" << QSize(800, 800) << QByteArray("PNG") << QSize(500, 500) << true;
+}
+
+void TestEditProfileScreen::pickedPictureIsFittedAndSentAsJpeg() {
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, sent);
+    QFETCH(bool, transparent);
+    Env env;
+    env.signIn();
+    auto screen = screenOn(env, &messenger_);
+    QSignalSpy photo(screen.get(), &EditProfileScreenState::photoChanged);
+    // The screen's own way: the chooser's file, worked on without holding the screen.
+    screen->usePickedFile(QUrl::fromLocalFile(writePicture(env, name, size, format)));
+    QVERIFY(photo.isEmpty());
+    QTRY_COMPARE(photo.size(), 1);
+    QCoro::waitFor(screen->save());
+    const auto requests = env.service.requests("PUT", QStringLiteral("/auth/profile"));
+    QCOMPARE(requests.size(), 1);
+    const QImage picture =
+        jpegOf(json_text::toQString(requests[0].json().at("profilePhoto").as_string()));
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), sent);
+    // Colours as drawn, within what JPEG changes.
+    const auto near = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) < 40 && qAbs(qGreen(a) - qGreen(b)) < 40 &&
+               qAbs(qBlue(a) - qBlue(b)) < 40;
+    };
+    QVERIFY(near(picture.pixel(sent.width() / 4, sent.height() / 2), qRgb(255, 0, 0)));
+    QVERIFY(near(picture.pixel(sent.width() * 3 / 4, sent.height() / 2),
+                 transparent ? qRgb(255, 255, 255) : qRgb(0, 0, 255)));
+}
+
+void TestEditProfileScreen::aPickThatFailsKeepsThePhoto_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // none: the file does not exist
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a missing file") << "hilang.jpg" << QByteArray() << "berkas tidak ditemukan";
+    QTest::newRow("a text file named .png") << "catatan.png" << QByteArray("Ini bukan gambar.\n")
+                                            << "berkas bukan gambar yang dikenali";
+    QTest::newRow("a cut PNG") << "terpotong.png" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                               << "isi berkas bukan gambar yang utuh";
+}
+
 void TestEditProfileScreen::aPickThatFailsKeepsThePhoto() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
     Env env;
     env.signIn();
     test_support::LogCapture log;
     MessageRecord messages(&messenger_);
     auto screen = screenOn(env, &messenger_);
     screen->removeImage();
-    screen->usePickedFile(QUrl::fromLocalFile(env.home.path() + QStringLiteral("/hilang.jpg")));
+    const QString path =
+        bytes.isNull() ? env.home.path() + QLatin1Char('/') + name : writeFile(env, name, bytes);
+    QCoro::waitFor(screen->pickFile(QUrl::fromLocalFile(path)));
     QCOMPARE(screen->profilePhoto(), std::optional<QString>(""));
     QVERIFY(screen->photoRemoved());
-    QCOMPARE(messages.texts().size(), 1);
-    QVERIFY(messages.texts()[0].startsWith("Gagal memilih gambar: "));
-    QVERIFY(messages.texts()[0].size() > QStringLiteral("Gagal memilih gambar: ").size());
+    QCOMPARE(messages.texts(), QStringList{"Gagal memilih gambar: " + error});
     QCOMPARE(messages.shown()[0].color, Messenger::failureColor());
-    QCOMPARE(log.lines().size(), 1);
-    QCOMPARE(log.lines()[0],
-             "Error picking image: " +
-                 messages.texts()[0].mid(QStringLiteral("Gagal memilih gambar: ").size()));
+    QCOMPARE(log.lines(), QStringList{"Error picking image: " + error});
 }
 
 void TestEditProfileScreen::answerAfterTheScreenClosedIsDropped() {

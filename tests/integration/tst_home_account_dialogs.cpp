@@ -214,13 +214,14 @@ void TestHomeAccountDialogs::passwordChecks_data() {
     QTest::newRow("exactly six") << kPassword << "123456"
                                  << ""
                                  << "";
-    QTest::newRow("blanks count") << kPassword << "  ab  "
-                                  << ""
-                                  << "";
-    QTest::newRow("a blank current password is not empty") << " "
-                                                           << "abcdef"
-                                                           << ""
-                                                           << "";
+    // What is sent is counted: the trimmed texts.
+    QTest::newRow("blanks do not count") << kPassword << "  abcd  "
+                                         << "" << shortNew;
+    QTest::newRow("six inside blanks") << kPassword << " ab cd12 "
+                                       << ""
+                                       << "";
+    QTest::newRow("a blank current password is empty") << " \u00a0"
+                                                       << "abcdef" << emptyCurrent << "";
     QTest::newRow("the same password again") << kPassword << kPassword << ""
                                              << "";
 }
@@ -256,6 +257,8 @@ void TestHomeAccountDialogs::passwordChange_data() {
     const QString next = QStringLiteral(" baru 123 ");
     QTest::newRow("changed") << 0 << kPassword << QByteArray() << "Password berhasil diubah."
                              << true;
+    QTest::newRow("blanks around the current password")
+        << 0 << " " + kPassword + " " << QByteArray() << "Password berhasil diubah." << true;
     QTest::newRow("wrong current password")
         << 0 << "salah" << QByteArray() << "Password saat ini salah" << false;
     QTest::newRow("session ended elsewhere")
@@ -297,12 +300,14 @@ void TestHomeAccountDialogs::passwordChange() {
     QCOMPARE(messages.shown()[0].color,
              succeeded ? Messenger::successColor() : Messenger::failureColor());
     QCOMPARE(closes.size(), succeeded ? 1 : 0);
-    // Sent as typed.
+    // Sent trimmed, as sign-in sends a password.
     const auto sent = env.service.requests("POST", QStringLiteral("/auth/change-password"));
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].json().at("newPassword").as_string(), boost::json::string(" baru 123 "));
+    QCOMPARE(sent[0].json().at("newPassword").as_string(), boost::json::string("baru 123"));
+    QCOMPARE(sent[0].json().at("currentPassword").as_string(),
+             boost::json::string(current.trimmed().toStdString()));
     if (succeeded) {
-        QCOMPARE(env.service.password(kUser), next);
+        QCOMPARE(env.service.password(kUser), QStringLiteral("baru 123"));
     } else {
         // The dialog stays with its fields for a retry.
         QCOMPARE(dialog->currentPassword(), current);

@@ -267,17 +267,22 @@ void TestPustakaScreen::failedFirstPage_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("line"); // empty: none
-    QTest::newRow("server error") << 0 << 500 << QByteArray(R"({"success":false})") << "";
-    QTest::newRow("refused") << 0 << 200 << QByteArray(R"({"success":false,"message":"x"})") << "";
+    QTest::addColumn<bool>("unreachable");
+    QTest::newRow("server error") << 0 << 500 << QByteArray(R"({"success":false})") << "" << false;
+    QTest::newRow("refused") << 0 << 200 << QByteArray(R"({"success":false,"message":"x"})") << ""
+                             << false;
     QTest::newRow("not JSON")
         << 2 << 200 << QByteArray()
-        << "Failed fetching regulations: the server's answer is not valid JSON";
+        << "Failed fetching regulations: the server's answer is not valid JSON" << false;
     QTest::newRow("success as text") << 0 << 200 << QByteArray(R"({"success":"yes"})")
                                      << "Failed fetching regulations: the server's answer has no "
-                                        "boolean \"success\"";
+                                        "boolean \"success\""
+                                     << false;
     QTest::newRow("no data") << 0 << 200 << QByteArray(R"({"success":true})")
-                             << "Failed fetching regulations: the server's answer has no \"data\"";
-    QTest::newRow("connection closed") << 1 << 0 << QByteArray() << "Failed fetching regulations: ";
+                             << "Failed fetching regulations: the server's answer has no \"data\""
+                             << false;
+    QTest::newRow("connection closed")
+        << 1 << 0 << QByteArray() << "Failed fetching regulations: " << true;
 }
 
 void TestPustakaScreen::failedFirstPage() {
@@ -285,6 +290,7 @@ void TestPustakaScreen::failedFirstPage() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, line);
+    QFETCH(bool, unreachable);
     Env env;
     env.service.script("GET", QStringLiteral("/regulations"),
                        kind == 0   ? Reply::answer(status, body)
@@ -292,9 +298,19 @@ void TestPustakaScreen::failedFirstPage() {
                                    : Reply::malformedJson());
     test_support::LogCapture log;
     auto s = screenOn(env);
+    QSignalSpy reachability(s.get(), &PustakaScreenState::reachabilityChanged);
     s->start();
     QTRY_VERIFY(settled(*s));
     QCOMPARE(s->catalogueEntries()->count(), 0);
+    QCOMPARE(s->isUnreachable(), unreachable);
+    // "Coba Lagi" asks again; the answer that comes now fills the list.
+    env.service.clearScripts();
+    s->retry();
+    QVERIFY(!s->isUnreachable());
+    QTRY_VERIFY(settled(*s));
+    QCOMPARE(s->catalogueEntries()->count(), 6);
+    QVERIFY(!s->isUnreachable());
+    QCOMPARE(reachability.size(), unreachable ? 2 : 0);
     QStringList lines;
     for (const QString& l : log.lines())
         if (l.startsWith(QLatin1String("Failed fetching regulations: ")))

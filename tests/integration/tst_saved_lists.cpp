@@ -485,6 +485,9 @@ void TestSavedLists::moveItem() {
         const QVariantList rows = s->moveRows(QStringLiteral("i2"));
         QCOMPARE(labels(rows, "name"),
                  (QStringList{"Tanpa Kategori / Root", "A", "A1", "A1x", "B"}));
+        // The root row draws a crossed-out folder; a folder row a folder.
+        QCOMPARE(labels(rows, "icon"),
+                 (QStringList{"folder_off", "folder", "folder", "folder", "folder"}));
         for (const QVariant& r : rows)
             QVERIFY(!r.toMap().value("checked").toBool()); // folder "" is not the root row
         QVERIFY(s->moveRows(QStringLiteral("i1")).first().toMap().value("checked").toBool());

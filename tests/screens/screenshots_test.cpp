@@ -115,6 +115,8 @@ private slots:
     void library();
     void catalogue_data();
     void catalogue();
+    void catalogueUnreachable_data();
+    void catalogueUnreachable();
     void signedIn();
 
 private:
@@ -299,6 +301,39 @@ void TestScreenshots::catalogue() {
     readyForPicture();
     KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("pustaka-%1.png").arg(theme));
     nav->pop();
+}
+
+void TestScreenshots::catalogueUnreachable_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QSize>("size");
+    for (bool dark : {false, true})
+        for (const QSize size : {QSize(1280, 720), QSize(800, 600)})
+            QTest::addRow("%s %dx%d", dark ? "dark" : "light", size.width(), size.height())
+                << dark << size;
+}
+
+// The catalogue when the service cannot be reached: the message and "Coba Lagi".
+void TestScreenshots::catalogueUnreachable() {
+    QFETCH(QSize, size);
+    const QString theme = themeOfRowOnHome();
+    const QSize before = window_->size();
+    window_->resize(size);
+    auto* nav = (&(*app_)->navigator());
+    service_->script("GET", QStringLiteral("/regulations"), fake_service::Reply::closeConnection());
+    QVERIFY(nav->pushNamed(QStringLiteral("/pustaka")));
+    waitForTheStack();
+    auto* catalogue = topPage()->findChild<PustakaScreenState*>(QStringLiteral("pustakaState"));
+    QVERIFY(catalogue);
+    QTRY_VERIFY_WITH_TIMEOUT(!catalogue->isLoading() && catalogue->isUnreachable(), 15000);
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("pustaka-unreachable-%1-%2x%3.png")
+                                         .arg(theme)
+                                         .arg(size.width())
+                                         .arg(size.height()));
+    service_->clearScripts();
+    nav->pop();
+    waitForTheStack();
+    window_->resize(before);
 }
 
 // A signed-in user without a photo: the initial on the name's colour in the app bar.

@@ -43,10 +43,13 @@ void TestProfileFieldChecks::username_data() {
                          << "Username minimal 3 karakter";
     QTest::newRow("three") << "bud"
                            << "";
-    QTest::newRow("blanks count") << " b "
-                                  << "";
+    // What a save sends counts: the trimmed text.
+    QTest::newRow("blanks do not count") << " bu "
+                                         << "Username minimal 3 karakter";
     QTest::newRow("three blanks") << "   "
-                                  << "";
+                                  << "Username minimal 3 karakter";
+    QTest::newRow("three inside blanks") << "  bud "
+                                         << "";
 }
 
 void TestProfileFieldChecks::username() {
@@ -70,7 +73,13 @@ void TestProfileFieldChecks::email_data() {
     QTest::newRow("a blank before") << " budi@example.com" << format;
     QTest::newRow("no at") << "budi.example.com" << format;
     QTest::newRow("two ats") << "budi@x@example.com" << format;
-    QTest::newRow("last label too long") << "budi@example.comxx" << format;
+    QTest::newRow("the demo account's .local") << "demo@kavorind.local"
+                                               << "";
+    QTest::newRow(".online") << "budi@toko.online"
+                             << "";
+    QTest::newRow(".museum") << "kurator@sejarah.museum"
+                             << "";
+    QTest::newRow("last label over 63") << "budi@example." + QString(64, u'm') << format;
     QTest::newRow("last label too short") << "budi@example.c" << format;
     QTest::newRow("final newline") << "budi@example.com\n" << format;
     QTest::newRow("plus is not allowed") << "budi+1@example.com" << format;

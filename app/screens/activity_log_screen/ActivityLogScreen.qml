@@ -19,6 +19,7 @@ Page {
     header: AppBar {
         title: "Log Aktivitas"
         ToolButton {
+            FocusRing {}
             objectName: "activityLogRefresh"
             contentItem: MaterialIcon { name: "refresh"; color: AppTheme.appBarForeground }
             onClicked: logState.refresh()

@@ -35,6 +35,7 @@ SavedListPage {
         readonly property var choices: [{ "id": null, "label": "— Tanpa Kategori / Root —" }]
                                        .concat(annotations.folderChoices)
         modal: true
+        Overlay.modal: ModalScrim {}
         anchors.centerIn: parent
         width: Math.min(480, Math.max(280, page.width - 48))
         title: values.title !== undefined ? values.title : ""
@@ -126,6 +127,7 @@ SavedListPage {
         property string itemId
         property string text
         modal: true
+        Overlay.modal: ModalScrim {}
         anchors.centerIn: parent
         width: Math.min(420, Math.max(280, page.width - 48))
         title: "Hapus Catatan?"

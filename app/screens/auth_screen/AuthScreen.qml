@@ -195,6 +195,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     highlighted: true
+                    Material.accent: AppTheme.filledButton
                     enabled: !form.isLoading
                     font.bold: true
                     implicitHeight: 52
@@ -206,7 +207,7 @@ Page {
                             anchors.centerIn: parent
                             visible: !form.isLoading
                             text: form.isRegisterMode ? "DAFTAR" : "MASUK"
-                            color: AppTheme.onAccent
+                            color: AppTheme.onFilledButton
                             font: submitButton.font
                         }
                         BusyIndicator {

@@ -13,6 +13,7 @@ Dialog {
     signal answered(bool yes)
 
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 48 : 420)

@@ -13,6 +13,7 @@ Dialog {
     signal tempPasswordReceived(string tempPassword)
 
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 48 : 420)
@@ -70,6 +71,7 @@ Dialog {
             error: resetState.emailError
             text: resetState.email
             input.inputMethodHints: Qt.ImhEmailCharactersOnly
+            input.onAccepted: resetState.startReset()
             onTextEdited: text => {
                 if (text !== resetState.email)
                     resetState.email = text
@@ -95,6 +97,7 @@ Dialog {
             id: resetButton
             objectName: "resetSubmit"
             highlighted: true
+            Material.accent: AppTheme.filledButton
             enabled: !resetState.isLoading
             font.capitalization: Font.MixedCase
             Layout.rightMargin: 16
@@ -107,7 +110,7 @@ Dialog {
                     anchors.centerIn: parent
                     visible: !resetState.isLoading
                     text: "Reset"
-                    color: AppTheme.onAccent
+                    color: AppTheme.onFilledButton
                     font: resetButton.font
                 }
                 BusyIndicator {

@@ -6,8 +6,9 @@ namespace auth_form {
 
 namespace {
 
+// The last label may be as long as a domain label can be (".local", ".online", ".museum").
 const EcmaRegex& emailPattern() {
-    static const EcmaRegex re(u"^[\\w-\\.]+@([\\w-]+\\.)+[\\w-]{2,4}$");
+    static const EcmaRegex re(u"^[\\w-\\.]+@([\\w-]+\\.)+[\\w-]{2,63}$");
     return re;
 }
 
@@ -32,7 +33,7 @@ QString checkFullName(const QString& text) {
 }
 
 QString checkUsername(const QString& text) {
-    if (text.size() < 3)
+    if (ecmaTrimmed(text).size() < 3)
         return QStringLiteral("Username minimal 3 karakter");
     return {};
 }
@@ -72,7 +73,7 @@ QString checkIdentifier(const QString& text, bool registerMode,
 }
 
 QString checkPassword(const QString& text) {
-    if (text.size() < 6)
+    if (ecmaTrimmed(text).size() < 6)
         return QStringLiteral("Password minimal 6 karakter");
     return {};
 }

@@ -5,8 +5,8 @@
 
 // The field checks of the sign-in and registration form and of the forgotten-password dialog.
 // Each takes the field's text as typed and returns its message, or an empty text when the field
-// passes. Lengths count UTF-16 code units of the untrimmed text where the form says so; trimming
-// strips ECMAScript white space.
+// passes. Lengths count UTF-16 code units of the trimmed text, which is what the form sends;
+// trimming strips ECMAScript white space.
 namespace auth_form {
 
 QString checkFullName(const QString& text);
@@ -21,7 +21,8 @@ QString checkPassword(const QString& text);
 // The e-mail field of the forgotten-password dialog: required and of the e-mail form.
 QString checkResetEmail(const QString& text);
 
-// Whether the untrimmed text has the form of an e-mail address.
+// Whether the untrimmed text has the form of an e-mail address: a name, "@", and labels joined by
+// dots, the last of 2 to 63 characters.
 bool isEmailAddress(const QString& text);
 // Whether the text has exactly one "@" and the part after it, lower-cased and trimmed, equals
 // one of the domains.

@@ -17,6 +17,7 @@ SavedListPage {
 
     appBarActions: [
         ToolButton {
+            FocusRing {}
             objectName: "clearAllBookmarks"
             visible: bookmarks.canClearAll
             ToolTip.text: "Hapus Semua"
@@ -63,6 +64,7 @@ SavedListPage {
         id: clearAllDialog
         objectName: "clearAllDialog"
         modal: true
+        Overlay.modal: ModalScrim {}
         anchors.centerIn: parent
         width: Math.min(420, Math.max(280, page.width - 48))
         title: "Hapus Semua Bookmark?"
@@ -100,6 +102,7 @@ SavedListPage {
         objectName: "renameFolderDialog"
         property string folderId
         modal: true
+        Overlay.modal: ModalScrim {}
         anchors.centerIn: parent
         width: Math.min(420, Math.max(280, page.width - 48))
         title: "Ubah Nama Folder"
@@ -115,17 +118,25 @@ SavedListPage {
         }
         contentItem: ColumnLayout {
             Label { text: "Nama Folder"; font.pixelSize: 12 }
-            TextField { id: renameField; objectName: "renameFolderField"; Layout.fillWidth: true }
+            TextField {
+                id: renameField
+                objectName: "renameFolderField"
+                Layout.fillWidth: true
+                onAccepted: bookmarks.renameFolder(renameDialog.folderId, text)
+            }
         }
         footer: DialogButtonBox {
-            Button { text: "Batal"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button {
+                objectName: "renameFolderCancel"
+                text: "Batal"
+                flat: true
+                onClicked: renameDialog.close()
+            }
             Button {
                 objectName: "renameFolderSave"
                 text: "Simpan"
-                DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
                 onClicked: bookmarks.renameFolder(renameDialog.folderId, renameField.text)
             }
-            onRejected: renameDialog.close()
         }
     }
 
@@ -135,6 +146,7 @@ SavedListPage {
         property string folderId
         property string folderName
         modal: true
+        Overlay.modal: ModalScrim {}
         anchors.centerIn: parent
         width: Math.min(420, Math.max(280, page.width - 48))
         title: "Hapus Folder?"

@@ -141,6 +141,7 @@ Page {
                 objectName: "saveProfileButton"
                 enabled: !profile.isSaving
                 highlighted: true
+                Material.accent: AppTheme.filledButton
                 implicitHeight: 50
                 Layout.fillWidth: true
                 Layout.topMargin: 12
@@ -153,7 +154,7 @@ Page {
                         text: "SIMPAN PERUBAHAN"
                         textFormat: Text.PlainText
                         font.bold: true
-                        color: AppTheme.onAccent
+                        color: AppTheme.onFilledButton
                     }
                     BusyIndicator {
                         anchors.centerIn: parent
@@ -185,11 +186,15 @@ Page {
             color: AppTheme.onSurfaceVariant
         }
         TextField {
+            id: input
             objectName: fieldRoot.objectName + ":input"
             placeholderText: fieldRoot.label
             text: fieldRoot.text
             leftPadding: 42
+            topPadding: 12
+            bottomPadding: 12
             Layout.fillWidth: true
+            background: OutlinedFieldBox { field: input; failed: fieldRoot.error.length > 0 }
             onTextEdited: fieldRoot.edited(text)
             MaterialIcon {
                 anchors.left: parent.left

@@ -1,6 +1,7 @@
 #include "screens/edit_profile_screen/edit_profile_screen.h"
 
 #include "screens/edit_profile_screen/profile_field_checks.h"
+#include "screens/edit_profile_screen/profile_photo.h"
 #include "screens/screen_services.h"
 #include "service/api_envelope.h"
 #include "utils/async.h"
@@ -9,8 +10,9 @@
 #include "utils/ecma_regex.h"
 #include "widgets/messenger.h"
 
-#include <QFile>
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -110,10 +112,15 @@ QVariant EditProfileScreenState::profilePhotoForQml() const {
 }
 
 bool EditProfileScreenState::validate() {
-    const QString fullnameError = profile_field_checks::fullNameError(fullname_);
-    const QString usernameError = profile_field_checks::usernameError(username_);
+    // A field that a save would not send is not checked: a stored value stays acceptable.
+    const AuthProvider::ProfileUpdate update = changes();
+    const QString fullnameError =
+        update.fullname ? profile_field_checks::fullNameError(fullname_) : QString();
+    const QString usernameError =
+        update.username ? profile_field_checks::usernameError(username_) : QString();
     const QString emailError =
-        profile_field_checks::emailError(email_, deps_.disposableEmailDomains);
+        update.email ? profile_field_checks::emailError(email_, deps_.disposableEmailDomains)
+                     : QString();
     if (fullnameError != fullnameError_ || usernameError != usernameError_ ||
         emailError != emailError_) {
         fullnameError_ = fullnameError;
@@ -142,32 +149,35 @@ AuthProvider::ProfileUpdate EditProfileScreenState::changes() const {
     return update;
 }
 
-QString EditProfileScreenState::photoDataUri(const QByteArray& bytes) {
-    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+void EditProfileScreenState::usePickedFile(const QUrl& file) {
+    async::startDetached(pickFile(file), QStringLiteral("Error picking image: "));
 }
 
-void EditProfileScreenState::usePickedFile(const QUrl& file) {
+QCoro::Task<void> EditProfileScreenState::pickFile(QUrl file) {
+    const QPointer<EditProfileScreenState> self(this);
+    const QPointer<Messenger> messenger(deps_.messenger);
+    const int serial = ++pickSerial_;
     const QString path =
         file.isLocalFile() || file.scheme().isEmpty() ? file.toLocalFile() : QString();
-    QString error;
+    profile_photo::Prepared picked;
     if (path.isEmpty()) {
-        error = QStringLiteral("the chosen picture is not a local file");
+        picked.error = QStringLiteral("gambar yang dipilih bukan berkas di komputer ini");
     } else {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = f.readAll();
-            if (f.error() == QFileDevice::NoError) {
-                profilePhoto_ = photoDataUri(bytes);
-                photoRemoved_ = false;
-                emit photoChanged();
-                return;
-            }
-        }
-        error = f.errorString();
+        QFuture<profile_photo::Prepared> preparing =
+            QtConcurrent::run(&profile_photo::prepare, path);
+        picked = co_await preparing;
     }
-    debug_log::failure(lcScreens(), QStringLiteral("Error picking image: ") + error);
-    if (deps_.messenger)
-        deps_.messenger->showFailure(QStringLiteral("Gagal memilih gambar: ") + error);
+    if (!picked.error.isEmpty()) {
+        debug_log::failure(lcScreens(), QStringLiteral("Error picking image: ") + picked.error);
+        if (self && messenger)
+            messenger->showFailure(QStringLiteral("Gagal memilih gambar: ") + picked.error);
+        co_return;
+    }
+    if (!self || serial != pickSerial_)
+        co_return;
+    profilePhoto_ = picked.dataUri;
+    photoRemoved_ = false;
+    emit photoChanged();
 }
 
 void EditProfileScreenState::removeImage() {

@@ -70,16 +70,20 @@ public:
     bool isSaving() const { return isSaving_; }
     QString avatarName() const;
 
-    // Runs the three field checks and shows their messages; true when all pass.
+    // Runs the checks of the fields that changed (those a save would send) and shows their
+    // messages; true when all pass.
     bool validate();
     // What a save would send now: each field's trimmed text unless it equals the record's value,
     // the photo unless it equals the record's (an empty text after a removal).
     AuthProvider::ProfileUpdate changes() const;
 
-    // The file the image chooser returned: its bytes become the photo as a JPEG data URI. A
-    // failure to read it writes the debug line "Error picking image: <error>" and shows the red
-    // message "Gagal memilih gambar: <error>"; the photo stays as it was.
+    // The file the image chooser returned: pickFile(), not awaited.
     Q_INVOKABLE void usePickedFile(const QUrl& file);
+    // The picture in the file, fitted and encoded on a worker (profile_photo.h), becomes the
+    // photo. A file that gives no picture writes the debug line "Error picking image: <error>"
+    // and, while the state lives, shows the red message "Gagal memilih gambar: <error>"; the
+    // photo stays as it was. Of picks that overlap, the last one counts.
+    QCoro::Task<void> pickFile(QUrl file);
     // "Hapus Foto".
     Q_INVOKABLE void removeImage();
     // "SIMPAN PERUBAHAN": save(), not awaited. Ignored while a save runs.
@@ -88,9 +92,6 @@ public:
     // closeRequested, otherwise shows the result's message on red. Nothing happens after the wait
     // once the state is gone.
     QCoro::Task<void> save();
-
-    // The data URI of a picked file's bytes (always labelled JPEG).
-    static QString photoDataUri(const QByteArray& bytes);
 
 signals:
     void fullnameChanged();
@@ -125,6 +126,8 @@ private:
     std::optional<QString> profilePhoto_;
     bool photoRemoved_ = false;
     bool isSaving_ = false;
+    // The number of the last pick started.
+    int pickSerial_ = 0;
     // The avatar's name as last notified (the holder's session signal also carries the token, the
     // other fields of the record and the start and end of its operations).
     QString shownAvatarName_;

@@ -1,42 +1,25 @@
 #include "screens/edit_profile_screen/profile_field_checks.h"
 
-#include "utils/ecma_regex.h"
+#include "screens/auth_screen/auth_form_checks.h"
 
 namespace profile_field_checks {
 
 QString fullNameError(const QString& text) {
-    if (ecmaTrim(text).isEmpty())
-        return QStringLiteral("Nama lengkap wajib diisi");
-    return {};
+    return auth_form::checkFullName(text);
 }
 
 QString usernameError(const QString& text) {
-    if (text.size() < 3)
-        return QStringLiteral("Username minimal 3 karakter");
-    return {};
+    return auth_form::checkUsername(text);
 }
 
 QString emailError(const QString& text, const QStringList& disposableDomains) {
     if (text.isEmpty())
         return QStringLiteral("Email tidak boleh kosong");
-    if (!looksLikeEmail(text))
+    if (!auth_form::isEmailAddress(text))
         return QStringLiteral("Format email tidak valid");
-    if (usesDisposableDomain(text, disposableDomains))
+    if (auth_form::hasDisposableDomain(text, disposableDomains))
         return QStringLiteral("Tidak boleh menggunakan email sementara (temporary email)");
     return {};
-}
-
-bool looksLikeEmail(const QString& text) {
-    static const EcmaRegex pattern(u"^[\\w-\\.]+@([\\w-]+\\.)+[\\w-]{2,4}$");
-    return pattern.test(text);
-}
-
-bool usesDisposableDomain(const QString& text, const QStringList& disposableDomains) {
-    const QStringList parts = text.split(QLatin1Char('@'));
-    if (parts.size() != 2)
-        return false;
-    const QString domain = ecmaTrim(parts[1].toLower());
-    return disposableDomains.contains(domain);
 }
 
 } // namespace profile_field_checks

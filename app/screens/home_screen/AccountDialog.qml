@@ -16,6 +16,7 @@ Dialog {
 
     Material.accent: AppTheme.accent
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(360, parent ? parent.width - 48 : 360)

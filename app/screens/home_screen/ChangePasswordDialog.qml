@@ -14,6 +14,7 @@ Dialog {
 
     Material.accent: AppTheme.accent
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(400, parent ? parent.width - 48 : 400)
@@ -53,12 +54,14 @@ Dialog {
             label: "Password Saat Ini"
             error: state.currentPasswordError
             onTextEdited: state.currentPassword = text
+            onSubmitted: state.startSave()
         }
         PasswordField {
             objectName: "newPasswordField"
             label: "Password Baru"
             error: state.newPasswordError
             onTextEdited: state.newPassword = text
+            onSubmitted: state.startSave()
             Layout.topMargin: 8
         }
     }
@@ -103,19 +106,28 @@ Dialog {
     }
 
     component PasswordField: ColumnLayout {
-        property alias label: field.placeholderText
-        property alias text: field.text
+        property alias label: passwordInput.placeholderText
+        property alias text: passwordInput.text
         property string error
         signal textEdited()
+        // Enter in the field: "Simpan".
+        signal submitted()
         spacing: 2
         Layout.fillWidth: true
         TextField {
-            id: field
+            id: passwordInput
             objectName: parent.objectName + ":input"
             echoMode: TextInput.Password
             leftPadding: 40
+            topPadding: 12
+            bottomPadding: 12
             Layout.fillWidth: true
+            background: OutlinedFieldBox {
+                field: passwordInput
+                failed: passwordInput.parent.error.length > 0
+            }
             onTextEdited: parent.textEdited()
+            onAccepted: parent.submitted()
             MaterialIcon {
                 anchors.left: parent.left
                 anchors.leftMargin: 10

@@ -8,6 +8,7 @@ import Kavorind
 // every other screen, the rating link, and the footer with the legal link. Each entry closes the
 // drawer before it acts.
 Drawer {
+    Overlay.modal: ModalScrim {}
     id: drawer
     objectName: "homeDrawer"
     readonly property alias drawerState: state

@@ -31,6 +31,7 @@ Page {
 
     header: GradientAppBar {
         ToolButton {
+            FocusRing {}
             objectName: "homeMenuButton"
             visible: page.drawer !== null
             contentItem: MaterialIcon { name: "menu"; color: AppTheme.appBarForeground }
@@ -46,6 +47,7 @@ Page {
                 objectName: "homeSearchField"
                 hint: "Cari peraturan..."
                 onTextChanged: home.searchQuery = text
+                onCloseRequested: home.toggleSearch()
             }
         }
 
@@ -78,11 +80,13 @@ Page {
         }
 
         ToolButton {
+            FocusRing {}
             objectName: "homeSearchToggle"
             contentItem: MaterialIcon { name: home.isSearching ? "close" : "search"; color: AppTheme.appBarForeground }
             onClicked: home.toggleSearch()
         }
         ToolButton {
+            FocusRing {}
             objectName: "homeBell"
             readonly property bool ringing: AuthProvider.requestNotifications.length > 0
             contentItem: MaterialIcon {

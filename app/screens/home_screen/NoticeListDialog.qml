@@ -12,6 +12,7 @@ Dialog {
 
     Material.accent: AppTheme.accent
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(440, parent ? parent.width - 48 : 440)

@@ -3,6 +3,7 @@
 #include "providers/auth_provider.h"
 #include "screens/screen_services.h"
 #include "utils/async.h"
+#include "utils/ecma_regex.h"
 #include "widgets/messenger.h"
 
 ChangePasswordState::ChangePasswordState(QObject* parent)
@@ -32,13 +33,13 @@ void ChangePasswordState::setNewPassword(const QString& text) {
 }
 
 QString ChangePasswordState::currentPasswordCheck(const QString& text) {
-    if (text.isEmpty())
+    if (isEcmaBlank(text))
         return QStringLiteral("Password saat ini tidak boleh kosong");
     return {};
 }
 
 QString ChangePasswordState::newPasswordCheck(const QString& text) {
-    if (text.size() < 6)
+    if (ecmaTrimmed(text).size() < 6)
         return QStringLiteral("Password baru minimal 6 karakter");
     return {};
 }
@@ -68,7 +69,8 @@ QCoro::Task<void> ChangePasswordState::save() {
     isChangingPassword_ = true;
     emit changingPasswordChanged();
     AuthProvider* auth = deps_.auth;
-    const AccountResult result = co_await auth->changePassword(currentPassword_, newPassword_);
+    const AccountResult result =
+        co_await auth->changePassword(ecmaTrim(currentPassword_), ecmaTrim(newPassword_));
     if (!self || dismissed_)
         co_return;
     isChangingPassword_ = false;

@@ -12,6 +12,8 @@ class Messenger;
 
 // The password-change dialog of the home screen, for one opening: the two fields as typed, their
 // messages (set only when "Simpan" is pressed), and isChangingPassword while the request runs.
+// Both passwords are sent trimmed, as sign-in sends the password, so that the new password is the
+// one sign-in presents; the checks count what is sent.
 // On success the dialog is asked to close and "Password berhasil diubah." shows on green; on
 // failure the result's message (or "Gagal mengubah password") shows on red and the fields stay
 // for a retry. Once the dialog is dismissed (dismiss()), a late result changes nothing.
@@ -47,9 +49,9 @@ public:
     bool isChangingPassword() const { return isChangingPassword_; }
     bool isDismissed() const { return dismissed_; }
 
-    // The field checks: the message under the field, empty when it passes. The current password
-    // must not be empty; the new one needs 6 characters as typed (UTF-16 code units, blanks
-    // included).
+    // The field checks of the texts as typed: the message under the field, empty when it passes.
+    // The current password must not be empty after trimming; the new one needs 6 characters
+    // (UTF-16 code units) after trimming.
     static QString currentPasswordCheck(const QString& text);
     static QString newPasswordCheck(const QString& text);
 
@@ -57,7 +59,7 @@ public:
     bool validate();
     // "Simpan": save(), not awaited. Ignored while a request runs.
     Q_INVOKABLE void startSave();
-    // Validates, then awaits AuthProvider::changePassword with both texts as typed.
+    // Validates, then awaits AuthProvider::changePassword with both texts trimmed.
     QCoro::Task<void> save();
     // The dialog closed (a tap outside, "Batal" or after success).
     Q_INVOKABLE void dismiss() { dismissed_ = true; }

@@ -31,6 +31,7 @@ Page {
                     if (text !== catalogue.searchQuery)
                         catalogue.searchQuery = text
                 }
+                onCloseRequested: catalogue.toggleSearch()
             }
         }
         Label {
@@ -44,6 +45,7 @@ Page {
             Layout.fillWidth: true
         }
         ToolButton {
+            FocusRing {}
             objectName: "pustakaSearchToggle"
             contentItem: MaterialIcon {
                 name: catalogue.isSearching ? "close" : "search"
@@ -101,9 +103,45 @@ Page {
                 }
             }
 
+            // The first page got no answer: the service cannot be reached, and a way to ask again.
+            ColumnLayout {
+                objectName: "pustakaUnreachable"
+                visible: !catalogue.isLoading && catalogue.isUnreachable
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 420)
+                spacing: 12
+                MaterialIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "cloud_off"
+                    size: 48
+                    color: AppTheme.onSurfaceVariant
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Tidak dapat terhubung ke server. Periksa koneksi internet Anda."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 15
+                    color: AppTheme.onSurfaceVariant
+                }
+                Button {
+                    objectName: "pustakaRetry"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Coba Lagi"
+                    contentItem: RowLayout {
+                        spacing: 6
+                        MaterialIcon { name: "refresh"; size: 18; color: AppTheme.primary }
+                        Label { text: "Coba Lagi"; textFormat: Text.PlainText; color: AppTheme.primary }
+                    }
+                    onClicked: catalogue.retry()
+                }
+            }
+
             Label {
                 objectName: "pustakaEmptyText"
-                visible: !catalogue.isLoading && catalogue.catalogueEntries.count === 0
+                visible: !catalogue.isLoading && !catalogue.isUnreachable
+                         && catalogue.catalogueEntries.count === 0
                 anchors.centerIn: parent
                 text: "Tidak ada peraturan tersedia di server."
                 textFormat: Text.PlainText

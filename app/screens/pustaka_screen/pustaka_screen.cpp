@@ -102,6 +102,8 @@ void PustakaScreenState::announce(const Flags& before) {
         emit loadingMoreChanged();
     if (currentPage_ != before.page || hasMore_ != before.hasMore)
         emit pagingChanged();
+    if (isUnreachable_ != before.unreachable)
+        emit reachabilityChanged();
 }
 
 QCoro::Task<void> PustakaScreenState::fetchRegulations(bool isLoadMore) {
@@ -115,6 +117,7 @@ QCoro::Task<void> PustakaScreenState::fetchRegulations(bool isLoadMore) {
         isLoading_ = true;
         currentPage_ = 1;
         hasMore_ = true;
+        isUnreachable_ = false;
         entries_->clear();
         announce(before);
     }
@@ -150,9 +153,15 @@ QCoro::Task<void> PustakaScreenState::fetchRegulations(bool isLoadMore) {
     // A next page that did not come is asked for again at the next scroll to the end.
     if (isLoadMore && !applied && currentPage_ > 1)
         --currentPage_;
+    if (!isLoadMore && !r.answered())
+        isUnreachable_ = true;
     isLoading_ = false;
     isLoadingMore_ = false;
     announce(before);
+}
+
+void PustakaScreenState::retry() {
+    async::startDetached(fetchRegulations());
 }
 
 QCoro::Task<void> PustakaScreenState::fetchCategories() {

@@ -44,6 +44,9 @@ class PustakaScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int currentPage READ currentPage NOTIFY pagingChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY pagingChanged)
     Q_PROPERTY(QStringList categories READ categories NOTIFY categoriesChanged)
+    // The first page got no answer (no connection, time-out): the screen says the service cannot
+    // be reached and offers retry().
+    Q_PROPERTY(bool isUnreachable READ isUnreachable NOTIFY reachabilityChanged)
 public:
     // The home screen needs the same four for its own reasons; each list follows its screen.
     struct Dependencies {
@@ -73,6 +76,7 @@ public:
     int currentPage() const { return currentPage_; }
     bool hasMore() const { return hasMore_; }
     QStringList categories() const { return categories_; }
+    bool isUnreachable() const { return isUnreachable_; }
 
     // A change of the search field: the text as typed, and a first page at once.
     void setSearchQuery(const QString& text);
@@ -90,6 +94,8 @@ public:
     // request runs or the list has ended.
     Q_INVOKABLE void onScroll(qreal offset, qreal maxScrollExtent);
     QCoro::Task<void> loadNextPage();
+    // "Coba Lagi": asks for the first page again.
+    Q_INVOKABLE void retry();
 
     // The download and update buttons of an entry (by row of catalogueEntries): starts the
     // download without waiting for it.
@@ -107,6 +113,9 @@ public:
         return QStringLiteral("Sesi Anda telah berakhir karena login di perangkat lain.");
     }
     static QString downloadFailedText() { return QStringLiteral("Gagal mengunduh"); }
+    static QString unreachableText() {
+        return QStringLiteral("Tidak dapat terhubung ke server. Periksa koneksi internet Anda.");
+    }
 
 signals:
     void loadingChanged();
@@ -116,6 +125,7 @@ signals:
     void searchingChanged();
     void pagingChanged();
     void categoriesChanged();
+    void reachabilityChanged();
 
 protected:
     // QML's: the application's services handed to its engine.
@@ -130,8 +140,11 @@ private:
         bool loadingMore;
         int page;
         bool hasMore;
+        bool unreachable;
     };
-    Flags flags() const { return {isLoading_, isLoadingMore_, currentPage_, hasMore_}; }
+    Flags flags() const {
+        return {isLoading_, isLoadingMore_, currentPage_, hasMore_, isUnreachable_};
+    }
     void announce(const Flags& before);
 
     Dependencies deps_;
@@ -145,6 +158,7 @@ private:
     bool isSearching_ = false;
     int currentPage_ = 1;
     bool hasMore_ = true;
+    bool isUnreachable_ = false;
     QStringList categories_ = catalogue::defaultCategories();
 
     // The number of the catalogue request started last; only its answer is applied.

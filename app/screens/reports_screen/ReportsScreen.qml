@@ -131,6 +131,7 @@ Page {
                     font.bold: true
                 }
                 ComboBox {
+                    id: category
                     objectName: "reportsCategory"
                     Layout.fillWidth: true
                     model: reports.categoryChoices
@@ -138,6 +139,20 @@ Page {
                     valueRole: "value"
                     currentIndex: indexOfValue(reports.category)
                     onActivated: reports.category = currentValue
+                    // The labels are shown as written: "&" in "Kritik & Masukan" is no shortcut.
+                    delegate: ItemDelegate {
+                        required property var modelData
+                        required property int index
+                        objectName: "reportsCategoryChoice:" + index
+                        width: ListView.view.width
+                        highlighted: category.highlightedIndex === index
+                        contentItem: Label {
+                            text: modelData.label
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
                 }
                 Label {
                     text: "Subjek / Judul Laporan"

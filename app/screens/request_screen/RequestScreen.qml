@@ -46,7 +46,7 @@ Page {
 
             Rectangle {
                 radius: 12
-                color: AppTheme.purpleContainer
+                color: AppTheme.noticeContainer
                 implicitHeight: info.implicitHeight + 24
                 Layout.fillWidth: true
                 RowLayout {
@@ -56,11 +56,11 @@ Page {
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.margins: 12
                     spacing: 12
-                    MaterialIcon { name: "info_outline"; color: AppTheme.onPurpleContainerVariant; Layout.alignment: Qt.AlignTop }
+                    MaterialIcon { name: "info_outline"; color: AppTheme.noticeIcon; Layout.alignment: Qt.AlignTop }
                     Label {
                         text: "Silakan ajukan judul peraturan perundang-undangan yang Anda butuhkan tetapi belum terdaftar dalam aplikasi. Tim kami akan segera meninjau dan mengunggahnya."
                         textFormat: Text.PlainText
-                        color: AppTheme.onPurpleContainer
+                        color: AppTheme.onNoticeContainer
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -119,9 +119,19 @@ Page {
                     font.bold: true
                 }
                 TextField {
+                    id: titleField
                     objectName: "requestTitle"
                     Layout.fillWidth: true
                     Material.accent: AppTheme.purple
+                    topPadding: 12
+                    bottomPadding: 12
+                    leftPadding: 12
+                    rightPadding: 12
+                    background: OutlinedFieldBox {
+                        field: titleField
+                        failed: request.titleError.length > 0
+                        focusColor: AppTheme.purple
+                    }
                     placeholderText: "Contoh: UU Nomor 1 Tahun 2024 tentang Informasi dan Transaksi Elektronik"
                     text: request.title
                     onTextEdited: request.title = text
@@ -142,10 +152,13 @@ Page {
                     Layout.topMargin: 8
                 }
                 TextArea {
+                    id: detailsField
                     objectName: "requestDetails"
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.max(implicitHeight, font.pixelSize * 1.5 * 5 + 24)
                     Material.accent: AppTheme.purple
+                    padding: 12
+                    background: OutlinedFieldBox { field: detailsField; focusColor: AppTheme.purple }
                     wrapMode: TextEdit.Wrap
                     placeholderText: "Tuliskan detail tambahan (misal: \"Dibutuhkan bab penjelasan lengkap\" atau link referensi regulasi jika ada...)"
                     text: request.details
@@ -196,6 +209,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 400)
         modal: true
+        Overlay.modal: ModalScrim {}
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         header: RowLayout {
             spacing: 8

@@ -15,6 +15,7 @@ Dialog {
     property var chosenParent: null
 
     modal: true
+    Overlay.modal: ModalScrim {}
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 48 : 420)
     title: listState.createFolderTitle(parentId)
@@ -42,6 +43,7 @@ Dialog {
             objectName: "createFolderName"
             Layout.fillWidth: true
             placeholderText: "Contoh: Hukum Pidana, KUHP, Pajak"
+            onAccepted: dialog.listState.saveNewFolder(text, dialog.chosenParent)
             Label {
                 text: "Nama Folder"
                 font.pixelSize: 11
@@ -64,18 +66,19 @@ Dialog {
         }
     }
 
+    // "Batal" first, then "Simpan", as in every dialog (no button roles, whose order follows the
+    // platform).
     footer: DialogButtonBox {
         Button {
+            objectName: "createFolderCancel"
             text: "Batal"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            onClicked: dialog.close()
         }
         Button {
             objectName: "createFolderSave"
             text: "Simpan"
-            DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
             onClicked: dialog.listState.saveNewFolder(nameField.text, dialog.chosenParent)
         }
-        onRejected: dialog.close()
     }
 }

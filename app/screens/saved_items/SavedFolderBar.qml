@@ -38,8 +38,8 @@ ColumnLayout {
             rightPadding: 8
             contentItem: RowLayout {
                 spacing: 4
-                MaterialIcon { name: "add"; size: 16; color: AppTheme.accentStrong }
-                Label { text: bar.data_.buttonLabel; color: AppTheme.accentStrong; font.pixelSize: 12 }
+                MaterialIcon { name: "add"; size: 16; color: AppTheme.accentText }
+                Label { text: bar.data_.buttonLabel; color: AppTheme.accentText; font.pixelSize: 12 }
             }
             onClicked: bar.createFolderRequested(bar.folderSelected ? bar.data_.selectedId : null)
         }
@@ -94,7 +94,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Label {
             text: "Root"
-            color: AppTheme.info
+            color: AppTheme.linkText
             font.pixelSize: 13
             TapHandler { onTapped: bar.listState.selectFolderFilter("ALL") }
         }
@@ -109,7 +109,7 @@ ColumnLayout {
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.bold: modelData.selected
-                    color: modelData.selected ? AppTheme.accentStrong : AppTheme.info
+                    color: modelData.selected ? AppTheme.accentText : AppTheme.linkText
                     TapHandler { onTapped: bar.listState.selectFolderFilter(modelData.id) }
                 }
             }

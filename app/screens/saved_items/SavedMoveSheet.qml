@@ -15,6 +15,7 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    Overlay.modal: ModalScrim {}
     width: parent ? parent.width : 400
     x: 0
     y: parent ? parent.height - height : 0
@@ -36,11 +37,13 @@ Popup {
     }
 
     contentItem: Flickable {
+        id: flick
+        contentWidth: width
         contentHeight: column.implicitHeight
         clip: true
         ColumnLayout {
             id: column
-            width: parent.width
+            width: flick.width
             spacing: 2
             RowLayout {
                 spacing: 8
@@ -59,25 +62,35 @@ Popup {
                     required property int index
                     objectName: "moveRow_" + index
                     Layout.fillWidth: true
+                    // Every row starts at the sheet's left edge; the check mark ends at its right.
                     contentItem: RowLayout {
                         spacing: 10
                         MaterialIcon {
-                            name: modelData.id === null ? "folder_off" : "folder"
+                            objectName: "moveRowIcon"
+                            name: modelData.icon
                             size: 20
                             color: AppTheme.folderIcon
                         }
                         ColumnLayout {
                             spacing: 0
                             Layout.fillWidth: true
-                            Label { text: modelData.name; textFormat: Text.PlainText }
+                            Label {
+                                objectName: "moveRowName"
+                                text: modelData.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                Layout.fillWidth: true
+                            }
                             Label {
                                 visible: modelData.isSubfolder
                                 text: "Subfolder"
                                 font.pixelSize: 11
                                 color: AppTheme.mutedText
+                                Layout.fillWidth: true
                             }
                         }
                         MaterialIcon {
+                            objectName: "moveRowCheck"
                             visible: modelData.checked
                             name: "check"
                             size: 20

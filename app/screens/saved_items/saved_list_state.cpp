@@ -337,12 +337,14 @@ QVariantList SavedListState::moveRows(const QString& itemId) const {
     QVariantList rows;
     rows.append(QVariantMap{{QStringLiteral("id"), QVariant()},
                             {QStringLiteral("name"), QStringLiteral("Tanpa Kategori / Root")},
+                            {QStringLiteral("icon"), QStringLiteral("folder_off")},
                             {QStringLiteral("isSubfolder"), false},
                             {QStringLiteral("checked"), entry && !current.has_value()}});
     if (deps_.folders) {
         for (const UserFolder& f : deps_.folders->folders())
             rows.append(QVariantMap{{QStringLiteral("id"), f.id},
                                     {QStringLiteral("name"), f.name},
+                                    {QStringLiteral("icon"), QStringLiteral("folder")},
                                     {QStringLiteral("isSubfolder"), f.parentId.has_value()},
                                     {QStringLiteral("checked"), current == f.id}});
     }

@@ -137,7 +137,7 @@ public:
     QCoro::Task<void> createFolder(QString name, std::optional<QString> parentId);
 
     // The move sheet's rows for an item: the root row, then every folder ({id (null for the
-    // root), name, isSubfolder, checked}).
+    // root), name, icon (the crossed-out folder for the root), isSubfolder, checked}).
     Q_INVOKABLE QVariantList moveRows(const QString& itemId) const;
     // A row of the move sheet: moves the item and then, while the screen exists, emits
     // itemMoved() and reloads.

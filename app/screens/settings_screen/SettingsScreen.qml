@@ -177,6 +177,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(440, page.width - 48)
         modal: true
+        Overlay.modal: ModalScrim {}
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         header: Label {
             text: "Lokasi Penyimpanan Peraturan"
@@ -216,6 +217,7 @@ Page {
                 objectName: "pathChoose"
                 text: "Pilih Folder"
                 highlighted: true
+                Material.accent: AppTheme.filledButton
                 onClicked: {
                     pathDialog.close()
                     folderChooser.open()
@@ -237,6 +239,7 @@ Page {
         objectName: "storageProgress"
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalScrim {}
         closePolicy: Popup.NoAutoClose
         visible: settings.applying
         background: Rectangle { radius: 12; color: AppTheme.surface }
@@ -250,6 +253,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(440, page.width - 48)
         modal: true
+        Overlay.modal: ModalScrim {}
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
         header: RowLayout {

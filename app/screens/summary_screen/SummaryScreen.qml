@@ -23,6 +23,7 @@ Page {
     header: AppBar {
         title: "Ringkasan Peraturan"
         ToolButton {
+            FocusRing {}
             objectName: "summaryShareButton"
             enabled: summaryPage.screenState.hasSummary
             opacity: enabled ? 1 : 0.4
@@ -302,6 +303,7 @@ Page {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalScrim {}
         closePolicy: Popup.NoAutoClose
         visible: summaryPage.screenState.progressShowing
         background: null
@@ -314,18 +316,30 @@ Page {
         property string line
         property string source
         Layout.fillWidth: true
+        // Every entry starts at the sheet's left edge.
         contentItem: RowLayout {
             spacing: 16
-            MaterialIcon { name: iconName; color: summaryPage.teal }
+            MaterialIcon { objectName: "shareEntryIcon"; name: iconName; color: summaryPage.teal }
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
-                Label { text: heading; font.pixelSize: 14; color: summaryPage.textColor }
+                Label {
+                    objectName: "shareEntryHeading"
+                    text: heading
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    color: summaryPage.textColor
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
                 Label {
                     visible: line !== ""
                     text: line
+                    textFormat: Text.PlainText
                     font.pixelSize: 12
                     color: summaryPage.greyText
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
                 }
             }
         }
@@ -342,6 +356,7 @@ Page {
         width: summaryPage.width
         height: sheetColumn.implicitHeight + 24
         modal: true
+        Overlay.modal: ModalScrim {}
         interactive: opened
         background: Rectangle {
             color: summaryPage.cardColor

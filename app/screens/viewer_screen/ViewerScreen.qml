@@ -36,6 +36,7 @@ Page {
             Layout.fillWidth: true
         }
         ToolButton {
+            FocusRing {}
             objectName: "viewerOutlineButton"
             contentItem: MaterialIcon { name: "menu"; color: AppTheme.appBarForeground }
             onClicked: outlineDrawer.open()

@@ -94,4 +94,23 @@ TestCase {
         compare(findChild(card, "reportDate").text, "2024-03-05")
         verify(findChild(card, "reportReply").visible)
     }
+
+    // Each category reads as written ("&" is no shortcut marker) and picking one sets it.
+    function test_categoryChoicesReadAsWritten() {
+        verify(AccountBench.signIn())
+        const screen = createTemporaryObject(screenComponent, testCase)
+        const combo = findChild(screen, "reportsCategory")
+        mouseClick(combo)
+        tryVerify(function () { return combo.popup.opened })
+        const list = combo.popup.contentItem
+        const labels = ["Masalah Aplikasi / Bug", "Keluhan / Pengaduan", "Kritik & Masukan"]
+        for (let i = 0; i < labels.length; ++i) {
+            const choice = list.itemAtIndex(i)
+            compare(choice.contentItem.text, labels[i])
+            compare(choice.contentItem.textFormat, Text.PlainText)
+        }
+        mouseClick(list.itemAtIndex(2))
+        compare(screen.screenState.category, "masukan")
+        compare(combo.displayText, "Kritik & Masukan")
+    }
 }

@@ -41,12 +41,24 @@ TestCase {
         Navigator.detach(probe)
     }
 
+    // A text field drawn as an outlined box: a rounded border around the whole field (not a line
+    // under it).
+    function verifyOutlined(field) {
+        verify(field, "field")
+        const box = field.background
+        verify(box.height >= field.height - 1, field.objectName + ": box " + box.height + " of " + field.height)
+        verify(box.border.width >= 1, field.objectName + ": border")
+        verify(box.radius > 0, field.objectName + ": radius")
+    }
+
     function test_checkAndSentDialog() {
         verify(AccountBench.signIn())
         const probe = createTemporaryObject(probeComponent, testCase)
         Navigator.attach(probe)
         const screen = createTemporaryObject(screenComponent, testCase)
         verify(findChild(screen, "requestForm").visible)
+        verifyOutlined(findChild(screen, "requestTitle"))
+        verifyOutlined(findChild(screen, "requestDetails"))
         const send = findChild(screen, "requestSend")
         mouseClick(send)
         compare(findChild(screen, "requestTitleError").text, "Judul peraturan wajib diisi")

@@ -138,6 +138,19 @@ Item {
             verify(AuthBench.lastLoginForced())
         }
 
+        // Enter in the e-mail field sends the reset (here: its check); Escape closes the dialog.
+        function test_forgottenPasswordKeys() {
+            const screen = openScreen("/auth")
+            mouseClick(findChild(screen, "forgotPasswordLink"))
+            const dialog = findChild(screen, "forgotPasswordDialog")
+            tryVerify(() => dialog.opened)
+            findChild(dialog, "resetEmailInput").forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(findChild(dialog, "resetEmailError").text, "Email tidak boleh kosong")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !findChild(screen, "forgotPasswordDialog"))
+        }
+
         function test_forgottenPasswordShowsTheTemporaryOne() {
             const screen = openScreen("/auth")
             mouseClick(findChild(screen, "forgotPasswordLink"))

@@ -75,6 +75,15 @@ TestCase {
     function gone(name) {
         tryVerify(() => overlayChild(name) === null, 8000, name + " closes")
     }
+    // A text field drawn as an outlined box: a rounded border around the whole field (not a line
+    // under it).
+    function verifyOutlined(field) {
+        verify(field, "field")
+        const box = field.background
+        verify(box.height >= field.height - 1, field.objectName + ": box " + box.height + " of " + field.height)
+        verify(box.border.width >= 1, field.objectName + ": border")
+        verify(box.radius > 0, field.objectName + ": radius")
+    }
     function tap(root, name) {
         const item = findChild(root, name)
         verify(item, name)
@@ -133,11 +142,24 @@ TestCase {
         tap(account.contentItem, "accountRow:password")
         const password = openDialog("changePasswordDialog")
         gone("accountDialog")
+        verifyOutlined(findChild(password.contentItem, "currentPasswordField:input"))
+        verifyOutlined(findChild(password.contentItem, "newPasswordField:input"))
         // Checked only when "Simpan" is pressed.
         tap(password.footer, "changePasswordSave")
         compare(password.dialogState.currentPasswordError, "Password saat ini tidak boleh kosong")
         compare(password.dialogState.newPasswordError, "Password baru minimal 6 karakter")
         tap(password.footer, "changePasswordCancel")
+        gone("changePasswordDialog")
+        // Enter in a field is "Simpan"; Escape closes the dialog.
+        tap(home, "homeAvatar")
+        account = openDialog("accountDialog")
+        tap(account.contentItem, "accountRow:password")
+        const again = openDialog("changePasswordDialog")
+        gone("accountDialog")
+        findChild(again.contentItem, "newPasswordField:input").forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(again.dialogState.currentPasswordError, "Password saat ini tidak boleh kosong")
+        keyClick(Qt.Key_Escape)
         gone("changePasswordDialog")
 
         // The login history lists this sign-in.
@@ -185,6 +207,8 @@ TestCase {
         compare(findChild(screen, "fullnameField:input").text, "Budi Santoso")
         compare(findChild(screen, "usernameField:input").text, "budi")
         compare(findChild(screen, "emailField:input").text, "budi@example.com")
+        for (const name of ["fullnameField", "usernameField", "emailField"])
+            verifyOutlined(findChild(screen, name + ":input"))
         verify(!findChild(screen, "removePhotoButton").visible)
         const username = findChild(screen, "usernameField:input")
         username.selectAll()
@@ -197,5 +221,31 @@ TestCase {
         compare(screen.screenState.usernameError, "Username minimal 3 karakter")
         verify(!screen.screenState.isSaving)
         HomeBench.signOut()
+    }
+
+    // The keyboard: Tab's focus on an app-bar button is drawn; Space opens the search, whose
+    // field takes the focus, and Escape closes it.
+    function test_4_searchByKeyboard() {
+        HomeBench.signOut()
+        const home = makeHome()
+        const toggle = findChild(home, "homeSearchToggle")
+        let ring = null
+        for (let i = 0; i < toggle.children.length; ++i)
+            if (toggle.children[i].hasOwnProperty("ringColor"))
+                ring = toggle.children[i]
+        verify(ring)
+        verify(!ring.visible)
+        toggle.forceActiveFocus(Qt.TabFocusReason)
+        verify(toggle.visualFocus)
+        verify(ring.visible)
+        keyClick(Qt.Key_Space)
+        verify(home.screenState.isSearching)
+        tryVerify(() => findChild(home, "homeSearchField") !== null
+                        && findChild(home, "homeSearchField").activeFocus)
+        keyClick(Qt.Key_K)
+        compare(home.screenState.searchQuery, "k")
+        keyClick(Qt.Key_Escape)
+        verify(!home.screenState.isSearching)
+        compare(home.screenState.searchQuery, "")
     }
 }

@@ -77,6 +77,22 @@ Item {
             compare(sheet.rows.length, 3)
             verify(!Messenger.visible) // the button did not open the card too
             verify(sheet.rows[0].checked)
+            // Its rows start at one place, the root row with a crossed-out folder, and the
+            // check mark ends at the rows' right edge.
+            const rowIcons = []
+            for (let i = 0; i < 3; ++i) {
+                const rowItem = findChild(sheet.contentItem, "moveRow_" + i)
+                compare(rowItem.width, sheet.availableWidth)
+                rowIcons.push(findChild(rowItem, "moveRowIcon"))
+                compare(rowIcons[i].mapToItem(sheet.contentItem, 0, 0).x,
+                        rowIcons[0].mapToItem(sheet.contentItem, 0, 0).x)
+            }
+            compare(rowIcons[0].name, "folder_off")
+            compare(rowIcons[1].name, "folder")
+            const rootRow = findChild(sheet.contentItem, "moveRow_0")
+            const check = findChild(rootRow, "moveRowCheck")
+            fuzzyCompare(check.mapToItem(rootRow, check.width, 0).x,
+                         rootRow.width - rootRow.rightPadding, 1)
             state.moveItem("b1", "fA1")
             tryCompare(sheet, "visible", false)
             compare(SettingsProvider.bookmarks.find(b => b.id === "b1").folderId, "fA1")
@@ -87,10 +103,39 @@ Item {
             const create = findChild(screen, "createFolderDialog")
             tryCompare(create, "opened", true)
             compare(create.title, "Buat Subfolder Baru")
+            verify(findChild(screen, "createFolderCancel").x < findChild(screen, "createFolderSave").x)
             findChild(screen, "createFolderName").text = "Pajak"
             mouseClick(findChild(screen, "createFolderSave"))
             tryCompare(create, "visible", false)
             verify(findChild(screen, "subfolder_" + state.folderBar.subfolders[1].id))
+
+            // Enter in a blank name keeps the dialog open; Enter in a name makes the folder;
+            // Escape closes it.
+            mouseClick(findChild(screen, "newFolderButton"))
+            tryCompare(create, "opened", true)
+            const subfolders = state.folderBar.subfolders.length
+            keyClick(Qt.Key_Return)
+            verify(create.visible)
+            keyClick(Qt.Key_P)
+            keyClick(Qt.Key_Return)
+            tryCompare(create, "visible", false)
+            compare(state.folderBar.subfolders.length, subfolders + 1)
+            mouseClick(findChild(screen, "newFolderButton"))
+            tryCompare(create, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(create, "visible", false)
+            compare(state.folderBar.subfolders.length, subfolders + 1)
+
+            // The rename dialog: "Batal" before "Simpan"; Enter saves the new name.
+            mouseClick(findChild(screen, "renameFolderButton"))
+            const rename = findChild(screen, "renameFolderDialog")
+            tryCompare(rename, "opened", true)
+            verify(findChild(screen, "renameFolderCancel").x < findChild(screen, "renameFolderSave").x)
+            findChild(screen, "renameFolderField").selectAll()
+            keyClick(Qt.Key_Q)
+            keyClick(Qt.Key_Return)
+            tryCompare(rename, "visible", false)
+            compare(state.folderBar.selectedName, "q")
             mouseClick(findChild(screen, "chip_ALL"))
 
             // Delete with undo.

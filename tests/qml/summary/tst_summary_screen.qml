@@ -52,6 +52,17 @@ TestCase {
         const sheet = child(page, "summaryShareSheet")
         mouseClick(child(page, "summaryShareButton"))
         tryVerify(() => sheet.opened)
+        // Its entries are as wide as the sheet's list and start at one place.
+        const entries = ["shareWhatsapp", "shareTwitter", "shareCopyLink", "shareApp"]
+        const first = child(page, entries[0])
+        for (const name of entries) {
+            const entry = child(page, name)
+            compare(entry.width, first.parent.width)
+            compare(child(entry, "shareEntryIcon").mapToItem(sheet.contentItem, 0, 0).x,
+                    child(first, "shareEntryIcon").mapToItem(sheet.contentItem, 0, 0).x)
+            compare(child(entry, "shareEntryHeading").mapToItem(sheet.contentItem, 0, 0).x,
+                    child(first, "shareEntryHeading").mapToItem(sheet.contentItem, 0, 0).x)
+        }
         const copy = child(page, "shareCopyLink")
         mouseClick(copy)
         tryVerify(() => !sheet.visible)

@@ -17,6 +17,7 @@ Dialog {
     readonly property color accent: AppTheme.accent
 
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(440, parent ? parent.width - 48 : 440)
@@ -131,8 +132,8 @@ Dialog {
                     rightPadding: 8
                     contentItem: RowLayout {
                         spacing: 4
-                        MaterialIcon { name: "add"; size: 16; color: dialog.accent }
-                        Label { text: "Folder Baru"; font.pixelSize: 12; color: dialog.accent }
+                        MaterialIcon { name: "add"; size: 16; color: AppTheme.dialogAccentText }
+                        Label { text: "Folder Baru"; font.pixelSize: 12; color: AppTheme.dialogAccentText }
                     }
                     onClicked: dialog.newFolderRequested(dialog.dialogState.newFolderDialog())
                 }

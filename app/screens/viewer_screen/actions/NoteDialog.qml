@@ -19,6 +19,7 @@ Dialog {
     readonly property color errorColor: AppTheme.errorText
 
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(480, parent ? parent.width - 48 : 480)
@@ -87,7 +88,7 @@ Dialog {
                     text: "+ Buat Baru"
                     font.pixelSize: 12
                     font.bold: true
-                    color: dialog.accent
+                    color: AppTheme.dialogAccentText
                     TapHandler { onTapped: dialog.dialogState.resetToNew() }
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                 }
@@ -199,8 +200,8 @@ Dialog {
                     rightPadding: 8
                     contentItem: RowLayout {
                         spacing: 4
-                        MaterialIcon { name: "add"; size: 16; color: dialog.accent }
-                        Label { text: "Folder Baru"; font.pixelSize: 12; color: dialog.accent }
+                        MaterialIcon { name: "add"; size: 16; color: AppTheme.dialogAccentText }
+                        Label { text: "Folder Baru"; font.pixelSize: 12; color: AppTheme.dialogAccentText }
                     }
                     onClicked: dialog.newFolderRequested(dialog.dialogState.newFolderDialog())
                 }

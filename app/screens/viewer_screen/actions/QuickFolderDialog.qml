@@ -13,6 +13,7 @@ Dialog {
     required property QuickFolderDialogState folderState
 
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(400, parent ? parent.width - 48 : 400)
@@ -52,6 +53,7 @@ Dialog {
             placeholderText: "Misal: Hukum Perdata, Pidana..."
             text: dialog.folderState.name
             onTextChanged: dialog.folderState.name = text
+            onAccepted: dialog.folderState.create()
         }
         Label {
             text: "Folder Induk (Opsional):"

@@ -13,6 +13,7 @@ Dialog {
     property bool accepting: false
 
     modal: true
+    Overlay.modal: ModalScrim {}
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 48 : 420)

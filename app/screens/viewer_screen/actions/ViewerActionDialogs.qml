@@ -84,6 +84,7 @@ Item {
                                        ? host.screenState.references.waitingText : ""
         visible: text !== ""
         modal: true
+        Overlay.modal: ModalScrim {}
         closePolicy: Popup.NoAutoClose
         anchors.centerIn: parent
         padding: 24

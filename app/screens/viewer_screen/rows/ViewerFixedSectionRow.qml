@@ -101,13 +101,17 @@ Item {
             // stays on one line).
             ViewerReadingText {
                 id: menetapkanLabel
+                objectName: "fixedMenetapkanLabel"
                 page: fixedRow.page
                 width: Math.max(100, implicitWidth + 4)
                 wrapMode: Text.NoWrap
                 font.bold: true
                 text: fixedRow.texts.label
+                // On the baseline of the decision's first line.
+                y: Math.max(0, menetapkanText.firstBaseline - baselineOffset)
             }
             RegulationText {
+                id: menetapkanText
                 objectName: "fixedMenetapkan"
                 width: fixedRow.width - menetapkanLabel.width
                 screenState: fixedRow.page.screenState
