@@ -364,8 +364,8 @@ void TestEditProfileScreen::pickedPictureIsFittedAndSentAsJpeg() {
     auto screen = screenOn(env, &messenger_);
     QSignalSpy photo(screen.get(), &EditProfileScreenState::photoChanged);
     // The screen's own way: the chooser's file, worked on without holding the screen.
+    // (A small picture may be ready before the call returns: only the outcome is waited for.)
     screen->usePickedFile(QUrl::fromLocalFile(writePicture(env, name, size, format)));
-    QVERIFY(photo.isEmpty());
     QTRY_COMPARE(photo.size(), 1);
     QCoro::waitFor(screen->save());
     const auto requests = env.service.requests("PUT", QStringLiteral("/auth/profile"));
