@@ -261,11 +261,11 @@ void TestAuthSession::loginResults_data() {
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("message"); // prefix of the message
     QTest::addColumn<bool>("already");
-    const QString net = QStringLiteral("Network connection failed: ");
+    const QString net = QStringLiteral("Koneksi jaringan gagal: ");
     QTest::newRow("wrong password") << 3 << 0 << QByteArray() << "salah" << false
                                     << "Username/email atau password salah" << false;
     QTest::newRow("refused without message") << 0 << 500 << QByteArray(R"({"success":false})")
-                                             << kPassword << false << "Login failed" << false;
+                                             << kPassword << false << "Login gagal" << false;
     QTest::newRow("409 with flag")
         << 0 << 409
         << QByteArray(
@@ -273,31 +273,30 @@ void TestAuthSession::loginResults_data() {
         << kPassword << false << "Aktif di perangkat lain" << true;
     QTest::newRow("success with status 201")
         << 0 << 201 << QByteArray(R"({"success":true,"token":"t","user":{}})") << kPassword << false
-        << "Login failed" << false;
+        << "Login gagal" << false;
     QTest::newRow("success without token")
         << 0 << 200 << QByteArray(R"({"success":true,"user":{}})") << kPassword << false
-        << net + "the server's answer has no token" << false;
+        << net + "jawaban server tidak berisi token sesi yang sah" << false;
     QTest::newRow("token not a text") << 0 << 200 << QByteArray(R"({"success":true,"token":5})")
                                       << kPassword << false << net << false;
     QTest::newRow("user not an object")
         << 0 << 200 << QByteArray(R"({"success":true,"token":"t","user":"budi"})") << kPassword
         << false << net << false;
     QTest::newRow("not JSON") << 0 << 200 << QByteArray("<html>oops</html>") << kPassword << false
-                              << net + "the server's answer is not valid JSON" << false;
+                              << net + "jawaban server tidak dapat dibaca" << false;
     QTest::newRow("malformed JSON")
         << 0 << 200 << QByteArray(R"({"success": true, "tok)") << kPassword << false
-        << net + "the server's answer is not valid JSON" << false;
+        << net + "jawaban server tidak dapat dibaca" << false;
     QTest::newRow("JSON list") << 0 << 200 << QByteArray(R"([{"success":true}])") << kPassword
-                               << false << net + "the server's answer is not a JSON object"
-                               << false;
+                               << false << net + "jawaban server tidak dapat dibaca" << false;
     QTest::newRow("success as text")
         << 0 << 200 << QByteArray(R"({"success":"true","token":"t"})") << kPassword << false
-        << net + "the server's answer has no boolean \"success\"" << false;
+        << net + "jawaban server tidak dapat dibaca" << false;
     QTest::newRow("empty body") << 0 << 200 << QByteArray() << kPassword << false << net << false;
     QTest::newRow("closed connection")
         << 1 << 0 << QByteArray() << kPassword << false << net << false;
     QTest::newRow("no answer") << 2 << 0 << QByteArray() << kPassword << false
-                               << net + "the server did not answer within" << false;
+                               << net + "server tidak merespons dalam 300 milidetik" << false;
     QTest::newRow("success") << 3 << 0 << QByteArray() << kPassword << true << "" << false;
 }
 
@@ -334,7 +333,7 @@ void TestAuthSession::loginResults() {
         QCOMPARE(r.isAlreadyLoggedIn(), already);
         // A refusal carries the flag; a failure to get an answer does not.
         QCOMPARE(r.contains("isAlreadyLoggedIn"),
-                 !r.message().startsWith(QStringLiteral("Network")));
+                 !r.message().startsWith(QStringLiteral("Koneksi jaringan gagal: ")));
     }
     env.settle(*auth);
 }
@@ -357,7 +356,9 @@ void TestAuthSession::loginStoreFailureLeavesSignedOut() {
     QCoro::waitFor(auth.waitUntilInitialised());
     const AccountResult r = QCoro::waitFor(auth.login(kUser, kPassword));
     QVERIFY(!r.success());
-    QVERIFY(r.message().startsWith(QStringLiteral("Network connection failed: ")));
+    QCOMPARE(
+        r.message(),
+        QStringLiteral("Koneksi jaringan gagal: penyimpanan aman tidak dapat dibaca atau ditulis"));
     QVERIFY(!auth.isSignedIn());
     QVERIFY(!auth.user());
     QVERIFY(!auth.heartbeatRunning());
@@ -374,9 +375,9 @@ void TestAuthSession::registration_data() {
                            << "Username atau email sudah terdaftar";
     QTest::newRow("200 is not created")
         << 200 << QByteArray(R"({"success":true,"token":"t","user":{}})") << "sari" << false
-        << "Registration failed";
+        << "Registrasi gagal";
     QTest::newRow("not JSON") << 201 << QByteArray("Created") << "sari" << false
-                              << "Network connection failed: the server's answer is not valid JSON";
+                              << "Koneksi jaringan gagal: jawaban server tidak dapat dibaca";
 }
 
 void TestAuthSession::registration() {
@@ -704,10 +705,11 @@ void TestAuthSession::updateProfile_data() {
     QTest::newRow("refused with message")
         << 0 << 0 << QByteArray() << "" << false << "Username tidak boleh kosong" << true;
     QTest::newRow("not JSON") << 1 << 200 << QByteArray("ok") << "x" << false
-                              << "Network connection failed: the server's answer is not valid JSON"
+                              << "Koneksi jaringan gagal: jawaban server tidak dapat dibaca"
                               << true;
-    QTest::newRow("closed") << 2 << 0 << QByteArray() << "x" << false
-                            << "Network connection failed: " << true;
+    QTest::newRow("closed")
+        << 2 << 0 << QByteArray() << "x" << false
+        << "Koneksi jaringan gagal: koneksi terputus sebelum jawaban server lengkap" << true;
     QTest::newRow("taken over") << 3 << 0 << QByteArray() << "x" << false
                                 << "Sesi Anda telah berakhir." << false;
 }

@@ -484,7 +484,12 @@ void TestDatabaseProvider::unreadableSecureStoreFailsTheLoad() {
     QVERIFY(db->errorMessage());
     QVERIFY(!db->errorMessage()->isEmpty());
     QCOMPARE(db->errorMessageText(), *db->errorMessage());
-    QCOMPARE(log.lines(), QStringList({"Failed to load downloaded laws: " + *db->errorMessage()}));
+    // The user reads the cause in Indonesian, the debug log has the store's own text.
+    QCOMPARE(*db->errorMessage(),
+             QStringLiteral("penyimpanan aman tidak dapat dibaca atau ditulis"));
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().first().startsWith("Failed to load downloaded laws: Secure store file "),
+             qPrintable(log.lines().first()));
     QCOMPARE(idsOf(*db), QStringList({"a"})); // the previous list stays
     QCOMPARE(readBytes(storeFile), damaged);  // no new pass phrase was made
 

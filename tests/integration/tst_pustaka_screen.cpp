@@ -499,7 +499,7 @@ void TestPustakaScreen::downloadThatIsNotARegulation_data() {
                              << "data peraturan dari server tidak valid";
     QTest::newRow("an object that is no regulation")
         << QByteArray(R"({"success":true,"data":{"id":"uu-2023-014","nodes_flat":5}})")
-        << "Invalid regulation data at nodes_flat";
+        << "data peraturan tidak valid";
 }
 
 // A download whose "data" is not a regulation is a failed download: its message and
@@ -535,7 +535,7 @@ void TestPustakaScreen::downloadWithoutAnAnswer() {
         CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
     QTRY_COMPARE(messages.texts(),
                  (QStringList{"Mengunduh regulasi...",
-                              "Download gagal: the server's answer is not valid JSON"}));
+                              "Download gagal: jawaban server tidak dapat dibaca"}));
     env.service.script("GET", QStringLiteral("/regulations/uu-2023-014"), Reply::closeConnection());
     s->downloadRegulation(
         CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
