@@ -271,6 +271,22 @@ void TestAuthSession::loginResults_data() {
         << QByteArray(
                R"({"success":false,"isAlreadyLoggedIn":true,"message":"Aktif di perangkat lain"})")
         << kPassword << false << "Aktif di perangkat lain" << true;
+    // Only the JSON true says the account is active elsewhere.
+    QTest::newRow("409 with the flag as a text")
+        << 0 << 409
+        << QByteArray(
+               R"({"success":false,"isAlreadyLoggedIn":"true","message":"Aktif di perangkat lain"})")
+        << kPassword << false << "Aktif di perangkat lain" << false;
+    QTest::newRow("409 with the flag as 1")
+        << 0 << 409 << QByteArray(R"({"success":false,"isAlreadyLoggedIn":1})") << kPassword
+        << false << "Login gagal" << false;
+    // A token that would break the header it goes into is no token.
+    QTest::newRow("token with CR LF")
+        << 0 << 200 << QByteArray(R"({"success":true,"token":"t\r\nX-Injected: 1","user":{}})")
+        << kPassword << false << net + "jawaban server tidak berisi token sesi yang sah" << false;
+    QTest::newRow("token with a control character")
+        << 0 << 200 << QByteArray(R"({"success":true,"token":"t\u0007","user":{}})") << kPassword
+        << false << net + "jawaban server tidak berisi token sesi yang sah" << false;
     QTest::newRow("success with status 201")
         << 0 << 201 << QByteArray(R"({"success":true,"token":"t","user":{}})") << kPassword << false
         << "Login gagal" << false;
@@ -702,6 +718,13 @@ void TestAuthSession::updateProfile_data() {
         << "Profil diperbarui" << true;
     QTest::newRow("refused") << 1 << 409 << QByteArray(R"({"success":false})") << "x" << false
                              << "Gagal memperbarui profil" << true;
+    // A success without a readable record keeps the record held (its username unchanged).
+    QTest::newRow("updated, without a user")
+        << 1 << 200 << QByteArray(R"({"success":true,"message":"Tersimpan"})") << kUser << true
+        << "Tersimpan" << true;
+    QTest::newRow("updated, user not an object")
+        << 1 << 200 << QByteArray(R"({"success":true,"user":"budi2"})") << kUser << true
+        << "Profil diperbarui" << true;
     QTest::newRow("refused with message")
         << 0 << 0 << QByteArray() << "" << false << "Username tidak boleh kosong" << true;
     QTest::newRow("not JSON") << 1 << 200 << QByteArray("ok") << "x" << false
@@ -736,6 +759,8 @@ void TestAuthSession::updateProfile() {
     QCOMPARE(r.success(), success);
     QVERIFY2(r.message().startsWith(message), qPrintable(r.message()));
     QCOMPARE(auth->isSignedIn(), signedIn);
+    if (signedIn)
+        QVERIFY(auth->user());
     if (success)
         QCOMPARE(ApiEnvelope::textForm(auth->user()->at("username")), username);
     else if (signedIn)
