@@ -1,5 +1,8 @@
 #include "utils/failure_text.h"
 
+#include <QtGlobal>
+
+#include <cerrno>
 #include <new>
 
 namespace failure_text {
@@ -91,8 +94,10 @@ QString diskCause(const std::error_code& error) {
     const std::error_condition c = error.default_error_condition();
     if (c == std::errc::no_space_on_device)
         return QStringLiteral("ruang penyimpanan penuh");
-#ifdef EDQUOT
-    if (c == std::error_condition(EDQUOT, std::generic_category()))
+#if defined(EDQUOT) && !defined(Q_OS_WIN)
+    // The quota has no portable condition: the system's own code is compared.
+    if (c == std::error_condition(EDQUOT, std::generic_category()) ||
+        (error.category() == std::system_category() && error.value() == EDQUOT))
         return QStringLiteral("ruang penyimpanan penuh (kuota habis)");
 #endif
     if (c == std::errc::file_too_large)
