@@ -68,6 +68,7 @@ private slots:
     void searchToggleAndChips();
     void storedAndOutOfDateMarks();
     void downloadStoresAndLogs();
+    void downloadShowsItsProgressInTheRow();
     void downloadSendsTheTokenWhenSignedIn();
     void refusedDownload_data();
     void refusedDownload();
@@ -431,6 +432,45 @@ void TestPustakaScreen::downloadStoresAndLogs() {
     // The stored file holds the service's object: it reads back as the regulation.
     QCOMPARE(env.db->laws().size(), 1);
     QCOMPARE(env.db->laws()[0].subTitle, QStringLiteral("TENTANG KEARSIPAN DIGITAL"));
+}
+
+// While a download of known size runs, its row (only its row) shows how far it is; afterwards
+// no row shows progress.
+void TestPustakaScreen::downloadShowsItsProgressInTheRow() {
+    Env env;
+    const QString path = QStringLiteral("/regulations/uu-2023-014");
+    const service::Response whole = QCoro::waitFor(env.client.get(path));
+    QCOMPARE(whole.status, 200);
+    // About two seconds on the wire, several pieces a second.
+    env.service.script("GET", path,
+                       Reply::trickle(200, whole.body, int(whole.body.size() / 2) + 1));
+    auto s = screenOn(env);
+    s->start();
+    QTRY_VERIFY(settled(*s));
+    CatalogueListModel* m = s->catalogueEntries();
+    const int row = int(idsOf(*s).indexOf(QStringLiteral("uu-2023-014")));
+    QCOMPARE(m->data(m->index(row), CatalogueListModel::DownloadPercentRole).toInt(), -1);
+    QList<int> shown;
+    connect(m, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                if (!roles.contains(CatalogueListModel::DownloadPercentRole))
+                    return;
+                QCOMPARE(from.row(), row);
+                QCOMPARE(to.row(), row);
+                shown << m->data(from, CatalogueListModel::DownloadPercentRole).toInt();
+            });
+    s->downloadRegulation(row);
+    QTRY_VERIFY_WITH_TIMEOUT(env.db->isDownloaded(QStringLiteral("uu-2023-014")), 10000);
+    QVERIFY2(shown.size() >= 4, qPrintable(QString::number(shown.size())));
+    QCOMPARE(shown.last(), -1);
+    for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+        QVERIFY(shown[i] >= 0 && shown[i] <= 100);
+        if (i > 0)
+            QVERIFY(shown[i] > shown[i - 1]);
+    }
+    QVERIFY(shown.first() < 100);
+    for (int other = 0; other < m->rowCount(); ++other)
+        QCOMPARE(m->data(m->index(other), CatalogueListModel::DownloadPercentRole).toInt(), -1);
 }
 
 void TestPustakaScreen::downloadSendsTheTokenWhenSignedIn() {
