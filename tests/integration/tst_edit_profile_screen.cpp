@@ -249,13 +249,19 @@ void TestEditProfileScreen::aPickThatFailsKeepsThePhoto() {
     QCOMPARE(screen->profilePhoto(), std::optional<QString>(""));
     QVERIFY(screen->photoRemoved());
     QCOMPARE(messages.texts().size(), 1);
-    QVERIFY(messages.texts()[0].startsWith("Gagal memilih gambar: "));
-    QVERIFY(messages.texts()[0].size() > QStringLiteral("Gagal memilih gambar: ").size());
+    QCOMPARE(messages.texts()[0],
+             QStringLiteral("Gagal memilih gambar: berkas tidak dapat dibaca"));
     QCOMPARE(messages.shown()[0].color, Messenger::failureColor());
+    // The debug log has the system's own text.
     QCOMPARE(log.lines().size(), 1);
-    QCOMPARE(log.lines()[0],
-             "Error picking image: " +
-                 messages.texts()[0].mid(QStringLiteral("Gagal memilih gambar: ").size()));
+    QVERIFY2(log.lines()[0].startsWith("Error picking image: "), qPrintable(log.lines()[0]));
+    QVERIFY(log.lines()[0].size() > QStringLiteral("Error picking image: ").size());
+
+    // A picture that is no local file says so.
+    messenger_.clear();
+    screen->usePickedFile(QUrl(QStringLiteral("https://example.com/foto.jpg")));
+    QCOMPARE(messages.texts().last(),
+             QStringLiteral("Gagal memilih gambar: gambar yang dipilih bukan berkas lokal"));
 }
 
 void TestEditProfileScreen::answerAfterTheScreenClosedIsDropped() {

@@ -150,8 +150,11 @@ void EditProfileScreenState::usePickedFile(const QUrl& file) {
     const QString path =
         file.isLocalFile() || file.scheme().isEmpty() ? file.toLocalFile() : QString();
     QString error;
+    // The user reads the cause in Indonesian; the debug log keeps the system's text.
+    QString cause = QStringLiteral("berkas tidak dapat dibaca");
     if (path.isEmpty()) {
         error = QStringLiteral("the chosen picture is not a local file");
+        cause = QStringLiteral("gambar yang dipilih bukan berkas lokal");
     } else {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly)) {
@@ -167,7 +170,7 @@ void EditProfileScreenState::usePickedFile(const QUrl& file) {
     }
     debug_log::failure(lcScreens(), QStringLiteral("Error picking image: ") + error);
     if (deps_.messenger)
-        deps_.messenger->showFailure(QStringLiteral("Gagal memilih gambar: ") + error);
+        deps_.messenger->showFailure(QStringLiteral("Gagal memilih gambar: ") + cause);
 }
 
 void EditProfileScreenState::removeImage() {
