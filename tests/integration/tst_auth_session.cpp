@@ -47,6 +47,7 @@ private slots:
     void restoreOutcomes_data();
     void restoreOutcomes();
     void restoreWithoutStoredToken();
+    void restoreWithAStoredTokenThatIsNoToken();
     void restoreLeavesANewerSignInAlone_data();
     void restoreLeavesANewerSignInAlone();
     void heartbeatEndsATakenOverSession();
@@ -510,6 +511,20 @@ void TestAuthSession::restoreWithoutStoredToken() {
     auto auth = env.provider();
     QVERIFY(!auth->isSignedIn());
     QVERIFY(env.service.requests("GET", QStringLiteral("/auth/profile")).isEmpty());
+}
+
+// A stored token that could not stand in a header counts as none: nothing is sent with it.
+void TestAuthSession::restoreWithAStoredTokenThatIsNoToken() {
+    Env env;
+    const QString token = env.service.signInElsewhere(kUser, kPassword);
+    env.put(QStringLiteral("auth_token"), token + QStringLiteral("\r\nX-Injected: 1"));
+    auto auth = env.provider();
+    QVERIFY(!auth->isSignedIn());
+    QVERIFY(!auth->token());
+    for (const auto& r : env.service.requests()) {
+        QVERIFY(!r.hasHeader("Authorization"));
+        QVERIFY(!r.hasHeader("X-Injected"));
+    }
 }
 
 void TestAuthSession::restoreLeavesANewerSignInAlone_data() {
