@@ -216,6 +216,7 @@ QString userTextOf(Failure failure, std::chrono::milliseconds idle) {
 ServiceClient::ServiceClient(QString baseUrl, QObject* parent)
     : QObject(parent)
     , baseUrl_(std::move(baseUrl))
+    , userAgent_(userAgent())
     , network_(new QNetworkAccessManager(this)) {}
 
 ServiceClient::~ServiceClient() = default;
@@ -275,8 +276,7 @@ QCoro::Task<Response> ServiceClient::send(QByteArray method, QString path,
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    static const QByteArray agent = userAgent();
-    request.setRawHeader("User-Agent", agent);
+    request.setRawHeader("User-Agent", userAgent_);
     request.setRawHeader("Accept-Language", "id");
     // Named here, the encodings are left to the client (AnswerBody), which counts the decoded
     // size as it inflates; QtNetwork would inflate a whole chunk at once, however far it expands.

@@ -177,6 +177,7 @@ private:
                                CallOptions options);
 
     QString baseUrl_;
+    QByteArray userAgent_; // "KAVOrind/<version> (<system>)"
     std::chrono::milliseconds defaultTimeout_ = kDefaultTimeout;
     QNetworkAccessManager* network_;
 };
