@@ -7,6 +7,7 @@
 #include "utils/async.h"
 #include "utils/debug_log.h"
 #include "utils/ecma_regex.h"
+#include "utils/failure_text.h"
 #include "utils/json_text.h"
 #include "widgets/messenger.h"
 
@@ -186,15 +187,17 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
 
     if (!law) {
         QString failure;
+        QString userFailure;
         bool waitingHere = false;
         try {
             const std::optional<QString> segment = service::pathSegment(id);
             if (!segment || !deps_.client)
-                throw std::runtime_error("the regulation id cannot be requested");
+                throw UserFailure(QStringLiteral("the regulation id cannot be requested"),
+                                  failure_text::invalidRegulationId());
             setWaiting(true);
             waitingHere = true;
             const QString path = QStringLiteral("/regulations/") + *segment;
-            service::CallOptions options;
+            service::CallOptions options = service::CallOptions::regulationDownload();
             options.timeout = deps_.fetchTimeout;
             const service::Response r = co_await deps_.client->get(path, options);
             if (!self)
@@ -202,7 +205,7 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
             setWaiting(false);
             waitingHere = false;
             if (!r.answered())
-                throw std::runtime_error(r.error.toStdString());
+                throw UserFailure(r.error, r.userError);
             if (r.status != 200) {
                 if (hasContext() && deps_.messenger)
                     deps_.messenger->showFailure(
@@ -213,7 +216,8 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
             const boost::json::value body =
                 json_text::parse(std::string_view(r.body.constData(), r.body.size()), ec);
             if (ec)
-                throw std::runtime_error("the answer is not JSON: " + ec.message());
+                throw UserFailure("the answer is not JSON: " + ec.message(),
+                                  failure_text::notJson());
             const boost::json::value* payload = &body;
             if (const boost::json::object* o = body.if_object()) {
                 const boost::json::value* data = o->if_contains("data");
@@ -224,10 +228,12 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
                     payload = regulation;
             }
             if (!payload->is_object())
-                throw std::runtime_error("the regulation is not a JSON object");
+                throw UserFailure(QStringLiteral("the regulation is not a JSON object"),
+                                  failure_text::invalidRegulation());
             law = Law::fromJson(payload->get_object());
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
+            userFailure = failure_text::of(e);
         }
         if (!failure.isEmpty()) {
             debug_log::failure(lcLinks(),
@@ -236,7 +242,7 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
                 setWaiting(false);
             if (self && hasContext() && deps_.messenger)
                 deps_.messenger->showFailure(
-                    QStringLiteral("Terjadi kesalahan saat membuka link: ") + failure);
+                    QStringLiteral("Terjadi kesalahan saat membuka link: ") + userFailure);
             co_return;
         }
     }

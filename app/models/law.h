@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/explanation_map.h"
+#include "utils/failure_text.h"
 
 #include <QList>
 #include <QString>
@@ -25,9 +26,10 @@
 // integer, ... what() names the place, e.g.
 // "Invalid regulation data at nodes_tree[2].children[0].order: expected an integer, found a
 // decimal number". Law::fromJsonText also throws it for text that is not a JSON object.
-class LawFormatError : public std::runtime_error {
+class LawFormatError : public UserFailure {
 public:
-    using std::runtime_error::runtime_error;
+    explicit LawFormatError(const std::string& what)
+        : UserFailure(what, failure_text::invalidRegulation()) {}
 };
 
 // A link from a node to a node of an amending regulation (an amendment badge).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/failure_text.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -11,10 +13,10 @@
 // A failed read, write or delete of the secure store (the store cannot be opened, the key service
 // refused, the disk is full, ...). "Absent" is not a failure: a read of a missing key gives
 // nullopt.
-class SecureStoreError : public std::runtime_error {
+class SecureStoreError : public UserFailure {
 public:
     explicit SecureStoreError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+        : UserFailure(message, failure_text::secureStore()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
 

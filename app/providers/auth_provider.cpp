@@ -7,6 +7,7 @@
 #include "utils/analytics_helper.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
+#include "utils/failure_text.h"
 #include "utils/json_text.h"
 #include "utils/json_variant.h"
 #include "utils/notification_helper.h"
@@ -18,8 +19,10 @@ namespace {
 
 const QString kAuthToken = QStringLiteral("auth_token");
 
+// The result text of a sign-in, registration or profile update that got no usable answer; error
+// is the failure's text for the user.
 QString networkFailure(const QString& error) {
-    return QStringLiteral("Network connection failed: ") + error;
+    return QStringLiteral("Koneksi jaringan gagal: ") + error;
 }
 
 // The user's id ("id", else "_id") as text, for the push-subscription hook.
@@ -119,7 +122,10 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
     emit sessionChanged();
     const quint64 serial = sessionSerial_;
     try {
-        const std::optional<QString> stored = co_await storage_->read(kAuthToken);
+        std::optional<QString> stored = co_await storage_->read(kAuthToken);
+        // A stored token that cannot go into a header counts as none.
+        if (stored && !service::isUsableToken(*stored))
+            stored.reset();
         if (stored && serial == sessionSerial_) {
             service::CallOptions options;
             options.bearer = *stored;
@@ -240,7 +246,7 @@ QCoro::Task<AccountResult> AuthProvider::login(QString identifier, QString passw
     body["deviceInfo"] = json_text::toJson(deviceInfo());
     body["force"] = force;
     co_return co_await signIn(QStringLiteral("/auth/login"), std::move(body), 200,
-                              QStringLiteral("Login failed"), true);
+                              QStringLiteral("Login gagal"), true);
 }
 
 QCoro::Task<AccountResult> AuthProvider::registerAccount(QString username, QString email,
@@ -255,7 +261,7 @@ QCoro::Task<AccountResult> AuthProvider::registerAccount(QString username, QStri
     body["phone"] = json_text::toJson(phone);
     body["deviceInfo"] = json_text::toJson(deviceInfo());
     co_return co_await signIn(QStringLiteral("/auth/register"), std::move(body), 201,
-                              QStringLiteral("Registration failed"), false);
+                              QStringLiteral("Registrasi gagal"), false);
 }
 
 QCoro::Task<AccountResult> AuthProvider::signIn(QString path, boost::json::object body,
@@ -266,18 +272,19 @@ QCoro::Task<AccountResult> AuthProvider::signIn(QString path, boost::json::objec
     const service::Response r = co_await client().post(path, std::move(body));
     const ApiEnvelope answer = ApiEnvelope::read(r.body);
     if (!r.answered()) {
-        result = AccountResult::failed(networkFailure(r.error));
+        result = AccountResult::failed(networkFailure(r.userError));
     } else if (!answer.isReadable()) {
-        result = AccountResult::failed(networkFailure(answer.error()));
+        result = AccountResult::failed(networkFailure(answer.userError()));
     } else if (r.status == successStatus && answer.succeeded()) {
         const boost::json::value* token = answer.find("token");
         const boost::json::value* user = answer.findPresent("user");
-        if (!token || !token->is_string() || token->get_string().empty()) {
-            result = AccountResult::failed(
-                networkFailure(QStringLiteral("the server's answer has no token")));
+        // A token that could not go into a header (control characters, CR and LF among them)
+        // counts as none.
+        if (!token || !token->is_string() ||
+            !service::isUsableToken(json_text::toQString(token->get_string()))) {
+            result = AccountResult::failed(networkFailure(failure_text::noToken()));
         } else if (user && !user->is_object()) {
-            result = AccountResult::failed(
-                networkFailure(QStringLiteral("the user record is not a JSON object")));
+            result = AccountResult::failed(networkFailure(failure_text::notJson()));
         } else {
             const QString newToken = json_text::toQString(token->get_string());
             // A session begins: a restore still waiting for its answer leaves this one alone.
@@ -287,7 +294,9 @@ QCoro::Task<AccountResult> AuthProvider::signIn(QString path, boost::json::objec
                 co_await storage_->write(kAuthToken, newToken);
                 stored = true;
             } catch (const SecureStoreError& e) {
-                result = AccountResult::failed(networkFailure(e.message()));
+                debug_log::failure(lcSession(),
+                                   QStringLiteral("Failed to store the token: ") + e.message());
+                result = AccountResult::failed(networkFailure(failure_text::secureStore()));
             }
             if (stored && serial == sessionSerial_) {
                 token_ = newToken;
@@ -298,16 +307,17 @@ QCoro::Task<AccountResult> AuthProvider::signIn(QString path, boost::json::objec
                 result = AccountResult::succeeded();
             } else if (stored) {
                 // Signed out while the token was being stored: that sign-out wins.
-                result =
-                    AccountResult::failed(networkFailure(QStringLiteral("signed out meanwhile")));
+                result = AccountResult::failed(
+                    networkFailure(QStringLiteral("sesi diakhiri sebelum proses masuk selesai")));
             }
         }
     } else {
         boost::json::object refused;
         refused["success"] = false;
         if (withAlreadyLoggedIn) {
-            const boost::json::value* already = answer.findPresent("isAlreadyLoggedIn");
-            refused["isAlreadyLoggedIn"] = already ? *already : boost::json::value(false);
+            // Only the JSON true says so; the text "true" or a 1 does not.
+            const boost::json::value* already = answer.find("isAlreadyLoggedIn");
+            refused["isAlreadyLoggedIn"] = already && already->is_bool() && already->get_bool();
         }
         refused["message"] = json_text::toJson(answer.messageOr(refusedFallback));
         result = AccountResult(std::move(refused));
@@ -386,25 +396,24 @@ QCoro::Task<AccountResult> AuthProvider::updateProfile(ProfileUpdate changes) {
     const ApiEnvelope answer = ApiEnvelope::read(r.body);
     AccountResult result;
     if (!r.answered()) {
-        result = AccountResult::failed(networkFailure(r.error));
+        result = AccountResult::failed(networkFailure(r.userError));
     } else if (checkResponse(r)) {
         result = AccountResult::failed(QStringLiteral("Sesi Anda telah berakhir."));
     } else if (!answer.isReadable()) {
-        result = AccountResult::failed(networkFailure(answer.error()));
+        result = AccountResult::failed(networkFailure(answer.userError()));
     } else if (r.status == 200 && answer.succeeded()) {
+        // The record belongs to the session it was sent for; a later one keeps its own. An
+        // answer without a readable record keeps the one held.
         const boost::json::value* u = answer.findPresent("user");
-        if (u && !u->is_object()) {
-            result = AccountResult::failed(
-                networkFailure(QStringLiteral("the user record is not a JSON object")));
-        } else {
-            // The record belongs to the session it was sent for; a later one keeps its own.
-            if (serial == sessionSerial_) {
-                user_ = u ? std::optional(u->get_object()) : std::nullopt;
-                emit sessionChanged();
-            }
-            result =
-                AccountResult::succeeded(answer.messageOr(QStringLiteral("Profil diperbarui")));
+        if (u && u->is_object() && serial == sessionSerial_) {
+            user_ = u->get_object();
+            emit sessionChanged();
+        } else if (u && !u->is_object()) {
+            debug_log::failure(lcSession(),
+                               QStringLiteral("The profile update's user record is not a JSON "
+                                              "object; the one held stays"));
         }
+        result = AccountResult::succeeded(answer.messageOr(QStringLiteral("Profil diperbarui")));
     } else {
         result =
             AccountResult::failed(answer.messageOr(QStringLiteral("Gagal memperbarui profil")));

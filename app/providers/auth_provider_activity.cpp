@@ -270,10 +270,10 @@ QCoro::Task<AccountResult> AuthProvider::requestRegulation(QString title, QStrin
                                                        std::move(body), bearerOptions());
     const QString failure = QStringLiteral("Koneksi bermasalah: ");
     if (!r.answered())
-        co_return AccountResult::failed(failure + r.error);
+        co_return AccountResult::failed(failure + r.userError);
     const ApiEnvelope answer = ApiEnvelope::read(r.body);
     if (!answer.isReadable())
-        co_return AccountResult::failed(failure + answer.error());
+        co_return AccountResult::failed(failure + answer.userError());
     if (r.status == 201 && answer.succeeded()) {
         boost::json::object result;
         result["success"] = true;

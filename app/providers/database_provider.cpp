@@ -8,6 +8,7 @@
 #include "utils/debug_log.h"
 #include "utils/decryption.h"
 #include "utils/ecma_regex.h"
+#include "utils/failure_text.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFuture>
@@ -48,25 +49,34 @@ QString regulationTextProblem(QString jsonText) {
     }
 }
 
-QString encryptAndReplace(QString jsonText, ContentKey key, QString path) {
-    QString problem;
+// The outcome of file work on the pool: empty texts, or the failure's text for the log and its
+// cause for the user.
+struct FileWork {
+    QString logText;
+    QString userText;
+    bool failed() const { return !logText.isEmpty(); }
+    static FileWork of(const std::exception& e) { return {errorText(e), failure_text::of(e)}; }
+};
+
+FileWork encryptAndReplace(QString jsonText, ContentKey key, QString path) {
+    FileWork outcome;
     try {
         const QByteArray cipher =
             decryption::encryptBytes(createUint8ListFromString(jsonText), key);
         regulation_folder::replaceFile(path, cipher.toBase64());
     } catch (const std::exception& e) {
-        problem = errorText(e);
+        outcome = FileWork::of(e);
     }
     OPENSSL_thread_stop();
-    return problem;
+    return outcome;
 }
 
-QString removeFile(QString path) {
+FileWork removeFile(QString path) {
     try {
         regulation_folder::removeFileIfExists(path);
-        return QString();
+        return {};
     } catch (const std::exception& e) {
-        return errorText(e);
+        return FileWork::of(e);
     }
 }
 
@@ -185,8 +195,7 @@ void DatabaseProvider::refuseInvalidId(const QString& id) {
     if (!isValidRegulationId(id))
         throw RegulationIdError(
             QStringLiteral("invalid regulation id \"%1\": it cannot be used as a file name")
-                .arg(id)
-                .toStdString());
+                .arg(id));
 }
 
 QCoro::Task<void> DatabaseProvider::initStorage() {
@@ -240,7 +249,7 @@ QCoro::Task<void> DatabaseProvider::loadDownloadedLaws() {
         debug_log::line(lcStorage(),
                         QStringLiteral("=== KAVOrind Storage Multi-Directory Diagnostic ==="));
 
-        QStringList files;
+        QList<regulation_folder::FileEntry> files;
         for (const regulation_folder::FolderListing& listing : plan.listings)
             files += listing.regulationFiles;
         QList<regulation_folder::FileOutcome> outcomes =
@@ -261,7 +270,8 @@ QCoro::Task<void> DatabaseProvider::loadDownloadedLaws() {
             debug_log::line(lcStorage(),
                             QStringLiteral("Files found in %1: %2")
                                 .arg(listing.folder, QString::number(listing.entryCount)));
-            for (const QString& path : listing.regulationFiles) {
+            for (const regulation_folder::FileEntry& entry : listing.regulationFiles) {
+                const QString& path = entry.path;
                 regulation_folder::FileOutcome& outcome = outcomes[next++];
                 if (!outcome.law) {
                     debug_log::failure(
@@ -283,10 +293,11 @@ QCoro::Task<void> DatabaseProvider::loadDownloadedLaws() {
         if (load == latestLoad_)
             laws_ = std::move(result);
     } catch (const std::exception& e) {
-        const QString text = errorText(e);
-        debug_log::failure(lcStorage(), QStringLiteral("Failed to load downloaded laws: ") + text);
+        // The log has the failure's own text, the screens its cause for the user.
+        debug_log::failure(lcStorage(),
+                           QStringLiteral("Failed to load downloaded laws: ") + errorText(e));
         if (load == latestLoad_)
-            errorMessage_ = text;
+            errorMessage_ = failure_text::of(e);
     }
     emit libraryChanged();
 }
@@ -358,10 +369,10 @@ QCoro::Task<void> DatabaseProvider::saveRegulation(QString jsonText, QString reg
         const QString passPhrase = co_await getEncryptionKey();
         const ContentKey key = ContentKey::forPassPhrase(passPhrase);
         const QString path = folder + QLatin1Char('/') + regulationId + QLatin1String(".json");
-        QFuture<QString> writing = QtConcurrent::run(&encryptAndReplace, jsonText, key, path);
-        const QString notWritten = co_await writing;
-        if (!notWritten.isEmpty())
-            throw regulation_folder::FolderError(notWritten);
+        QFuture<FileWork> writing = QtConcurrent::run(&encryptAndReplace, jsonText, key, path);
+        const FileWork written = co_await writing;
+        if (written.failed())
+            throw regulation_folder::FolderError(written.logText, written.userText);
         co_await loadDownloadedLaws();
     } catch (const std::exception& e) {
         debug_log::failure(lcStorage(),
@@ -376,10 +387,10 @@ QCoro::Task<void> DatabaseProvider::deleteRegulation(QString regulationId) {
         refuseInvalidId(regulationId);
         const QString folder = co_await getStorageDir();
         const QString path = folder + QLatin1Char('/') + regulationId + QLatin1String(".json");
-        QFuture<QString> removing = QtConcurrent::run(&removeFile, path);
-        const QString notRemoved = co_await removing;
-        if (!notRemoved.isEmpty())
-            throw regulation_folder::FolderError(notRemoved);
+        QFuture<FileWork> removing = QtConcurrent::run(&removeFile, path);
+        const FileWork removed = co_await removing;
+        if (removed.failed())
+            throw regulation_folder::FolderError(removed.logText, removed.userText);
         co_await loadDownloadedLaws();
     } catch (const std::exception& e) {
         debug_log::failure(lcStorage(),

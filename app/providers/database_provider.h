@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/law.h"
+#include "utils/failure_text.h"
 #include "utils/qml_instances.h"
 
 #include <QCoro/QCoroTask>
@@ -17,9 +18,10 @@
 class SecureStore;
 
 // A regulation id that cannot name a stored file, refused before any file is touched.
-class RegulationIdError : public std::runtime_error {
+class RegulationIdError : public UserFailure {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RegulationIdError(const QString& what)
+        : UserFailure(what, failure_text::invalidRegulationId()) {}
 };
 
 // The change-notifying holder of the downloaded regulations. Each regulation is one encrypted
@@ -50,7 +52,8 @@ public:
     // Empty until the first load ends; replaced as a whole by each successful load.
     const QList<Law>& laws() const { return laws_; }
     int lawCount() const { return int(laws_.size()); }
-    // The text of the error that made the last load fail as a whole; null from the start of
+    // What made the last load fail as a whole, for the user ("penyimpanan aman tidak dapat
+    // dibaca atau ditulis"; the debug log has the failure's own text); null from the start of
     // every load.
     std::optional<QString> errorMessage() const { return errorMessage_; }
     // The chosen folder as entered (not trimmed); null means the default folder.
@@ -64,7 +67,8 @@ public:
     QCoro::Task<void> loadDownloadedLaws();
     // Stores jsonText (the service's regulation object as JSON text) as "<regulationId>.json" in
     // the storage folder, encrypted, then reloads. Refuses an id that cannot be a file name and
-    // a text that is not a regulation. Throws; the previous file stays whole on any failure.
+    // a text that is not a regulation. Throws a UserFailure (failure_text::of gives its cause for
+    // the user); the previous file stays whole on any failure.
     QCoro::Task<void> saveRegulation(QString jsonText, QString regulationId);
     // Removes "<regulationId>.json" from the storage folder (nothing when it is not there), then
     // reloads. Throws.

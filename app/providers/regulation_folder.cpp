@@ -1,11 +1,12 @@
 #include "providers/regulation_folder.h"
 
 #include "platform/directories.h"
+#include "platform/file_writing.h"
 #include "utils/ecma_regex.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QFuture>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -32,6 +33,24 @@ QString reason(const std::error_code& ec) {
     return QString::fromLocal8Bit(ec.message());
 }
 
+// The name of a folder entry, and whether it can be told: on POSIX systems a name is any bytes,
+// and one that is not UTF-8 gets U+FFFD in place of what cannot be read.
+struct EntryName {
+    QString text;
+    bool readable = true;
+};
+
+EntryName nameOf(const fs::path& path) {
+#ifdef Q_OS_WIN
+    const QString name = QString::fromStdWString(path.filename().native());
+    return {name, name.isValidUtf16()};
+#else
+    const std::string bytes = path.filename().native();
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    return {QString::fromUtf8(view), view.isValidUtf8()};
+#endif
+}
+
 bool isAsciiWhiteSpace(char c) {
     // The ASCII part of ECMAScript's white space and line terminators.
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -40,22 +59,27 @@ bool isAsciiWhiteSpace(char c) {
 // The pool work of one scan: the files, their outcomes and the next file to take. The paths are
 // only read (never through a non-const accessor, which would detach the shared list).
 struct Batch {
-    const QStringList paths;
+    const QList<regulation_folder::FileEntry> files;
     const ContentKey key;
     std::vector<regulation_folder::FileOutcome> outcomes;
     std::atomic<qsizetype> next{0};
 
-    Batch(QStringList p, ContentKey k)
-        : paths(std::move(p))
+    Batch(QList<regulation_folder::FileEntry> f, ContentKey k)
+        : files(std::move(f))
         , key(k) {}
 };
 
 void readBatch(std::shared_ptr<Batch> batch) {
-    const qsizetype count = batch->paths.size();
+    const qsizetype count = batch->files.size();
     for (qsizetype i = batch->next++; i < count; i = batch->next++) {
         regulation_folder::FileOutcome& out = batch->outcomes[std::size_t(i)];
+        const regulation_folder::FileEntry& entry = batch->files.at(i);
+        if (!entry.problem.isEmpty()) {
+            out.error = entry.problem;
+            continue;
+        }
         try {
-            out.law = regulation_folder::readRegulationFile(batch->paths.at(i), batch->key);
+            out.law = regulation_folder::readRegulationFile(entry.path, batch->key);
         } catch (const std::exception& e) {
             out.error = QString::fromUtf8(e.what());
         } catch (...) {
@@ -79,9 +103,12 @@ void ensureFolder(const QString& folder, bool withParents) {
         fs::create_directories(p, ec);
     else
         fs::create_directory(p, ec);
-    if (ec || !fs::is_directory(p, ec))
-        throw FolderError(QStringLiteral("cannot create the folder %1: %2")
-                              .arg(folder, ec ? reason(ec) : QStringLiteral("not a folder")));
+    if (!ec && !fs::is_directory(p, ec) && !ec)
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec)
+        throw FolderError(QStringLiteral("cannot create the folder %1: %2").arg(folder, reason(ec)),
+                          QStringLiteral("folder tidak dapat dibuat: ") +
+                              failure_text::diskCause(ec));
 }
 
 bool folderExists(const QString& folder) {
@@ -93,7 +120,9 @@ void probeListing(const QString& folder) {
     std::error_code ec;
     fs::directory_iterator it(toPath(folder), ec);
     if (ec)
-        throw FolderError(QStringLiteral("cannot list the folder %1: %2").arg(folder, reason(ec)));
+        throw FolderError(QStringLiteral("cannot list the folder: ") + reason(ec),
+                          QStringLiteral("isi folder tidak dapat dibaca: ") +
+                              failure_text::diskCause(ec));
 }
 
 FolderListing listFolder(const QString& folder) {
@@ -107,13 +136,17 @@ FolderListing listFolder(const QString& folder) {
     const fs::directory_iterator end;
     for (; !ec && it != end; it.increment(ec)) {
         ++listing.entryCount;
-        const QString name = QString::fromStdU16String(it->path().filename().u16string());
+        const EntryName name = nameOf(it->path());
         std::error_code typeEc;
-        if (name.endsWith(QLatin1String(".json")) && it->is_regular_file(typeEc))
-            listing.regulationFiles.append(folder + QLatin1Char('/') + name);
+        if (!name.text.endsWith(QLatin1String(".json")) || !it->is_regular_file(typeEc))
+            continue;
+        FileEntry entry{folder + QLatin1Char('/') + name.text, QString()};
+        if (!name.readable)
+            entry.problem = QStringLiteral("the file name is not valid UTF-8");
+        listing.regulationFiles.append(std::move(entry));
     }
     if (ec) {
-        listing.listError = QStringLiteral("cannot list the folder %1: %2").arg(folder, reason(ec));
+        listing.listError = reason(ec);
         listing.entryCount = 0;
         listing.regulationFiles.clear();
     }
@@ -173,30 +206,48 @@ QByteArray trimmedContent(const QByteArray& raw) {
     // Not ASCII: the file must be UTF-8 text, and its white space is ECMAScript's (a byte-order
     // mark and no-break spaces included).
     if (!raw.isValidUtf8())
-        throw FolderError(QStringLiteral("the file is not valid UTF-8 text"));
+        throw FolderError(QStringLiteral("the file is not valid UTF-8 text"),
+                          failure_text::undecryptable());
     return ecmaTrim(QString::fromUtf8(raw)).toUtf8();
 }
 
 Law readRegulationFile(const QString& path, const ContentKey& key) {
+    const auto unreadable = [](const QFile& f) {
+        return FolderError(QStringLiteral("cannot read the file: ") + f.errorString(),
+                           QStringLiteral("berkas tidak dapat dibaca"));
+    };
+    const auto tooLarge = [](qint64 size) {
+        return FolderError(QStringLiteral("the file is larger than %1 bytes (%2 bytes)")
+                               .arg(kFileSizeLimit)
+                               .arg(size),
+                           QStringLiteral("berkas lebih besar dari ") +
+                               failure_text::sizeText(kFileSizeLimit));
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FolderError(QStringLiteral("cannot read the file: ") + file.errorString());
-    const QByteArray raw = file.readAll();
+        throw unreadable(file);
+    if (file.size() > kFileSizeLimit)
+        throw tooLarge(file.size());
+    // A file that grows while it is read is still cut at the limit.
+    const QByteArray raw = file.read(kFileSizeLimit + 1);
     if (file.error() != QFileDevice::NoError)
-        throw FolderError(QStringLiteral("cannot read the file: ") + file.errorString());
+        throw unreadable(file);
+    if (raw.size() > kFileSizeLimit)
+        throw tooLarge(raw.size());
     const QByteArray plain = decryption::decryptBase64(trimmedContent(raw), key);
     if (!plain.isValidUtf8())
         throw DecryptError("the decrypted data is not valid UTF-8");
     return Law::fromJsonText(std::string_view(plain.constData(), std::size_t(plain.size())));
 }
 
-QCoro::Task<QList<FileOutcome>> readRegulationFiles(QStringList paths, ContentKey key) {
-    if (paths.isEmpty())
+QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, ContentKey key) {
+    if (files.isEmpty())
         co_return QList<FileOutcome>();
-    auto batch = std::make_shared<Batch>(paths, key);
-    batch->outcomes.resize(std::size_t(paths.size()));
+    const qsizetype count = files.size();
+    auto batch = std::make_shared<Batch>(std::move(files), key);
+    batch->outcomes.resize(std::size_t(count));
     QThreadPool* pool = QThreadPool::globalInstance();
-    const qsizetype tasks = std::clamp<qsizetype>(pool->maxThreadCount(), 1, paths.size());
+    const qsizetype tasks = std::clamp<qsizetype>(pool->maxThreadCount(), 1, count);
     QList<QFuture<void>> running;
     for (qsizetype i = 0; i < tasks; ++i)
         running.append(QtConcurrent::run(pool, &readBatch, batch));
@@ -205,53 +256,48 @@ QCoro::Task<QList<FileOutcome>> readRegulationFiles(QStringList paths, ContentKe
         co_await each;
     }
     QList<FileOutcome> outcomes;
-    outcomes.reserve(paths.size());
+    outcomes.reserve(count);
     for (FileOutcome& o : batch->outcomes)
         outcomes.append(std::move(o));
     co_return outcomes;
 }
 
 void replaceFile(const QString& path, const QByteArray& bytes) {
-    // QSaveFile writes a temporary file beside path ("<name>.XXXXXX", or an unnamed file where
-    // the system has them), flushes it to disk and renames it over path on commit; it never
-    // writes path directly.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FolderError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw FolderError(QStringLiteral("cannot write %1: %2").arg(path, why));
-    }
-    if (!file.commit())
-        throw FolderError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    const std::error_code ec = file_writing::replace(path, bytes);
+    if (ec)
+        throw FolderError(QStringLiteral("cannot write %1: %2").arg(path, reason(ec)),
+                          QStringLiteral("berkas tidak dapat disimpan: ") +
+                              failure_text::diskCause(ec));
 }
 
 void probeWriting(const QString& folder) {
-    QFile probe(folder + QLatin1String("/.write_test"));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw FolderError(
-            QStringLiteral("cannot write %1: %2").arg(probe.fileName(), probe.errorString()));
-    const QByteArray text("write test");
-    const bool written = probe.write(text) == text.size() && probe.flush();
-    const QString why = probe.errorString();
-    probe.close();
-    if (!written) {
-        probe.remove();
-        throw FolderError(QStringLiteral("cannot write %1: %2").arg(probe.fileName(), why));
-    }
-    if (!probe.remove())
-        throw FolderError(
-            QStringLiteral("cannot delete %1: %2").arg(probe.fileName(), probe.errorString()));
+    const QString probe = folder + QLatin1String("/.write_test");
+    const fs::path p = toPath(probe);
+    const auto failed = [&probe](const char* what, const std::error_code& ec) {
+        return FolderError(
+            QStringLiteral("cannot %1 %2: %3").arg(QLatin1String(what), probe, reason(ec)),
+            QStringLiteral("folder tidak dapat ditulisi: ") + failure_text::diskCause(ec));
+    };
+    std::error_code ec;
+    // Removing a link removes the link, never what it points to.
+    const fs::file_status left = fs::symlink_status(p, ec);
+    if (fs::is_directory(left))
+        throw failed("write", std::make_error_code(std::errc::is_a_directory));
+    if (fs::exists(left) && !fs::remove(p, ec) && ec)
+        throw failed("delete", ec);
+    ec = file_writing::createNew(probe, QByteArrayLiteral("write test"));
+    if (ec)
+        throw failed("write", ec);
+    if (!fs::remove(p, ec) && ec)
+        throw failed("delete", ec);
 }
 
 void removeFileIfExists(const QString& path) {
-    if (!QFile::exists(path))
-        return;
-    QFile file(path);
-    if (!file.remove())
-        throw FolderError(QStringLiteral("cannot delete %1: %2").arg(path, file.errorString()));
+    std::error_code ec;
+    if (!fs::remove(toPath(path), ec) && ec)
+        throw FolderError(QStringLiteral("cannot delete %1: %2").arg(path, reason(ec)),
+                          QStringLiteral("berkas tidak dapat dihapus: ") +
+                              failure_text::diskCause(ec));
 }
 
 } // namespace regulation_folder

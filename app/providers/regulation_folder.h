@@ -2,6 +2,7 @@
 
 #include "models/law.h"
 #include "utils/decryption.h"
+#include "utils/failure_text.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -18,11 +19,17 @@
 // log (the store writes its lines on the UI thread, in its own order).
 namespace regulation_folder {
 
-// A folder or file operation that failed; what() is the text for the debug log.
-class FolderError : public std::runtime_error {
+// The largest stored file that is read. A file holds the Base64 text of the encrypted regulation:
+// one at the download limit (32 MiB of JSON, service::kRegulationAnswerLimit) takes 42.7 MiB,
+// the generated undang-undang of 1,000 articles 8 MiB; the rest is room for white space.
+inline constexpr qint64 kFileSizeLimit = 48 * 1024 * 1024;
+
+// A folder or file operation that failed; what() is the text for the debug log, userText() the
+// cause for the user ("berkas tidak dapat disimpan: ruang penyimpanan penuh").
+class FolderError : public UserFailure {
 public:
-    explicit FolderError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+    FolderError(const QString& logText, const QString& userText)
+        : UserFailure(logText, userText) {}
 };
 
 // Creates folder when missing (with its parents when withParents). Throws FolderError.
@@ -34,15 +41,19 @@ bool folderExists(const QString& folder);
 // Opens folder's listing once, as a check of access. Throws FolderError.
 void probeListing(const QString& folder);
 
+// An entry of a folder that is a file (links followed) whose name ends in ".json".
+struct FileEntry {
+    QString path;    // "<folder>/<name>"; a name that is not valid UTF-8 with U+FFFD in its place
+    QString problem; // why it is not read (a name that cannot be told); empty: to be read
+};
+
 // One folder of a scan.
 struct FolderListing {
     QString folder;
     bool exists = false;
     std::optional<QString> listError; // the listing failed: why
     qsizetype entryCount = 0;         // every entry (files, folders, links)
-    // "<folder>/<name>" of each entry that is a file (links followed) whose name ends in ".json",
-    // in listing order.
-    QStringList regulationFiles;
+    QList<FileEntry> regulationFiles; // in listing order
 };
 
 // Lists folder (not recursive).
@@ -64,9 +75,9 @@ ScanPlan planScan(const QString& customFolder, const QString& documentsDir);
 // UTF-8 text throws FolderError.
 QByteArray trimmedContent(const QByteArray& raw);
 
-// Reads one stored regulation: the file as UTF-8 text, trimmed, decrypted with key, strictly
-// UTF-8, parsed as a JSON object and read into a Law. Throws FolderError, DecryptError or
-// LawFormatError.
+// Reads one stored regulation: the file (at most kFileSizeLimit bytes) as UTF-8 text, trimmed,
+// decrypted with key, strictly UTF-8, parsed as a JSON object and read into a Law. Throws
+// FolderError, DecryptError or LawFormatError.
 Law readRegulationFile(const QString& path, const ContentKey& key);
 
 // The outcome of reading one file: the regulation, or why it could not be read.
@@ -77,8 +88,8 @@ struct FileOutcome {
 
 // Reads the files on the global worker pool (as many tasks as the pool has threads, each ending
 // with OPENSSL_thread_stop()) and resumes on the calling (UI) thread. The outcomes are in the
-// order of paths.
-QCoro::Task<QList<FileOutcome>> readRegulationFiles(QStringList paths, ContentKey key);
+// order of files; an entry with a problem is not read and has it as its error.
+QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, ContentKey key);
 
 // Replaces path's whole content with bytes through a temporary file in the same folder (its name
 // never ends in ".json") that is renamed over path once it is complete: a failure leaves the
@@ -86,7 +97,9 @@ QCoro::Task<QList<FileOutcome>> readRegulationFiles(QStringList paths, ContentKe
 void replaceFile(const QString& path, const QByteArray& bytes);
 
 // Writes the probe file "<folder>/.write_test" with a short fixed text and deletes it again, as a
-// check that files can be written in folder. Throws FolderError.
+// check that files can be written in folder. Whatever already has that name (a probe left by an
+// earlier run, a link) is removed first; a link is never followed, so nothing outside folder is
+// written. Throws FolderError.
 void probeWriting(const QString& folder);
 
 // Removes path when it exists. Throws FolderError.

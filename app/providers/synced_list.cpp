@@ -62,7 +62,7 @@ QCoro::Task<std::optional<QString>> SyncedListBase::readStored() {
 
 QCoro::Task<std::optional<QString>> SyncedListBase::storedToken() {
     std::optional<QString> token = co_await storage_->read(kAuthToken);
-    if (token && token->isEmpty())
+    if (token && !service::isUsableToken(*token)) // also one that cannot go into a header
         token.reset();
     co_return token;
 }

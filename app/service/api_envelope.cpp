@@ -1,5 +1,6 @@
 #include "service/api_envelope.h"
 
+#include "utils/failure_text.h"
 #include "utils/json_text.h"
 
 ApiEnvelope ApiEnvelope::read(const QByteArray& body) {
@@ -25,6 +26,10 @@ QString ApiEnvelope::error() const {
     if (!success())
         return QStringLiteral("the server's answer has no boolean \"success\"");
     return QString();
+}
+
+QString ApiEnvelope::userError() const {
+    return isReadable() ? QString() : failure_text::notJson();
 }
 
 std::optional<bool> ApiEnvelope::success() const {

@@ -23,8 +23,10 @@ public:
     bool isObject() const { return isObject_; }
     // The body is a JSON object with a boolean "success".
     bool isReadable() const { return isObject_ && success().has_value(); }
-    // Why the answer cannot be read (empty when isReadable()).
+    // Why the answer cannot be read (empty when isReadable()), in English for the debug log.
     QString error() const;
+    // The same for the user (empty when isReadable()).
+    QString userError() const;
 
     // "success" when it is a boolean.
     std::optional<bool> success() const;

@@ -9,6 +9,7 @@
 #include <boost/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -29,30 +30,52 @@ class QNetworkAccessManager;
 //     if (!r.answered()) { ...r.error... }
 //     const ApiEnvelope answer = ApiEnvelope::read(r.body); // api_envelope.h
 //
-// Headers: "Authorization: Bearer <token>" only when CallOptions::bearer is set, and
-// "Content-Type: application/json" only with a JSON body; no others. JSON bodies are written
-// from boost::json objects, so their keys keep the order in which they were inserted.
+// Headers: "Authorization: Bearer <token>" only when CallOptions::bearer holds a usable token
+// (isUsableToken), "Content-Type: application/json" only with a JSON body, "Content-Length: 0" on
+// a request without one, and on every request "User-Agent: KAVOrind/<version> (<system>)",
+// "Accept-Language: id" and "Accept-Encoding: gzip, deflate". JSON bodies are written from
+// boost::json objects, so their keys keep the order in which they were inserted.
 //
 // Redirects are followed only within the same scheme, host and port, so the bearer header never
 // reaches another host; a redirect elsewhere ends the call without an answer.
 //
-// Every call has a hard deadline (CallOptions::timeout): a timer aborts the request when it
-// expires, whether or not data is still trickling in. QtNetwork runs six connections per host at
-// once, so a stalled call without a deadline would hold up the calls behind it.
+// Deadlines: a call ends when no byte has come or gone for its time (CallOptions::timeout), so a
+// slow but steady answer is never cut off; regulation downloads also have a generous limit on the
+// whole call. QtNetwork runs six connections per host at once, so a stalled call without a
+// deadline would hold up the calls behind it.
+//
+// Size: every answer has a limit on its body, counted decoded as it arrives (compressed bodies
+// are inflated by the client itself, in steps); past it the call ends and what came is released.
 //
 // The client never writes anything to the debug log: no address, header, token or body. Callers
-// log their own failures with Response::error, which holds neither.
+// log their own failures with Response::error (English, for the log), which holds neither, and
+// show Response::userError (Indonesian).
 //
 // A call never throws: a failure comes back as a Response without an answer. Everything runs on
 // the thread of the client (the UI thread); the coroutines take their arguments by value.
 namespace service {
 
-// The deadline of a call that names none (ServiceClient::defaultTimeout()).
+// The inactivity deadline of a call that names none (ServiceClient::defaultTimeout()).
 inline constexpr std::chrono::milliseconds kDefaultTimeout{30000};
-// The 15-second limit of the deep-link and summary reads.
+// The 15-second deadline of the deep-link and summary reads.
 inline constexpr std::chrono::milliseconds kLinkTimeout{15000};
 // The session check: shorter than the 8-second heartbeat, so one check ends before the next one.
 inline constexpr std::chrono::milliseconds kSessionCheckTimeout{5000};
+
+// The largest answer of every call but a regulation download. The largest answers besides
+// regulations are the synchronised lists and a profile with its photo as a data URI, far below.
+inline constexpr qint64 kAnswerLimit = 8 * 1024 * 1024;
+// The largest answer of a regulation download (GET "/regulations/<id>"). A generated
+// undang-undang of 1,000 articles with explanations, flat list and tree is about 6 MB of JSON,
+// the largest of the fixtures 44 KB; the limit leaves room for regulations five times that size.
+inline constexpr qint64 kRegulationAnswerLimit = 32 * 1024 * 1024;
+// The whole-call limit of a regulation download: the largest regulation still arrives at about
+// 55 KB/s.
+inline constexpr std::chrono::milliseconds kRegulationTotalLimit{10 * 60 * 1000};
+
+// Whether token can go into an "Authorization" header: not empty and without control characters
+// (a CR or LF would start a header of its own). A token that is not usable counts as no token.
+bool isUsableToken(const QString& token);
 
 // Query parameters, encoded in the order they were added (keys and values percent-encoded with
 // QUrl::toPercentEncoding, so "&", "=", "+", "/" and blanks inside a value stay inside it).
@@ -74,21 +97,51 @@ private:
 std::optional<QString> pathSegment(const QString& outsideId);
 
 struct CallOptions {
-    // The token of the "Authorization: Bearer" header; empty sends no such header.
+    // The token of the "Authorization: Bearer" header; empty (or not usable) sends no such header.
     QString bearer;
-    // Hard deadline of the whole call, from sending to the last byte of the answer; nullopt: the
-    // client's default (kDefaultTimeout unless set otherwise).
+    // The inactivity deadline: the call ends when no byte has come or gone for this long; nullopt:
+    // the client's default (kDefaultTimeout unless set otherwise).
     std::optional<std::chrono::milliseconds> timeout;
+    // The limit of the whole call, from sending to the last byte; nullopt: none.
+    std::optional<std::chrono::milliseconds> totalLimit;
+    // The largest answer body taken, counted decoded.
+    qint64 answerLimit = kAnswerLimit;
+    // Told as the answer's body arrives: the bytes so far and the whole size, when the answer
+    // announced it (-1 otherwise). Called on the client's thread.
+    std::function<void(qint64 received, qint64 total)> progress;
     Query query;
+
+    // The options of a regulation download: its larger answer limit and its whole-call limit.
+    static CallOptions regulationDownload();
+};
+
+// Why a call got no answer.
+enum class Failure {
+    None,
+    NoAnswerInTime,    // no byte for the inactivity deadline
+    TooSlow,           // the whole-call limit ended it
+    ConnectionRefused, // nothing listens at the service's address
+    ConnectionClosed,  // the connection closed before the answer was whole
+    HostNotFound,
+    Unreachable, // another network failure
+    RedirectRefused,
+    AnswerTooLarge,
+    Tls,
+    Unreadable, // an answer that cannot be read (a broken HTTP answer, an unknown encoding)
+    Cancelled,  // abortAll()
+    InvalidAddress,
 };
 
 // What came back. An answer is any HTTP status with its body, 4xx and 5xx included; "no answer"
-// is a refused or closed connection, a redirect to another host, the deadline, ...
+// is a refused or closed connection, a redirect to another host, the deadline, a body past its
+// limit, ...
 struct Response {
-    int status = 0;        // the HTTP status; 0 when no answer came
-    QByteArray body;       // the answer's body as received (UTF-8 JSON text from the service)
-    QString error;         // why no answer came; empty when one came
-    bool timedOut = false; // the deadline ended the call
+    int status = 0;    // the HTTP status; 0 when no answer came
+    QByteArray body;   // the answer's body, decoded (UTF-8 JSON text from the service)
+    QString error;     // why no answer came, in English for the debug log; empty when one came
+    QString userError; // the same for the user, in Indonesian (failure_text)
+    Failure failure = Failure::None;
+    bool timedOut = false; // a deadline ended the call
     QString bearer;        // the token the request carried (empty: none), for the session rule
 
     bool answered() const { return status != 0; }
@@ -104,14 +157,14 @@ public:
 
     QString baseUrl() const;
 
-    // The deadline of calls that name none (tests shorten it).
+    // The inactivity deadline of calls that name none (tests shorten it).
     std::chrono::milliseconds defaultTimeout() const { return defaultTimeout_; }
     void setDefaultTimeout(std::chrono::milliseconds timeout) { defaultTimeout_ = timeout; }
 
     QCoro::Task<Response> get(QString path, CallOptions options = {});
     // POST with the JSON body.
     QCoro::Task<Response> post(QString path, boost::json::object body, CallOptions options = {});
-    // POST without a body (and so without a Content-Type header).
+    // POST without a body (so with "Content-Length: 0" and without a Content-Type header).
     QCoro::Task<Response> postEmpty(QString path, CallOptions options = {});
     // PUT with the JSON body.
     QCoro::Task<Response> put(QString path, boost::json::object body, CallOptions options = {});
@@ -124,6 +177,7 @@ private:
                                CallOptions options);
 
     QString baseUrl_;
+    QByteArray userAgent_; // "KAVOrind/<version> (<system>)"
     std::chrono::milliseconds defaultTimeout_ = kDefaultTimeout;
     QNetworkAccessManager* network_;
 };

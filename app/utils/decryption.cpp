@@ -119,11 +119,12 @@ QByteArray decryptBase64(const QByteArray& base64, const ContentKey& key) {
 }
 
 QString decodeUtf8Strict(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    // A sequence cut off at the end is malformed too; a decoder alone would keep it waiting for
+    // more bytes and return the text without it.
+    if (!bytes.isValidUtf8())
         throw DecryptError("the decrypted data is not valid UTF-8");
-    return text;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 } // namespace decryption

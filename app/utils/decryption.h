@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/failure_text.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,9 +14,10 @@
 
 // A text that cannot be decrypted: not Base64, a length that is not a multiple of 16 bytes,
 // padding that does not verify, or a result that is not UTF-8.
-class DecryptError : public std::runtime_error {
+class DecryptError : public UserFailure {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DecryptError(const std::string& what)
+        : UserFailure(what, failure_text::undecryptable()) {}
 };
 
 // The AES-128 key of a pass phrase. Derived once per pass phrase and kept in memory, so reading

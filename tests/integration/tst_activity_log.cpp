@@ -156,7 +156,7 @@ void TestActivityLog::failedUploadKeepsTheQueue_data() {
         << 0 << 200 << QByteArray() << offline + "the server's answer is not valid JSON";
     QTest::newRow("closed connection") << 1 << 0 << QByteArray() << offline;
     QTest::newRow("no answer") << 2 << 0 << QByteArray()
-                               << offline + "the server did not answer within 300 ms";
+                               << offline + "the server sent nothing for 300 ms";
     QTest::newRow("answer cut short")
         << 3 << 200 << QByteArray(R"({"success":true,"message":"ok"})") << offline;
 }
@@ -352,8 +352,7 @@ void TestActivityLog::listReadsOnBadAnswers_data() {
     QTest::newRow("empty body") << 0 << 200 << QByteArray()
                                 << "the server's answer is not valid JSON";
     QTest::newRow("closed connection") << 1 << 0 << QByteArray() << "Connection closed";
-    QTest::newRow("no answer") << 2 << 0 << QByteArray()
-                               << "the server did not answer within 300 ms";
+    QTest::newRow("no answer") << 2 << 0 << QByteArray() << "the server sent nothing for 300 ms";
 }
 
 void TestActivityLog::listReadsOnBadAnswers() {
@@ -417,13 +416,12 @@ void TestActivityLog::requestRegulation_data() {
         << 1 << "x" << 500 << QByteArray(R"({"success":false})") << false
         << "Gagal mengajukan request" << false;
     QTest::newRow("not JSON") << 1 << "x" << 201 << QByteArray("Created") << false
-                              << "Koneksi bermasalah: the server's answer is not valid JSON"
-                              << false;
+                              << "Koneksi bermasalah: jawaban server tidak dapat dibaca" << false;
     QTest::newRow("JSON list") << 1 << "x" << 201 << QByteArray("[]") << false
-                               << "Koneksi bermasalah: the server's answer is not a JSON object"
-                               << false;
+                               << "Koneksi bermasalah: jawaban server tidak dapat dibaca" << false;
     QTest::newRow("closed") << 2 << "x" << 0 << QByteArray() << false
-                            << "Koneksi bermasalah: Connection closed" << false;
+                            << "Koneksi bermasalah: koneksi terputus sebelum jawaban server lengkap"
+                            << false;
 }
 
 void TestActivityLog::requestRegulation() {

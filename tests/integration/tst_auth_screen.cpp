@@ -498,10 +498,10 @@ void TestAuthScreen::refusedSignIn_data() {
     QTest::newRow("wrong password") << QVariant() << "Username/email atau password salah";
     // The red message is the text that the account holder put into the result.
     QTest::newRow("refusal without a message")
-        << QVariant(QByteArray(R"({"success":false})")) << "Login failed";
+        << QVariant(QByteArray(R"({"success":false})")) << "Login gagal";
     QTest::newRow("success that is not a boolean")
         << QVariant(QByteArray(R"({"success":"true","token":"t","message":""})"))
-        << "Network connection failed: the server's answer has no boolean \"success\"";
+        << "Koneksi jaringan gagal: jawaban server tidak dapat dibaca";
 }
 
 void TestAuthScreen::refusedSignIn() {

@@ -47,6 +47,7 @@ private slots:
     void restoreOutcomes_data();
     void restoreOutcomes();
     void restoreWithoutStoredToken();
+    void restoreWithAStoredTokenThatIsNoToken();
     void restoreLeavesANewerSignInAlone_data();
     void restoreLeavesANewerSignInAlone();
     void heartbeatEndsATakenOverSession();
@@ -261,43 +262,58 @@ void TestAuthSession::loginResults_data() {
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("message"); // prefix of the message
     QTest::addColumn<bool>("already");
-    const QString net = QStringLiteral("Network connection failed: ");
+    const QString net = QStringLiteral("Koneksi jaringan gagal: ");
     QTest::newRow("wrong password") << 3 << 0 << QByteArray() << "salah" << false
                                     << "Username/email atau password salah" << false;
     QTest::newRow("refused without message") << 0 << 500 << QByteArray(R"({"success":false})")
-                                             << kPassword << false << "Login failed" << false;
+                                             << kPassword << false << "Login gagal" << false;
     QTest::newRow("409 with flag")
         << 0 << 409
         << QByteArray(
                R"({"success":false,"isAlreadyLoggedIn":true,"message":"Aktif di perangkat lain"})")
         << kPassword << false << "Aktif di perangkat lain" << true;
+    // Only the JSON true says the account is active elsewhere.
+    QTest::newRow("409 with the flag as a text")
+        << 0 << 409
+        << QByteArray(
+               R"({"success":false,"isAlreadyLoggedIn":"true","message":"Aktif di perangkat lain"})")
+        << kPassword << false << "Aktif di perangkat lain" << false;
+    QTest::newRow("409 with the flag as 1")
+        << 0 << 409 << QByteArray(R"({"success":false,"isAlreadyLoggedIn":1})") << kPassword
+        << false << "Login gagal" << false;
+    // A token that would break the header it goes into is no token.
+    QTest::newRow("token with CR LF")
+        << 0 << 200 << QByteArray(R"({"success":true,"token":"t\r\nX-Injected: 1","user":{}})")
+        << kPassword << false << net + "jawaban server tidak berisi token sesi yang sah" << false;
+    QTest::newRow("token with a control character")
+        << 0 << 200 << QByteArray(R"({"success":true,"token":"t\u0007","user":{}})") << kPassword
+        << false << net + "jawaban server tidak berisi token sesi yang sah" << false;
     QTest::newRow("success with status 201")
         << 0 << 201 << QByteArray(R"({"success":true,"token":"t","user":{}})") << kPassword << false
-        << "Login failed" << false;
+        << "Login gagal" << false;
     QTest::newRow("success without token")
         << 0 << 200 << QByteArray(R"({"success":true,"user":{}})") << kPassword << false
-        << net + "the server's answer has no token" << false;
+        << net + "jawaban server tidak berisi token sesi yang sah" << false;
     QTest::newRow("token not a text") << 0 << 200 << QByteArray(R"({"success":true,"token":5})")
                                       << kPassword << false << net << false;
     QTest::newRow("user not an object")
         << 0 << 200 << QByteArray(R"({"success":true,"token":"t","user":"budi"})") << kPassword
         << false << net << false;
     QTest::newRow("not JSON") << 0 << 200 << QByteArray("<html>oops</html>") << kPassword << false
-                              << net + "the server's answer is not valid JSON" << false;
+                              << net + "jawaban server tidak dapat dibaca" << false;
     QTest::newRow("malformed JSON")
         << 0 << 200 << QByteArray(R"({"success": true, "tok)") << kPassword << false
-        << net + "the server's answer is not valid JSON" << false;
+        << net + "jawaban server tidak dapat dibaca" << false;
     QTest::newRow("JSON list") << 0 << 200 << QByteArray(R"([{"success":true}])") << kPassword
-                               << false << net + "the server's answer is not a JSON object"
-                               << false;
+                               << false << net + "jawaban server tidak dapat dibaca" << false;
     QTest::newRow("success as text")
         << 0 << 200 << QByteArray(R"({"success":"true","token":"t"})") << kPassword << false
-        << net + "the server's answer has no boolean \"success\"" << false;
+        << net + "jawaban server tidak dapat dibaca" << false;
     QTest::newRow("empty body") << 0 << 200 << QByteArray() << kPassword << false << net << false;
     QTest::newRow("closed connection")
         << 1 << 0 << QByteArray() << kPassword << false << net << false;
     QTest::newRow("no answer") << 2 << 0 << QByteArray() << kPassword << false
-                               << net + "the server did not answer within" << false;
+                               << net + "server tidak merespons dalam 300 milidetik" << false;
     QTest::newRow("success") << 3 << 0 << QByteArray() << kPassword << true << "" << false;
 }
 
@@ -334,7 +350,7 @@ void TestAuthSession::loginResults() {
         QCOMPARE(r.isAlreadyLoggedIn(), already);
         // A refusal carries the flag; a failure to get an answer does not.
         QCOMPARE(r.contains("isAlreadyLoggedIn"),
-                 !r.message().startsWith(QStringLiteral("Network")));
+                 !r.message().startsWith(QStringLiteral("Koneksi jaringan gagal: ")));
     }
     env.settle(*auth);
 }
@@ -357,7 +373,9 @@ void TestAuthSession::loginStoreFailureLeavesSignedOut() {
     QCoro::waitFor(auth.waitUntilInitialised());
     const AccountResult r = QCoro::waitFor(auth.login(kUser, kPassword));
     QVERIFY(!r.success());
-    QVERIFY(r.message().startsWith(QStringLiteral("Network connection failed: ")));
+    QCOMPARE(
+        r.message(),
+        QStringLiteral("Koneksi jaringan gagal: penyimpanan aman tidak dapat dibaca atau ditulis"));
     QVERIFY(!auth.isSignedIn());
     QVERIFY(!auth.user());
     QVERIFY(!auth.heartbeatRunning());
@@ -374,9 +392,9 @@ void TestAuthSession::registration_data() {
                            << "Username atau email sudah terdaftar";
     QTest::newRow("200 is not created")
         << 200 << QByteArray(R"({"success":true,"token":"t","user":{}})") << "sari" << false
-        << "Registration failed";
+        << "Registrasi gagal";
     QTest::newRow("not JSON") << 201 << QByteArray("Created") << "sari" << false
-                              << "Network connection failed: the server's answer is not valid JSON";
+                              << "Koneksi jaringan gagal: jawaban server tidak dapat dibaca";
 }
 
 void TestAuthSession::registration() {
@@ -493,6 +511,20 @@ void TestAuthSession::restoreWithoutStoredToken() {
     auto auth = env.provider();
     QVERIFY(!auth->isSignedIn());
     QVERIFY(env.service.requests("GET", QStringLiteral("/auth/profile")).isEmpty());
+}
+
+// A stored token that could not stand in a header counts as none: nothing is sent with it.
+void TestAuthSession::restoreWithAStoredTokenThatIsNoToken() {
+    Env env;
+    const QString token = env.service.signInElsewhere(kUser, kPassword);
+    env.put(QStringLiteral("auth_token"), token + QStringLiteral("\r\nX-Injected: 1"));
+    auto auth = env.provider();
+    QVERIFY(!auth->isSignedIn());
+    QVERIFY(!auth->token());
+    for (const auto& r : env.service.requests()) {
+        QVERIFY(!r.hasHeader("Authorization"));
+        QVERIFY(!r.hasHeader("X-Injected"));
+    }
 }
 
 void TestAuthSession::restoreLeavesANewerSignInAlone_data() {
@@ -701,13 +733,21 @@ void TestAuthSession::updateProfile_data() {
         << "Profil diperbarui" << true;
     QTest::newRow("refused") << 1 << 409 << QByteArray(R"({"success":false})") << "x" << false
                              << "Gagal memperbarui profil" << true;
+    // A success without a readable record keeps the record held (its username unchanged).
+    QTest::newRow("updated, without a user")
+        << 1 << 200 << QByteArray(R"({"success":true,"message":"Tersimpan"})") << kUser << true
+        << "Tersimpan" << true;
+    QTest::newRow("updated, user not an object")
+        << 1 << 200 << QByteArray(R"({"success":true,"user":"budi2"})") << kUser << true
+        << "Profil diperbarui" << true;
     QTest::newRow("refused with message")
         << 0 << 0 << QByteArray() << "" << false << "Username tidak boleh kosong" << true;
     QTest::newRow("not JSON") << 1 << 200 << QByteArray("ok") << "x" << false
-                              << "Network connection failed: the server's answer is not valid JSON"
+                              << "Koneksi jaringan gagal: jawaban server tidak dapat dibaca"
                               << true;
-    QTest::newRow("closed") << 2 << 0 << QByteArray() << "x" << false
-                            << "Network connection failed: " << true;
+    QTest::newRow("closed")
+        << 2 << 0 << QByteArray() << "x" << false
+        << "Koneksi jaringan gagal: koneksi terputus sebelum jawaban server lengkap" << true;
     QTest::newRow("taken over") << 3 << 0 << QByteArray() << "x" << false
                                 << "Sesi Anda telah berakhir." << false;
 }
@@ -734,6 +774,8 @@ void TestAuthSession::updateProfile() {
     QCOMPARE(r.success(), success);
     QVERIFY2(r.message().startsWith(message), qPrintable(r.message()));
     QCOMPARE(auth->isSignedIn(), signedIn);
+    if (signedIn)
+        QVERIFY(auth->user());
     if (success)
         QCOMPARE(ApiEnvelope::textForm(auth->user()->at("username")), username);
     else if (signedIn)

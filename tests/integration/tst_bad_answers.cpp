@@ -1,6 +1,7 @@
 // Every account operation against every kind of malformed answer: each ends in its failure result
 // or message, never a crash or a hang, and leaves the session as it was.
 #include "auth_test_env.h"
+#include "utils/failure_text.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -9,6 +10,13 @@ using namespace auth_test;
 using fake_service::Reply;
 
 namespace {
+
+// One of the texts a user reads for a call that got no usable answer.
+bool failureIsIndonesian(const QString& text) {
+    return QStringList{failure_text::notJson(), failure_text::connectionClosed(),
+                       failure_text::noAnswerInTime(std::chrono::milliseconds(300))}
+        .contains(text);
+}
 
 enum class Bad { notJson, list, successAsText, emptyBody, stalled, closed, cutShort };
 
@@ -116,7 +124,8 @@ void TestBadAnswers::everyOperation_data() {
             const QString name = QLatin1String(op.name);
             QString expected;
             if (name == QLatin1String("register") || name == QLatin1String("updateProfile"))
-                expected = QStringLiteral("Network connection failed: ");
+                // The failure's own Indonesian text follows (failureIsIndonesian).
+                expected = QStringLiteral("Koneksi jaringan gagal: ");
             else if (name == QLatin1String("changePassword") ||
                      name == QLatin1String("forgotPassword"))
                 // An object is handed back as it came; "success" as a text is no success.
@@ -161,6 +170,8 @@ void TestBadAnswers::everyOperation() {
     const QString outcome = run(*auth, operation);
     QVERIFY2(clock.elapsed() < 3000, "the operation hung");
     QVERIFY2(outcome.startsWith(expected), qPrintable(outcome));
+    if (expected.endsWith(QLatin1String(": ")))
+        QVERIFY2(failureIsIndonesian(outcome.mid(expected.size())), qPrintable(outcome));
     // Nothing was signed in or out by a bad answer (except by the sign-out itself).
     if (operation != QLatin1String("logout"))
         QCOMPARE(auth->token().value_or(QString()), tokenBefore);

@@ -3,8 +3,10 @@
 #include "platform/secure_store.h"
 #include "providers/content_pass_phrase.h"
 #include "providers/database_provider.h"
+#include "providers/regulation_folder.h"
 #include "test_support.h"
 #include "utils/decryption.h"
+#include "utils/failure_text.h"
 #include "utils/json_text.h"
 
 #include <QCoro/QCoroTask>
@@ -15,6 +17,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -86,6 +89,16 @@ QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> task) {
         co_await std::move(task);
     } catch (const std::exception& e) {
         co_return QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+
+// The failure's text for the user, or null when the task succeeded.
+QCoro::Task<std::optional<QString>> userFailureOf(QCoro::Task<void> task) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& e) {
+        co_return failure_text::of(e);
     }
     co_return std::nullopt;
 }
@@ -217,6 +230,11 @@ private slots:
     void saveRefusesTextThatIsNotARegulation_data();
     void saveRefusesTextThatIsNotARegulation();
     void failedSaveKeepsThePreviousFile();
+    void awkwardFolderEntries_data();
+    void awkwardFolderEntries();
+    void writeProbeNeverFollowsALink_data();
+    void writeProbeNeverFollowsALink();
+    void fullDiskNamesItsCause();
     void deleteRemovesOnlyTheStorageFolderCopy();
     void deleteOfAMissingFileReloads();
     void deleteRefusesIds();
@@ -484,7 +502,12 @@ void TestDatabaseProvider::unreadableSecureStoreFailsTheLoad() {
     QVERIFY(db->errorMessage());
     QVERIFY(!db->errorMessage()->isEmpty());
     QCOMPARE(db->errorMessageText(), *db->errorMessage());
-    QCOMPARE(log.lines(), QStringList({"Failed to load downloaded laws: " + *db->errorMessage()}));
+    // The user reads the cause in Indonesian, the debug log has the store's own text.
+    QCOMPARE(*db->errorMessage(),
+             QStringLiteral("penyimpanan aman tidak dapat dibaca atau ditulis"));
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().first().startsWith("Failed to load downloaded laws: Secure store file "),
+             qPrintable(log.lines().first()));
     QCOMPARE(idsOf(*db), QStringList({"a"})); // the previous list stays
     QCOMPARE(readBytes(storeFile), damaged);  // no new pass phrase was made
 
@@ -603,6 +626,15 @@ void TestDatabaseProvider::failedSaveKeepsThePreviousFile() {
     QVERIFY(failure);
     QVERIFY2(failure->startsWith("cannot write " + path), qPrintable(*failure));
     QVERIFY(log.contains("Failed to save regulation offline: " + *failure));
+    // The user reads the cause, not the system's English text.
+    setrlimit(RLIMIT_FSIZE, &limited);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const auto userText = QCoro::waitFor(userFailureOf(db->saveRegulation(bigJson, "big")));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+    QCOMPARE(userText, std::optional<QString>(QStringLiteral(
+                           "berkas tidak dapat disimpan: berkas melebihi batas ukuran yang "
+                           "diizinkan sistem")));
     QCOMPARE(readBytes(path), before);
     QCOMPARE(entriesOf(fx.defaultFolder), QStringList({"big.json"})); // no temporary file left
     QCOMPARE(titlesOf(*db), QStringList({"Kecil"}));
@@ -610,6 +642,133 @@ void TestDatabaseProvider::failedSaveKeepsThePreviousFile() {
     // Without the limit the same save goes through.
     QCOMPARE(outcomeOf(db->saveRegulation(bigJson, "big")), QStringLiteral("ok"));
     QCOMPARE(titlesOf(*db), QStringList({"Besar"}));
+}
+
+void TestDatabaseProvider::awkwardFolderEntries_data() {
+    QTest::addColumn<QByteArray>("name"); // the entry's name as bytes
+    QTest::addColumn<int>("kind");        // 0 a stored regulation, 1 a sparse file past the limit
+    QTest::addColumn<QString>("error");   // the "Error processing file" line's error; empty: none
+    QTest::newRow("not UTF-8, not a regulation") << QByteArray("catatan_\xe9.txt") << 0 << "";
+    QTest::newRow("not UTF-8, a regulation")
+        << QByteArray("r_\xe9.json") << 0 << "the file name is not valid UTF-8";
+    QTest::newRow("not UTF-8, a long name") << QByteArray("peraturan-daerah-nomor-\xff\xfe.json")
+                                            << 0 << "the file name is not valid UTF-8";
+    QTest::newRow("larger than the limit")
+        << QByteArray("huge.json") << 1
+        << QStringLiteral("the file is larger than %1 bytes (%2 bytes)")
+               .arg(regulation_folder::kFileSizeLimit)
+               .arg(regulation_folder::kFileSizeLimit + 1);
+}
+
+// An entry that cannot be named or is too large is skipped with its line; the rest loads.
+void TestDatabaseProvider::awkwardFolderEntries() {
+    QFETCH(QByteArray, name);
+    QFETCH(int, kind);
+    QFETCH(QString, error);
+    Fixture fx;
+    writeStored(fx.defaultFolder + "/a.json", regulationJson("a", "Alpha"));
+    writeStored(fx.defaultFolder + "/z.json", regulationJson("z", "Zeta"));
+    const QByteArray native = QFile::encodeName(fx.defaultFolder) + '/' + name;
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    if (kind == 0) {
+        const QByteArray content = encrypt(regulationJson("odd", "Aneh"), kPassPhrase).toLatin1();
+        QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+    } else {
+        QCOMPARE(::ftruncate(fd, regulation_folder::kFileSizeLimit + 1), 0); // holds no blocks
+    }
+    ::close(fd);
+
+    test_support::LogCapture log;
+    auto db = fx.open();
+    QCOMPARE(db->errorMessage(), std::optional<QString>());
+    QCOMPARE(titlesOf(*db), QStringList({"Alpha", "Zeta"}));
+    const QStringList lines = linesStartingWith(log, QStringLiteral("Error processing file "));
+    if (error.isEmpty()) {
+        QCOMPARE(lines, QStringList());
+    } else {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith("Error processing file " + fx.defaultFolder + '/'),
+                 qPrintable(lines.first()));
+        QVERIFY2(lines.first().endsWith(": " + error), qPrintable(lines.first()));
+    }
+    // A save afterwards lands in a library that shows it.
+    QCOMPARE(outcomeOf(db->saveRegulation(regulationJson("b", "Beta"), "b")), QStringLiteral("ok"));
+    QCOMPARE(titlesOf(*db), QStringList({"Alpha", "Beta", "Zeta"}));
+}
+
+void TestDatabaseProvider::writeProbeNeverFollowsALink_data() {
+    QTest::addColumn<int>("target"); // 0 a file outside, 1 nothing (dangling), 2 a folder outside
+    QTest::newRow("link to a file outside") << 0;
+    QTest::newRow("dangling link") << 1;
+    QTest::newRow("link to a folder outside") << 2;
+}
+
+// A ".write_test" that is a link is removed as a link: nothing outside the folder is written.
+void TestDatabaseProvider::writeProbeNeverFollowsALink() {
+    QFETCH(int, target);
+    Fixture fx;
+    auto db = fx.open();
+    const QString chosen = fx.path("chosen");
+    const QString outside = fx.path("outside");
+    QVERIFY(QDir().mkpath(chosen));
+    QVERIFY(QDir().mkpath(outside));
+    const QString pointed = outside + (target == 2 ? "/folder" : "/target.txt");
+    if (target == 0)
+        writeBytes(pointed, "milik pengguna");
+    else if (target == 2)
+        QVERIFY(QDir().mkpath(pointed));
+    QVERIFY(QFile::link(pointed, chosen + "/.write_test"));
+
+    QVERIFY(QCoro::waitFor(db->setCustomStoragePath(chosen)));
+    QCOMPARE(db->customStoragePath(), std::optional<QString>(chosen));
+    QCOMPARE(entriesOf(chosen), QStringList());
+    if (target == 0) {
+        QCOMPARE(readBytes(pointed), QByteArray("milik pengguna"));
+        QCOMPARE(entriesOf(outside), QStringList({"target.txt"}));
+    } else if (target == 1) {
+        QCOMPARE(entriesOf(outside), QStringList());
+    } else {
+        QCOMPARE(entriesOf(pointed), QStringList());
+    }
+}
+
+// On a disk that is full the save fails with that cause, and the previous file stays whole. It
+// needs a small file system of its own (a tmpfs, mounted where the test may mount one).
+void TestDatabaseProvider::fullDiskNamesItsCause() {
+    Fixture fx;
+    const QString small = fx.path("small");
+    QVERIFY(QDir().mkpath(small));
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "size=64k") != 0)
+        QSKIP("a tmpfs cannot be mounted here (no privilege)");
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(small)};
+    auto db = fx.open();
+    QVERIFY(QCoro::waitFor(db->setCustomStoragePath(small)));
+    QCOMPARE(outcomeOf(db->saveRegulation(regulationJson("r", "Kecil"), "r")),
+             QStringLiteral("ok"));
+    const QByteArray before = readBytes(small + "/r.json");
+    boost::json::object big =
+        boost::json::parse(regulationJson("r", "Besar").toStdString()).as_object();
+    big["penjelasan_umum"] = std::string(128 * 1024, 'x');
+    test_support::LogCapture log;
+    const auto failure =
+        QCoro::waitFor(userFailureOf(db->saveRegulation(json_text::serialize(big), "r")));
+    QCOMPARE(failure, std::optional<QString>(
+                          QStringLiteral("berkas tidak dapat disimpan: ruang penyimpanan penuh")));
+    const QStringList lines =
+        linesStartingWith(log, QStringLiteral("Failed to save regulation offline: cannot write "));
+    QCOMPARE(lines.size(), 1);
+    // The log keeps the system's own words.
+    QVERIFY2(lines.first().endsWith(QString::fromLocal8Bit(
+                 std::make_error_code(std::errc::no_space_on_device).message())),
+             qPrintable(lines.first()));
+    QCOMPARE(readBytes(small + "/r.json"), before);
+    QCOMPARE(entriesOf(small), QStringList({"r.json"}));
+    QCOMPARE(titlesOf(*db), QStringList({"Kecil"}));
 }
 
 void TestDatabaseProvider::deleteRemovesOnlyTheStorageFolderCopy() {

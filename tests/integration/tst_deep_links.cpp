@@ -185,13 +185,14 @@ void TestDeepLinks::viewerLinks_data() {
                              << "viewer uu-net pasal-3" << QString();
     QTest::newRow("not found") << "404" << QString() << "Gagal memuat peraturan (Kode: 404)";
     QTest::newRow("time-out") << "silent" << QString()
-                              << "Terjadi kesalahan saat membuka link: the server did not "
-                                 "answer within 400 ms";
-    QTest::newRow("not json") << "not json" << QString()
-                              << "Terjadi kesalahan saat membuka link: the answer is not JSON";
+                              << "Terjadi kesalahan saat membuka link: server tidak merespons "
+                                 "dalam 400 milidetik";
+    QTest::newRow("not json")
+        << "not json" << QString()
+        << "Terjadi kesalahan saat membuka link: jawaban server tidak dapat dibaca";
     QTest::newRow("not an object") << "array" << QString()
-                                   << "Terjadi kesalahan saat membuka link: the regulation is "
-                                      "not a JSON object";
+                                   << "Terjadi kesalahan saat membuka link: data peraturan "
+                                      "tidak valid";
 }
 
 void TestDeepLinks::viewerLinks() {

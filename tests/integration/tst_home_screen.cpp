@@ -238,6 +238,18 @@ void TestHomeScreen::loadErrorNamesTheDefaultFolder() {
                              QStringLiteral("/regulations\"")),
              qPrintable(e.text));
     QVERIFY(!e.text.contains(QLatin1String("null")));
+    // It says what failed, and never calls the default folder a chosen one.
+    QVERIFY2(e.text.contains(QStringLiteral("penyimpanan aman tidak dapat dibaca atau ditulis")),
+             qPrintable(e.text));
+    QVERIFY(!e.text.contains(QLatin1String("kustom")));
+
+    // "Gunakan Penyimpanan Default" changes nothing here, and says so, in red.
+    MessageRecord messages(&env.messenger);
+    QCoro::waitFor(s.restoreDefaultStorage());
+    QCOMPARE(messages.texts(),
+             QStringList{"Penyimpanan default sudah digunakan; peraturan tetap tidak dapat "
+                         "dimuat: penyimpanan aman tidak dapat dibaca atau ditulis."});
+    QCOMPARE(messages.shown().first().color, Messenger::failureColor());
 }
 
 void TestHomeScreen::defaultStorageMessage() {

@@ -68,6 +68,7 @@ private slots:
     void searchToggleAndChips();
     void storedAndOutOfDateMarks();
     void downloadStoresAndLogs();
+    void downloadShowsItsProgressInTheRow();
     void downloadSendsTheTokenWhenSignedIn();
     void refusedDownload_data();
     void refusedDownload();
@@ -449,6 +450,45 @@ void TestPustakaScreen::downloadStoresAndLogs() {
     QCOMPARE(env.db->laws()[0].subTitle, QStringLiteral("TENTANG KEARSIPAN DIGITAL"));
 }
 
+// While a download of known size runs, its row (only its row) shows how far it is; afterwards
+// no row shows progress.
+void TestPustakaScreen::downloadShowsItsProgressInTheRow() {
+    Env env;
+    const QString path = QStringLiteral("/regulations/uu-2023-014");
+    const service::Response whole = QCoro::waitFor(env.client.get(path));
+    QCOMPARE(whole.status, 200);
+    // About two seconds on the wire, several pieces a second.
+    env.service.script("GET", path,
+                       Reply::trickle(200, whole.body, int(whole.body.size() / 2) + 1));
+    auto s = screenOn(env);
+    s->start();
+    QTRY_VERIFY(settled(*s));
+    CatalogueListModel* m = s->catalogueEntries();
+    const int row = int(idsOf(*s).indexOf(QStringLiteral("uu-2023-014")));
+    QCOMPARE(m->data(m->index(row), CatalogueListModel::DownloadPercentRole).toInt(), -1);
+    QList<int> shown;
+    connect(m, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                if (!roles.contains(CatalogueListModel::DownloadPercentRole))
+                    return;
+                QCOMPARE(from.row(), row);
+                QCOMPARE(to.row(), row);
+                shown << m->data(from, CatalogueListModel::DownloadPercentRole).toInt();
+            });
+    s->downloadRegulation(row);
+    QTRY_VERIFY_WITH_TIMEOUT(env.db->isDownloaded(QStringLiteral("uu-2023-014")), 10000);
+    QVERIFY2(shown.size() >= 4, qPrintable(QString::number(shown.size())));
+    QCOMPARE(shown.last(), -1);
+    for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+        QVERIFY(shown[i] >= 0 && shown[i] <= 100);
+        if (i > 0)
+            QVERIFY(shown[i] > shown[i - 1]);
+    }
+    QVERIFY(shown.first() < 100);
+    for (int other = 0; other < m->rowCount(); ++other)
+        QCOMPARE(m->data(m->index(other), CatalogueListModel::DownloadPercentRole).toInt(), -1);
+}
+
 void TestPustakaScreen::downloadSendsTheTokenWhenSignedIn() {
     Env env;
     env.signIn();
@@ -515,7 +555,7 @@ void TestPustakaScreen::downloadThatIsNotARegulation_data() {
                              << "data peraturan dari server tidak valid";
     QTest::newRow("an object that is no regulation")
         << QByteArray(R"({"success":true,"data":{"id":"uu-2023-014","nodes_flat":5}})")
-        << "Invalid regulation data at nodes_flat";
+        << "data peraturan tidak valid";
 }
 
 // A download whose "data" is not a regulation is a failed download: its message and
@@ -551,7 +591,7 @@ void TestPustakaScreen::downloadWithoutAnAnswer() {
         CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));
     QTRY_COMPARE(messages.texts(),
                  (QStringList{"Mengunduh regulasi...",
-                              "Download gagal: the server's answer is not valid JSON"}));
+                              "Download gagal: jawaban server tidak dapat dibaca"}));
     env.service.script("GET", QStringLiteral("/regulations/uu-2023-014"), Reply::closeConnection());
     s->downloadRegulation(
         CatalogueEntry(boost::json::object{{"id", "uu-2023-014"}, {"title", "UU 14"}}));

@@ -5,10 +5,15 @@
 #include "service/service_client.h"
 #include "test_support.h"
 #include "utils/async.h"
+#include "utils/build_config.h"
+#include "utils/failure_text.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSysInfo>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <QtTest>
 
@@ -35,6 +40,17 @@ private slots:
     void closedOrRefusedConnection();
     void abortAllEndsWaitingCalls();
     void nothingIsLogged();
+    void identifyingHeaders();
+    void tokenWithControlCharactersIsNotSent_data();
+    void tokenWithControlCharactersIsNotSent();
+    void slowSteadyAnswerArrives();
+    void downloadHasAWholeCallLimit();
+    void answerSizeLimits_data();
+    void answerSizeLimits();
+    void compressedAnswerWithinTheLimit();
+    void tooLargeAnswerReleasesItsMemory();
+    void failureTexts_data();
+    void failureTexts();
 };
 
 void TestServiceClient::pathSegment_data() {
@@ -139,6 +155,8 @@ void TestServiceClient::headersAndBodies() {
     // A POST without a body carries no Content-Type.
     QCOMPARE(all[3].header("Authorization"), QByteArray("Bearer tok-123"));
     QVERIFY(!all[3].hasHeader("Content-Type"));
+    // ... and says so, as some front ends refuse a POST without a length.
+    QCOMPARE(all[3].header("Content-Length"), QByteArray("0"));
     QVERIFY(all[3].body.isEmpty());
     QCOMPARE(all[4].method, QByteArray("PUT"));
     QCOMPARE(all[4].header("Content-Type"), QByteArray("application/json"));
@@ -216,7 +234,7 @@ void TestServiceClient::deadline() {
     const qint64 elapsed = clock.elapsed();
     QVERIFY(!r.answered());
     QVERIFY(r.timedOut);
-    QCOMPARE(r.error, QStringLiteral("the server did not answer within 300 ms"));
+    QCOMPARE(r.error, QStringLiteral("the server sent nothing for 300 ms"));
     QVERIFY2(elapsed >= 250 && elapsed < 1500, qPrintable(QString::number(elapsed)));
 
     // The client's default applies when a call names no deadline.
@@ -301,6 +319,271 @@ void TestServiceClient::nothingIsLogged() {
     fake.script("GET", QStringLiteral("/legal"), Reply::closeConnection());
     QCoro::waitFor(client.get(QStringLiteral("/legal"), options));
     QVERIFY(log.lines().isEmpty());
+}
+
+namespace {
+
+// The resident memory of this process, from /proc (0 where there is none).
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+} // namespace
+
+// Every request says who asks and in which language answers are wanted.
+void TestServiceClient::identifyingHeaders() {
+    FakeService fake;
+    ServiceClient client(fake.baseUrl());
+    QCoro::waitFor(client.get(QStringLiteral("/legal")));
+    QCoro::waitFor(client.post(QStringLiteral("/reports"), boost::json::object{{"a", 1}}));
+    const auto all = fake.requests();
+    QCOMPARE(all.size(), 2);
+    for (const auto& r : all) {
+        const QByteArray agent = r.header("User-Agent");
+        QVERIFY2(agent.startsWith("KAVOrind/" + build_config::version().toLatin1() + " ("),
+                 agent.constData());
+        QVERIFY2(agent.endsWith(')') && agent.size() > QByteArray("KAVOrind/ ()").size() +
+                                                           build_config::version().size(),
+                 agent.constData());
+        QVERIFY(!agent.contains("Mozilla"));
+        QCOMPARE(r.header("Accept-Language"), QByteArray("id"));
+    }
+}
+
+void TestServiceClient::tokenWithControlCharactersIsNotSent_data() {
+    QTest::addColumn<QString>("token");
+    QTest::newRow("CR LF and a header") << QStringLiteral("tok\r\nX-Injected: 1");
+    QTest::newRow("LF alone") << QStringLiteral("tok\nX-Injected: 1");
+    QTest::newRow("NUL") << QStringLiteral("tok") + QChar(0) + QStringLiteral("x");
+    QTest::newRow("tab") << QStringLiteral("tok\tx");
+    QTest::newRow("DEL") << QStringLiteral("tok\x7fx");
+}
+
+// A token that could not stand in a header counts as no token: no Authorization header, no
+// header made from it, and the response says no token was carried.
+void TestServiceClient::tokenWithControlCharactersIsNotSent() {
+    QFETCH(QString, token);
+    QVERIFY(!service::isUsableToken(token));
+    FakeService fake;
+    ServiceClient client(fake.baseUrl());
+    service::CallOptions options;
+    options.bearer = token;
+    const Response r = QCoro::waitFor(client.get(QStringLiteral("/auth/profile"), options));
+    QVERIFY(r.answered());
+    QVERIFY(r.bearer.isEmpty());
+    const auto all = fake.requests();
+    QCOMPARE(all.size(), 1);
+    QVERIFY(!all[0].hasHeader("Authorization"));
+    QVERIFY(!all[0].hasHeader("X-Injected"));
+    QVERIFY(service::isUsableToken(QStringLiteral("eyJhbGciOi.J9-_x")));
+}
+
+// The deadline is on inactivity: an answer that takes several deadlines to arrive, with bytes
+// all along, is taken whole, and its progress is told as it comes.
+void TestServiceClient::slowSteadyAnswerArrives() {
+    FakeService fake;
+    ServiceClient client(fake.baseUrl());
+    QByteArray body = R"({"success":true,"data":")" + QByteArray(3000, 'x') + R"("})";
+    fake.script("GET", QStringLiteral("/regulations/uu-1"), Reply::trickle(200, body, 2000));
+    service::CallOptions options = service::CallOptions::regulationDownload();
+    options.timeout = 400ms;
+    QList<std::pair<qint64, qint64>> told;
+    options.progress = [&told](qint64 received, qint64 total) {
+        told.append({received, total});
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const Response r = QCoro::waitFor(client.get(QStringLiteral("/regulations/uu-1"), options));
+    QVERIFY2(r.answered(), qPrintable(r.error));
+    QVERIFY2(clock.elapsed() > 1000, "the answer came faster than it was sent");
+    QCOMPARE(r.status, 200);
+    QCOMPARE(r.body, body);
+    QVERIFY2(told.size() >= 3, qPrintable(QString::number(told.size())));
+    for (qsizetype i = 0; i < told.size(); ++i) {
+        QCOMPARE(told[i].second, qint64(body.size()));
+        if (i > 0)
+            QVERIFY(told[i].first > told[i - 1].first);
+    }
+    QCOMPARE(told.last().first, qint64(body.size()));
+}
+
+// A download that keeps trickling ends at its whole-call limit, with its own text.
+void TestServiceClient::downloadHasAWholeCallLimit() {
+    FakeService fake;
+    ServiceClient client(fake.baseUrl());
+    fake.script("GET", QStringLiteral("/regulations/uu-1"),
+                Reply::trickle(200, QByteArray(100000, ' '), 1000));
+    service::CallOptions options = service::CallOptions::regulationDownload();
+    options.timeout = 400ms;
+    options.totalLimit = 900ms;
+    QElapsedTimer clock;
+    clock.start();
+    const Response r = QCoro::waitFor(client.get(QStringLiteral("/regulations/uu-1"), options));
+    QVERIFY(!r.answered());
+    QVERIFY(r.timedOut);
+    QCOMPARE(r.failure, service::Failure::TooSlow);
+    QCOMPARE(r.userError, QStringLiteral("unduhan tidak selesai dalam 900 milidetik"));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestServiceClient::answerSizeLimits_data() {
+    QTest::addColumn<int>("kind"); // 0 chunked, 1 with its length, 2 gzip, 3 trickle past it
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("chunked, without a length") << 0 << qint64(6) * 1024 * 1024;
+    QTest::newRow("announced length") << 1 << qint64(6) * 1024 * 1024;
+    // A few hundred KB on the wire that expand far past the limit.
+    QTest::newRow("compressed") << 2 << qint64(200) * 1024 * 1024;
+    QTest::newRow("one byte past the limit") << 0 << qint64(1024 * 1024 + 1);
+}
+
+// Past its limit an answer ends the call with its own failure, whatever its shape; the body is
+// not handed on.
+void TestServiceClient::answerSizeLimits() {
+    QFETCH(int, kind);
+    QFETCH(qint64, size);
+    FakeService fake;
+    ServiceClient client(fake.baseUrl());
+    const Reply reply =
+        kind == 2 ? Reply::oversizedCompressed(200, size) : Reply::oversized(200, size, kind == 1);
+    fake.script("GET", QStringLiteral("/auth/profile"), reply);
+    service::CallOptions options;
+    options.answerLimit = 1024 * 1024;
+    QElapsedTimer clock;
+    clock.start();
+    const Response r = QCoro::waitFor(client.get(QStringLiteral("/auth/profile"), options));
+    QVERIFY(!r.answered());
+    QVERIFY(!r.timedOut);
+    QCOMPARE(r.failure, service::Failure::AnswerTooLarge);
+    QVERIFY(r.body.isEmpty());
+    QCOMPARE(r.userError, QStringLiteral("jawaban server terlalu besar (lebih dari 1 MB)"));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+
+    // The same answer within the limit comes whole (decoded when it was compressed).
+    if (size < 16 * 1024 * 1024) {
+        options.answerLimit = size;
+        const Response whole = QCoro::waitFor(client.get(QStringLiteral("/auth/profile"), options));
+        QVERIFY2(whole.answered(), qPrintable(whole.error));
+        QCOMPARE(whole.body.size(), size);
+    }
+}
+
+// A compressed answer is decoded by the client, and the decoded text is what comes back.
+void TestServiceClient::compressedAnswerWithinTheLimit() {
+    FakeService fake;
+    ServiceClient client(fake.baseUrl());
+    const qint64 size = 3 * 1024 * 1024 + 17;
+    fake.script("GET", QStringLiteral("/legal"), Reply::oversizedCompressed(200, size));
+    const Response r = QCoro::waitFor(client.get(QStringLiteral("/legal")));
+    QVERIFY2(r.answered(), qPrintable(r.error));
+    QCOMPARE(r.body.size(), size);
+    const ApiEnvelope answer = ApiEnvelope::read(r.body);
+    QVERIFY(answer.succeeded());
+    QCOMPARE(answer.find("data")->get_string().size(), std::size_t(size - 26));
+    const auto got = fake.requests("GET", QStringLiteral("/legal"));
+    QCOMPARE(got.first().header("Accept-Encoding"), QByteArray("gzip, deflate"));
+}
+
+// A huge answer, plain or compressed, leaves the process near the memory it had before.
+void TestServiceClient::tooLargeAnswerReleasesItsMemory() {
+    if (residentBytes() == 0)
+        QSKIP("no /proc on this system");
+    FakeService fake;
+    ServiceClient client(fake.baseUrl());
+    QCoro::waitFor(client.get(QStringLiteral("/legal"))); // the connection and its buffers
+    const qint64 before = residentBytes();
+    qint64 peak = before;
+    for (const Reply& reply : {Reply::oversized(200, qint64(200) * 1024 * 1024),
+                               Reply::oversizedCompressed(200, qint64(1024) * 1024 * 1024)}) {
+        fake.clearScripts();
+        fake.script("GET", QStringLiteral("/auth/profile"), reply);
+        service::CallOptions options;
+        options.progress = [&peak](qint64, qint64) {
+            peak = std::max(peak, residentBytes());
+        };
+        const Response r = QCoro::waitFor(client.get(QStringLiteral("/auth/profile"), options));
+        QCOMPARE(r.failure, service::Failure::AnswerTooLarge);
+    }
+    const qint64 after = residentBytes();
+    const qint64 mib = 1024 * 1024;
+    // At most the limit (8 MiB) and the read-ahead were ever held, and they are given back: far
+    // below the answers' 200 MiB and 1 GiB. (AddressSanitizer keeps freed memory in quarantine
+    // and pads every block, so its build gets more room.)
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 room = 96 * mib;
+#else
+    const qint64 room = 40 * mib;
+#endif
+    QVERIFY2(peak - before < room, qPrintable(QString::number((peak - before) / mib)));
+    QVERIFY2(after - before < room, qPrintable(QString::number((after - before) / mib)));
+}
+
+void TestServiceClient::failureTexts_data() {
+    QTest::addColumn<QString>("peer"); // "service", "nobody", "tls"
+    QTest::addColumn<int>("kind");     // the Reply scripted on the service
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no answer in time") << "service" << 0 << int(service::Failure::NoAnswerInTime)
+                                       << "server tidak merespons dalam 300 milidetik";
+    QTest::newRow("connection closed") << "service" << 1 << int(service::Failure::ConnectionClosed)
+                                       << "koneksi terputus sebelum jawaban server lengkap";
+    QTest::newRow("redirect elsewhere")
+        << "service" << 2 << int(service::Failure::RedirectRefused)
+        << "server mengalihkan ke alamat lain; pengalihan ditolak demi keamanan";
+    QTest::newRow("connection refused") << "nobody" << 0 << int(service::Failure::ConnectionRefused)
+                                        << "server tidak dapat dihubungi (koneksi ditolak)";
+    QTest::newRow("TLS failure") << "tls" << 3 << int(service::Failure::Tls)
+                                 << "koneksi aman (TLS) ke server gagal";
+    QTest::newRow("unknown encoding") << "service" << 4 << int(service::Failure::Unreadable)
+                                      << "jawaban server tidak dapat dibaca";
+}
+
+// Each kind of failure has one Indonesian text for the user; the English one stays for the log.
+void TestServiceClient::failureTexts() {
+    QFETCH(QString, peer);
+    QFETCH(int, kind);
+    QFETCH(int, failure);
+    QFETCH(QString, text);
+    FakeService fake;
+    FakeService elsewhere;
+    const QList<Reply> replies = {
+        Reply::noAnswer(), Reply::closeConnection(),
+        Reply::redirect(302, (elsewhere.baseUrl() + QStringLiteral("/legal")).toUtf8()),
+        Reply::answer(200, "{}"), Reply::answer(200, "{}")};
+    Reply reply = replies[kind];
+    if (kind == 4)
+        reply.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("br")));
+    fake.script("GET", QStringLiteral("/legal"), reply);
+    QString base = fake.baseUrl();
+    if (peer == u"nobody") {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        base = QStringLiteral("http://127.0.0.1:%1/api").arg(probe.serverPort());
+    }
+    // A peer that answers the TLS greeting with bytes that are no TLS.
+    QTcpServer plain;
+    if (peer == u"tls") {
+        QVERIFY(plain.listen(QHostAddress::LocalHost));
+        connect(&plain, &QTcpServer::newConnection, &plain, [&plain] {
+            while (QTcpSocket* socket = plain.nextPendingConnection())
+                socket->write(QByteArray(64, 'x') + "\r\n\r\n");
+        });
+        base = QStringLiteral("https://127.0.0.1:%1/api").arg(plain.serverPort());
+    }
+    ServiceClient client(base);
+    service::CallOptions options;
+    options.timeout = 300ms;
+    const Response r = QCoro::waitFor(client.get(QStringLiteral("/legal"), options));
+    QVERIFY(!r.answered());
+    QCOMPARE(int(r.failure), failure);
+    QCOMPARE(r.userError, text);
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(r.error != r.userError);
 }
 
 QTEST_GUILESS_MAIN(TestServiceClient)

@@ -347,7 +347,8 @@ void TestSettingsScreen::cancelledAndFailedChooser() {
 
     env.screen->folderChosen(QUrl(QStringLiteral("https://example.com/folder")));
     QCOMPARE(shown.texts().size(), 1);
-    QVERIFY(shown.texts()[0].startsWith(QLatin1String("Gagal memilih folder: ")));
+    QCOMPARE(shown.texts()[0],
+             QStringLiteral("Gagal memilih folder: folder yang dipilih bukan folder lokal"));
     QCOMPARE(shown.lastColour(), Messenger::failureColor());
     bool logged = false;
     for (const QString& l : log.lines())

@@ -110,13 +110,13 @@ void TestSummaryState::loadFailures_data() {
     QTest::newRow("data null") << "null"
                                << "Gagal memuat ringkasan peraturan (Kode: 200)";
     QTest::newRow("time-out") << "silent"
-                              << "Terjadi kesalahan koneksi: the server did not answer within "
-                                 "400 ms";
+                              << "Terjadi kesalahan koneksi: server tidak merespons dalam "
+                                 "400 milidetik";
     QTest::newRow("not json") << "not json"
-                              << "Terjadi kesalahan koneksi: the answer is not JSON";
+                              << "Terjadi kesalahan koneksi: jawaban server tidak dapat dibaca";
     QTest::newRow("data not an object")
         << "text"
-        << "Terjadi kesalahan koneksi: the summary is not a JSON object";
+        << "Terjadi kesalahan koneksi: jawaban server tidak dapat dibaca";
 }
 
 void TestSummaryState::loadFailures() {
@@ -228,7 +228,7 @@ void TestSummaryState::fullTextFailures_data() {
     QTest::newRow("success false") << "false"
                                    << "Gagal memuat naskah peraturan (200)";
     QTest::newRow("not json") << "not json"
-                              << "Gagal memuat peraturan: the answer is not JSON";
+                              << "Gagal memuat peraturan: jawaban server tidak dapat dibaca";
     QTest::newRow("closed connection") << "closed"
                                        << "Gagal memuat peraturan: ";
     QTest::newRow("save refused") << "bad data"

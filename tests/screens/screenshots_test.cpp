@@ -300,6 +300,14 @@ void TestScreenshots::catalogue() {
     // An update on the service for one stored regulation.
     readyForPicture();
     KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("pustaka-%1.png").arg(theme));
+
+    // A download of known size under way in the second row.
+    CatalogueListModel* rows = catalogue->catalogueEntries();
+    const QString downloading = rows->entries().at(1).id();
+    rows->setDownloadProgress(downloading, 42, 100);
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("pustaka-downloading-%1.png").arg(theme));
+    rows->endDownload(downloading);
     nav->pop();
 }
 

@@ -15,7 +15,9 @@
 #include <QUrl>
 
 #include <openssl/crypto.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace fake_service {
@@ -65,6 +67,28 @@ Reply Reply::truncated(int status, QByteArray body) {
 Reply Reply::redirect(int status, QByteArray location) {
     Reply r = answer(status, QByteArray());
     r.headers.append({QByteArrayLiteral("Location"), std::move(location)});
+    return r;
+}
+
+Reply Reply::trickle(int status, QByteArray body, int bytesPerSecond) {
+    Reply r = answer(status, std::move(body));
+    r.kind = Kind::Trickle;
+    r.bytesPerSecond = std::max(1, bytesPerSecond);
+    return r;
+}
+
+Reply Reply::oversized(int status, qint64 size, bool announceSize) {
+    Reply r;
+    r.kind = Kind::Generated;
+    r.status = status;
+    r.generatedSize = size;
+    r.announceSize = announceSize;
+    return r;
+}
+
+Reply Reply::oversizedCompressed(int status, qint64 size) {
+    Reply r = oversized(status, size);
+    r.gzip = true;
     return r;
 }
 
@@ -193,6 +217,124 @@ struct FakeService::Shared {
     }
 };
 
+namespace {
+
+// Writes the body of a Trickle or Generated reply after its headers, on the service's thread,
+// while the socket lives: a trickle by a timer, a generated body whenever the socket has taken
+// what was written before (so at most a few hundred KB wait in memory), gzip-compressed on the
+// fly when asked.
+class BodyWriter : public QObject {
+public:
+    BodyWriter(QTcpSocket* socket, const Reply& reply)
+        : QObject(socket)
+        , socket_(socket)
+        , reply_(reply)
+        , total_(reply.kind == Reply::Kind::Trickle ? reply.body.size() : reply.generatedSize)
+        , chunked_(reply.kind == Reply::Kind::Generated && (reply.gzip || !reply.announceSize)) {
+        if (reply_.gzip &&
+            deflateInit2(&zip_, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            reply_.gzip = false;
+        zipping_ = reply_.gzip;
+        if (reply_.kind == Reply::Kind::Trickle) {
+            connect(&timer_, &QTimer::timeout, this, &BodyWriter::trickle);
+            timer_.start(100);
+        } else {
+            connect(socket_, &QTcpSocket::bytesWritten, this, &BodyWriter::fill);
+            QTimer::singleShot(0, this, &BodyWriter::fill);
+        }
+    }
+    ~BodyWriter() override {
+        if (zipping_)
+            deflateEnd(&zip_);
+    }
+
+    // The header lines that go with the body.
+    static QByteArray headers(const Reply& reply) {
+        if (reply.kind == Reply::Kind::Trickle)
+            return "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        if (reply.gzip)
+            return "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n";
+        if (reply.announceSize)
+            return "Content-Length: " + QByteArray::number(reply.generatedSize) + "\r\n";
+        return "Transfer-Encoding: chunked\r\n";
+    }
+
+private:
+    static constexpr qint64 kPiece = 64 * 1024;
+
+    void trickle() {
+        const qint64 n = std::max<qint64>(1, reply_.bytesPerSecond / 10);
+        socket_->write(reply_.body.mid(sent_, n));
+        sent_ += n;
+        if (sent_ >= total_) {
+            timer_.stop();
+            deleteLater();
+        }
+    }
+
+    // The generated text {"success":true,"data":"aaa..."} of total_ bytes, from offset.
+    QByteArray generated(qint64 offset, qint64 n) const {
+        static const QByteArray head = R"({"success":true,"data":")";
+        static const QByteArray tail = R"("})";
+        QByteArray out(n, 'a');
+        const auto overlay = [&](const QByteArray& text, qint64 at) {
+            for (qint64 i = 0; i < text.size(); ++i)
+                if (at + i >= offset && at + i < offset + n)
+                    out[at + i - offset] = text[i];
+        };
+        overlay(head, 0);
+        overlay(tail, total_ - tail.size());
+        return out;
+    }
+
+    void fill() {
+        while (!done_ && socket_->bytesToWrite() < 4 * kPiece) {
+            const qint64 n = std::min(kPiece, total_ - sent_);
+            QByteArray piece = generated(sent_, n);
+            sent_ += n;
+            const bool last = sent_ >= total_;
+            if (zipping_)
+                piece = compress(piece, last);
+            if (!chunked_)
+                socket_->write(piece);
+            else if (!piece.isEmpty())
+                socket_->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            if (last) {
+                if (chunked_)
+                    socket_->write("0\r\n\r\n");
+                done_ = true;
+                deleteLater();
+            }
+        }
+    }
+
+    QByteArray compress(const QByteArray& in, bool last) {
+        QByteArray out;
+        char buffer[16384];
+        zip_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        zip_.avail_in = uInt(in.size());
+        do {
+            zip_.next_out = reinterpret_cast<Bytef*>(buffer);
+            zip_.avail_out = sizeof buffer;
+            deflate(&zip_, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer, qsizetype(sizeof buffer - zip_.avail_out));
+        } while (zip_.avail_out == 0);
+        return out;
+    }
+
+    QTcpSocket* socket_;
+    Reply reply_;
+    qint64 total_;
+    bool chunked_;
+    qint64 sent_ = 0;
+    bool done_ = false;
+    bool zipping_ = false;
+    z_stream zip_{};
+    QTimer timer_;
+};
+
+} // namespace
+
 // The HTTP side, living on the service's thread.
 class FakeService::Server : public QAbstractHttpServer {
 public:
@@ -240,6 +382,15 @@ protected:
                 peer->disconnectFromHost();
             });
             break;
+        case Reply::Kind::Trickle:
+        case Reply::Kind::Generated:
+            QTimer::singleShot(reply.delay, socket, [peer, reply] {
+                if (!peer)
+                    return;
+                writeHead(peer, reply.status, reply.headers, BodyWriter::headers(reply));
+                new BodyWriter(peer, reply);
+            });
+            break;
         case Reply::Kind::Handler: {
             std::shared_ptr<Shared> shared = shared_;
             QTimer::singleShot(reply.delay, socket, [peer, shared, r, reply] {
@@ -264,9 +415,11 @@ protected:
     }
 
 private:
-    // Writes an answer; with sent >= 0 only that much of the body follows the headers.
-    static void write(QTcpSocket* socket, int status, const QByteArray& body,
-                      const QList<QPair<QByteArray, QByteArray>>& headers, qsizetype sent = -1) {
+    // Writes the status line and the headers; sizeLines ends them (the body's length or
+    // encoding).
+    static void writeHead(QTcpSocket* socket, int status,
+                          const QList<QPair<QByteArray, QByteArray>>& headers,
+                          const QByteArray& sizeLines) {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
         bool contentType = false;
         for (const auto& [k, v] : headers) {
@@ -276,9 +429,16 @@ private:
         }
         if (!contentType)
             out += "Content-Type: application/json; charset=utf-8\r\n";
-        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
-        out += sent < 0 ? body : body.left(sent);
+        out += sizeLines + "\r\n";
         socket->write(out);
+    }
+
+    // Writes an answer; with sent >= 0 only that much of the body follows the headers.
+    static void write(QTcpSocket* socket, int status, const QByteArray& body,
+                      const QList<QPair<QByteArray, QByteArray>>& headers, qsizetype sent = -1) {
+        writeHead(socket, status, headers,
+                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n");
+        socket->write(sent < 0 ? body : body.left(sent));
     }
 
     std::shared_ptr<Shared> shared_;

@@ -30,7 +30,9 @@ class QThread;
 // Every request is recorded (method, raw path, query, headers, body) before it is answered.
 // Scripts replace the in-memory answer of one route ("METHOD /path" under "/api", the path as
 // sent, percent-encoding kept; "*" for every method or path): a status and raw body, a delay
-// (alone it delays the in-memory answer), no answer at all, a closed connection, malformed JSON.
+// (alone it delays the in-memory answer), no answer at all, a closed connection, malformed JSON,
+// a body that trickles in at a given rate, and large generated bodies, plain or gzip-compressed
+// (written as fast as the client takes them, never held whole).
 namespace fake_service {
 
 struct Reply {
@@ -40,13 +42,19 @@ struct Reply {
         NoAnswer,  // the request is read and never answered; the connection stays open
         Close,     // the connection is closed without an answer
         Truncated, // the status line, headers and half the body, then the connection is closed
+        Trickle,   // the headers, then the body at bytesPerSecond (in tenths of a second)
+        Generated, // a body of generatedSize bytes made as it is written (see oversized())
     };
     Kind kind = Kind::Handler;
     int status = 200;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers; // added to the answer (e.g. "Location")
     std::chrono::milliseconds delay{0};
-    int times = 0; // how many requests this script serves; 0: all until cleared
+    int times = 0;             // how many requests this script serves; 0: all until cleared
+    int bytesPerSecond = 0;    // Trickle
+    qint64 generatedSize = 0;  // Generated: the body's (decoded) size
+    bool gzip = false;         // Generated: sent with "Content-Encoding: gzip"
+    bool announceSize = false; // Generated, not gzip: a Content-Length instead of chunks
 
     static Reply answer(int status, QByteArray body);
     static Reply json(int status, const boost::json::value& body);
@@ -59,6 +67,13 @@ struct Reply {
     // An answer that breaks off: the headers announce the whole body, half of it comes.
     static Reply truncated(int status, QByteArray body);
     static Reply redirect(int status, QByteArray location);
+    // The headers (with the whole body's Content-Length) at once, then body at bytesPerSecond.
+    static Reply trickle(int status, QByteArray body, int bytesPerSecond);
+    // A body of size bytes, the JSON text {"success":true,"data":"aaa..."}: in chunks without a
+    // Content-Length, so the client learns its size only as it arrives (announceSize: with one).
+    static Reply oversized(int status, qint64 size, bool announceSize = false);
+    // The same body gzip-compressed, in chunks: a few hundred KB on the wire expand to size.
+    static Reply oversizedCompressed(int status, qint64 size);
 
     Reply after(std::chrono::milliseconds wait) const; // the same, answered after wait
     Reply once() const { return count(1); }

@@ -120,6 +120,14 @@ void TestDecryption::rejects_data() {
     const QByteArray bad =
         decryption::encryptBytes(QByteArray("\xC3\x28", 2), ContentKey::forPassPhrase("k"));
     QTest::newRow("not utf-8") << QString::fromLatin1(bad.toBase64());
+    // Text whose last character is cut off: "abc" and the first bytes of a longer sequence.
+    const auto cut = [](const char* bytes) {
+        return QString::fromLatin1(
+            decryption::encryptBytes(QByteArray(bytes), ContentKey::forPassPhrase("k")).toBase64());
+    };
+    QTest::newRow("ends inside a 2-byte character") << cut("abc\xC3");
+    QTest::newRow("ends inside a 3-byte character") << cut("abc\xE2\x80");
+    QTest::newRow("ends inside a 4-byte character") << cut("abc\xF0\x9F\x98");
 }
 
 void TestDecryption::rejects() {

@@ -38,7 +38,7 @@ void TestHomeEmptyState::chosenByTheStore_data() {
         << "Buka Pustaka Regulasi";
     QTest::newRow("load error") << false << "boom"
                                 << "/media/usb" << int(Kind::FolderRestricted)
-                                << "Akses Folder Dibatasi"
+                                << "Peraturan Tersimpan Tidak Dapat Dimuat"
                                 << "Gunakan Penyimpanan Default";
 }
 
@@ -61,26 +61,37 @@ void TestHomeEmptyState::chosenByTheStore() {
 
 void TestHomeEmptyState::loadErrorNamesAFolder_data() {
     QTest::addColumn<QString>("custom"); // "-": none
-    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("folderLine");
+    QTest::addColumn<QString>("advice");
+    const QString retry =
+        QStringLiteral("Silakan coba lagi, atau kembalikan ke penyimpanan default.");
+    const QString wait =
+        QStringLiteral("Peraturan akan tampil kembali setelah masalah ini teratasi.");
     QTest::newRow("chosen folder, as entered") << " /media/usb "
-                                               << " /media/usb ";
-    QTest::newRow("no chosen folder: the default one") << "-"
-                                                       << "/docs/regulations";
-    QTest::newRow("blank chosen folder: the default one") << "  "
-                                                          << "/docs/regulations";
+                                               << "Folder kustom: \" /media/usb \"" << retry;
+    // Without a chosen folder the default one is named, never as a "folder kustom".
+    QTest::newRow("no chosen folder: the default one")
+        << "-"
+        << "Folder penyimpanan: \"/docs/regulations\"" << wait;
+    QTest::newRow("blank chosen folder: the default one")
+        << "  "
+        << "Folder penyimpanan: \"/docs/regulations\"" << wait;
 }
 
 void TestHomeEmptyState::loadErrorNamesAFolder() {
     QFETCH(QString, custom);
-    QFETCH(QString, named);
+    QFETCH(QString, folderLine);
+    QFETCH(QString, advice);
     const HomeEmptyState s = HomeEmptyState::forStore(
-        false, QStringLiteral("boom"),
+        false, QStringLiteral("penyimpanan aman tidak dapat dibaca atau ditulis"),
         custom == QLatin1String("-") ? std::nullopt : std::optional<QString>(custom),
         QStringLiteral("/docs/regulations"));
-    QCOMPARE(s.text, QStringLiteral("Aplikasi tidak dapat mengakses folder kustom:\n\"") + named +
-                         QStringLiteral("\"\n\nHal ini disebabkan oleh kebijakan keamanan Android "
-                                        "10+ (Scoped Storage). Silakan aktifkan izin penyimpanan "
-                                        "secara manual, atau kembalikan ke penyimpanan default."));
+    // The text says what failed, which folder is in use, and that nothing was deleted.
+    QCOMPARE(s.text, QStringLiteral("Aplikasi tidak dapat memuat peraturan yang tersimpan: "
+                                    "penyimpanan aman tidak dapat dibaca atau ditulis.\n\n") +
+                         folderLine +
+                         QStringLiteral("\n\nPeraturan yang sudah diunduh tidak dihapus. ") +
+                         advice);
     QVERIFY(!s.text.contains(QLatin1String("null")));
 }
 

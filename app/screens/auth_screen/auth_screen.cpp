@@ -10,6 +10,7 @@
 #include "utils/async.h"
 #include "utils/build_config.h"
 #include "utils/ecma_regex.h"
+#include "utils/failure_text.h"
 #include "widgets/messenger.h"
 
 #include <QTimer>
@@ -244,7 +245,7 @@ QCoro::Task<void> AuthScreenState::submit() {
     } catch (const std::exception& e) {
         if (self && deps.messenger)
             deps.messenger->showFailure(QStringLiteral("Terjadi kesalahan: ") +
-                                        QString::fromUtf8(e.what()));
+                                        failure_text::of(e));
     }
 
     if (self) {

@@ -28,16 +28,20 @@ HomeEmptyState HomeEmptyState::forStore(bool hasLaws, const std::optional<QStrin
         s.buttonText = openCatalogue;
         s.buttonIcon = QStringLiteral("local_library");
     } else {
-        // Without a chosen folder the error is the default folder's: name that one.
+        // The load failed as a whole: the text says why, and names the folder for what it is.
         const bool chosen = customStoragePath && !isEcmaBlank(*customStoragePath);
-        const QString folder = chosen ? *customStoragePath : defaultFolder;
         s.kind = Kind::FolderRestricted;
         s.icon = QStringLiteral("folder_off");
-        s.heading = QStringLiteral("Akses Folder Dibatasi");
-        s.text = QStringLiteral("Aplikasi tidak dapat mengakses folder kustom:\n\"") + folder +
-                 QStringLiteral("\"\n\nHal ini disebabkan oleh kebijakan keamanan Android 10+ "
-                                "(Scoped Storage). Silakan aktifkan izin penyimpanan secara "
-                                "manual, atau kembalikan ke penyimpanan default.");
+        s.heading = QStringLiteral("Peraturan Tersimpan Tidak Dapat Dimuat");
+        s.text = QStringLiteral("Aplikasi tidak dapat memuat peraturan yang tersimpan: ") +
+                 *errorMessage + QStringLiteral(".\n\n") +
+                 (chosen ? QStringLiteral("Folder kustom: \"") + *customStoragePath
+                         : QStringLiteral("Folder penyimpanan: \"") + defaultFolder) +
+                 QStringLiteral("\"\n\nPeraturan yang sudah diunduh tidak dihapus. ") +
+                 (chosen ? QStringLiteral("Silakan coba lagi, atau kembalikan ke penyimpanan "
+                                          "default.")
+                         : QStringLiteral("Peraturan akan tampil kembali setelah masalah ini "
+                                          "teratasi."));
         s.buttonText = QStringLiteral("Gunakan Penyimpanan Default");
         s.buttonIcon = QStringLiteral("restore");
     }

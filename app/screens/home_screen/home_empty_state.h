@@ -11,7 +11,7 @@ struct HomeEmptyState {
         None,             // regulations are listed
         NewFolderEmpty,   // a chosen folder that holds nothing yet
         NothingStored,    // the default folder holds nothing yet
-        FolderRestricted, // the last load failed
+        FolderRestricted, // the last load failed as a whole
     };
     Kind kind = Kind::None;
     QString icon; // icon font ligature
@@ -20,8 +20,8 @@ struct HomeEmptyState {
     QString buttonText;
     QString buttonIcon;
 
-    // errorMessage and customStoragePath as the store reports them; defaultFolder names the
-    // folder in the load error's text when no folder was chosen.
+    // errorMessage (the load failure's cause for the user) and customStoragePath as the store
+    // reports them; defaultFolder is named in the load error's text when no folder was chosen.
     static HomeEmptyState forStore(bool hasLaws, const std::optional<QString>& errorMessage,
                                    const std::optional<QString>& customStoragePath,
                                    const QString& defaultFolder);

@@ -10,6 +10,7 @@
 #include "service/service_client.h"
 #include "utils/async.h"
 #include "utils/build_config.h"
+#include "utils/ecma_regex.h"
 #include "widgets/messenger.h"
 
 #include <QQuickWindow>
@@ -203,7 +204,24 @@ QCoro::Task<void> HomeScreenState::restoreDefaultStorage() {
     const QPointer<Messenger> messenger(deps_.messenger);
     if (!store)
         co_return;
+    const std::optional<QString> chosen = store->customStoragePath();
+    const bool hadCustom = chosen && !isEcmaBlank(*chosen);
     const bool restored = co_await store->setCustomStoragePath(std::nullopt);
-    if (restored && self && messenger)
-        messenger->showText(defaultStorageRestoredText());
+    if (!restored || !self || !messenger)
+        co_return;
+    // Only what happened is reported: a folder that was already the default is no change, and
+    // a load that still fails is no success.
+    if (const std::optional<QString> failure = store->errorMessage())
+        messenger->showFailure(defaultStorageStillFailingText(hadCustom, *failure));
+    else
+        messenger->showText(hadCustom ? defaultStorageRestoredText()
+                                      : defaultStorageAlreadyUsedText());
+}
+
+QString HomeScreenState::defaultStorageStillFailingText(bool restored, const QString& cause) {
+    return (restored ? QStringLiteral("Penyimpanan diatur kembali ke default, tetapi peraturan "
+                                      "tetap tidak dapat dimuat: ")
+                     : QStringLiteral("Penyimpanan default sudah digunakan; peraturan tetap "
+                                      "tidak dapat dimuat: ")) +
+           cause + QLatin1Char('.');
 }

@@ -123,6 +123,12 @@ public:
     static QString defaultStorageRestoredText() {
         return QStringLiteral("Penyimpanan diatur kembali ke default.");
     }
+    // "Gunakan Penyimpanan Default" when no folder had been chosen.
+    static QString defaultStorageAlreadyUsedText() {
+        return QStringLiteral("Penyimpanan default sudah digunakan.");
+    }
+    // ... when the regulations still cannot be loaded; restored: a chosen folder was dropped.
+    static QString defaultStorageStillFailingText(bool restored, const QString& cause);
 
 signals:
     void searchingChanged();

@@ -3,6 +3,7 @@
 #include "providers/auth_provider.h"
 #include "screens/screen_services.h"
 #include "utils/async.h"
+#include "utils/failure_text.h"
 #include "utils/iso_date_time.h"
 
 #include <QDateTime>
@@ -37,7 +38,7 @@ QCoro::Task<void> LoginHistoryState::load() {
             logs = co_await auth->getMyLoginLogs();
         }
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = failure_text::of(e);
     }
     if (!self)
         co_return;

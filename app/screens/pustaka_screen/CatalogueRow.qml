@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kavorind
 
-// An entry of the catalogue: subtitle, title, the download count and update marks, and the
-// download, update or stored button.
+// An entry of the catalogue: subtitle, title, the download count and update marks, how far a
+// download of known size is, and the download, update or stored button.
 Rectangle {
     id: row
     required property int index
@@ -15,6 +15,8 @@ Rectangle {
     required property string downloadCountText
     required property bool downloaded
     required property bool updateAvailable
+    // 0..100 while a download of known size runs, -1 otherwise.
+    required property int downloadPercent
     signal downloadClicked()
 
     objectName: "catalogueRow:" + entryId
@@ -90,6 +92,25 @@ Rectangle {
                             color: AppTheme.info
                         }
                     }
+                }
+            }
+            RowLayout {
+                objectName: "downloadProgress"
+                visible: row.downloadPercent >= 0
+                spacing: 8
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                ProgressBar {
+                    from: 0
+                    to: 100
+                    value: Math.max(row.downloadPercent, 0)
+                    Layout.fillWidth: true
+                }
+                Label {
+                    text: "Mengunduh " + Math.max(row.downloadPercent, 0) + "%"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: AppTheme.hintText
                 }
             }
         }

@@ -2,6 +2,8 @@
 
 #include "providers/database_provider.h"
 
+#include <algorithm>
+
 CatalogueListModel::CatalogueListModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
@@ -46,6 +48,33 @@ bool CatalogueListModel::isUpdateAvailable(const CatalogueEntry& entry) const {
                                         store_->getLocalUpdatedAt(id));
 }
 
+void CatalogueListModel::setDownloadProgress(const QString& regulationId, qint64 received,
+                                             qint64 total) {
+    if (total <= 0)
+        return;
+    const int percent = int(std::clamp<qint64>(received * 100 / total, 0, 100));
+    auto it = downloadPercent_.find(regulationId);
+    if (it != downloadPercent_.end() && *it == percent)
+        return;
+    downloadPercent_.insert(regulationId, percent);
+    progressChanged(regulationId);
+}
+
+void CatalogueListModel::endDownload(const QString& regulationId) {
+    if (downloadPercent_.remove(regulationId) > 0)
+        progressChanged(regulationId);
+}
+
+int CatalogueListModel::downloadPercent(const QString& regulationId) const {
+    return downloadPercent_.value(regulationId, -1);
+}
+
+void CatalogueListModel::progressChanged(const QString& regulationId) {
+    for (int row = 0; row < count(); ++row)
+        if (entries_[row].id() == regulationId)
+            emit dataChanged(index(row), index(row), {DownloadPercentRole});
+}
+
 void CatalogueListModel::storeChanged() {
     if (entries_.isEmpty())
         return;
@@ -73,13 +102,19 @@ QVariant CatalogueListModel::data(const QModelIndex& index, int role) const {
         return isDownloaded(e);
     case UpdateAvailableRole:
         return isUpdateAvailable(e);
+    case DownloadPercentRole:
+        return downloadPercent(e.id());
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> CatalogueListModel::roleNames() const {
-    return {{EntryIdRole, "entryId"},       {TitleRole, "title"},
-            {SubTitleRole, "subTitle"},     {DownloadCountTextRole, "downloadCountText"},
-            {DownloadedRole, "downloaded"}, {UpdateAvailableRole, "updateAvailable"}};
+    return {{EntryIdRole, "entryId"},
+            {TitleRole, "title"},
+            {SubTitleRole, "subTitle"},
+            {DownloadCountTextRole, "downloadCountText"},
+            {DownloadedRole, "downloaded"},
+            {UpdateAvailableRole, "updateAvailable"},
+            {DownloadPercentRole, "downloadPercent"}};
 }

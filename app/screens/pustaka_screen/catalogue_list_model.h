@@ -3,6 +3,7 @@
 #include "screens/pustaka_screen/catalogue_entry.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QQmlEngine>
@@ -27,6 +28,7 @@ public:
         DownloadCountTextRole,
         DownloadedRole,
         UpdateAvailableRole,
+        DownloadPercentRole, // 0..100 while a download of known size runs, -1 otherwise
     };
 
     explicit CatalogueListModel(QObject* parent = nullptr);
@@ -44,6 +46,14 @@ public:
     bool isDownloaded(const CatalogueEntry& entry) const;
     bool isUpdateAvailable(const CatalogueEntry& entry) const;
 
+    // A download of the regulation with that id has received bytes of total (-1: the answer did
+    // not announce its size, and no progress is shown). The rows hear only of a new percentage.
+    void setDownloadProgress(const QString& regulationId, qint64 received, qint64 total);
+    // The download has ended (in any way): its rows show no progress.
+    void endDownload(const QString& regulationId);
+    // The percentage shown for the regulation, -1 when none.
+    int downloadPercent(const QString& regulationId) const;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -53,7 +63,9 @@ signals:
 
 private:
     void storeChanged();
+    void progressChanged(const QString& regulationId);
 
     QPointer<DatabaseProvider> store_;
     QList<CatalogueEntry> entries_;
+    QHash<QString, int> downloadPercent_; // by regulation id, only while known
 };

@@ -8,18 +8,13 @@
 #include "service/service_client.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
+#include "utils/failure_text.h"
 #include "utils/json_text.h"
 #include "widgets/messenger.h"
 
 #include <boost/json.hpp>
 
 namespace {
-
-// A failure of a download step, with the text the user sees after "Download gagal: ".
-class DownloadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 boost::json::object downloadDetails(const CatalogueEntry& entry) {
     boost::json::object details;
@@ -224,12 +219,22 @@ QCoro::Task<void> PustakaScreenState::startDownloadProcess(CatalogueEntry entry)
 
         const std::optional<QString> segment = service::pathSegment(entry.id());
         if (!segment)
-            throw DownloadError("ID peraturan tidak valid");
-        service::CallOptions options;
+            throw UserFailure(QStringLiteral("invalid regulation id"),
+                              failure_text::invalidRegulationId());
+        service::CallOptions options = service::CallOptions::regulationDownload();
         if (auth && auth->token())
             options.bearer = *auth->token();
+        // The row shows how far the download is, when the answer tells its size.
+        const QPointer<CatalogueListModel> rows(entries_);
+        const QString id = entry.id();
+        options.progress = [rows, id](qint64 received, qint64 total) {
+            if (rows)
+                rows->setDownloadProgress(id, received, total);
+        };
         const service::Response r =
             co_await client->get(QStringLiteral("/regulations/") + *segment, options);
+        if (rows)
+            rows->endDownload(id);
 
         if (auth && auth->checkResponse(r)) {
             if (showing())
@@ -237,17 +242,18 @@ QCoro::Task<void> PustakaScreenState::startDownloadProcess(CatalogueEntry entry)
             co_return;
         }
         if (!r.answered())
-            throw DownloadError(r.error.toStdString());
+            throw UserFailure(r.error, r.userError);
         const ApiEnvelope answer = ApiEnvelope::read(r.body);
         if (!answer.isReadable())
-            throw DownloadError(answer.error().toStdString());
+            throw UserFailure(answer.error(), answer.userError());
 
         if (r.status == 200 && answer.succeeded()) {
             // Only a regulation object is stored; anything else is a failed download, never a
             // success (the store also refuses an object that is not a regulation).
             const boost::json::value* data = answer.find("data");
             if (!data || !data->is_object())
-                throw DownloadError("data peraturan dari server tidak valid");
+                throw UserFailure(QStringLiteral("the answer's data is not an object"),
+                                  QStringLiteral("data peraturan dari server tidak valid"));
             const QString jsonText = json_text::serialize(*data);
             co_await store->saveRegulation(jsonText, entry.id());
             logActivity(auth, QStringLiteral("DOWNLOAD_SUCCESS"), downloadDetails(entry));
@@ -266,7 +272,7 @@ QCoro::Task<void> PustakaScreenState::startDownloadProcess(CatalogueEntry entry)
             }
         }
     } catch (const std::exception& e) {
-        const QString error = QString::fromUtf8(e.what());
+        const QString error = failure_text::of(e);
         boost::json::object details = downloadDetails(entry);
         details["error"] = json_text::toJson(error);
         logActivity(auth, QStringLiteral("DOWNLOAD_ERROR"), std::move(details));

@@ -164,9 +164,9 @@ QCoro::Task<void> ReportsScreenState::submitReport() {
     const QString unreachable = QStringLiteral("Gagal terhubung ke server: ");
     const ApiEnvelope answer = ApiEnvelope::read(r.body);
     if (!r.answered()) {
-        showFailure(unreachable + r.error);
+        showFailure(unreachable + r.userError);
     } else if (!answer.isReadable()) {
-        showFailure(unreachable + answer.error());
+        showFailure(unreachable + answer.userError());
     } else if (r.status == 201 && answer.succeeded()) {
         if (deps_.messenger)
             deps_.messenger->showSuccess(sentText());

@@ -161,17 +161,20 @@ void SettingsScreenState::folderChosen(const QUrl& folder) {
         return; // cancelled: nothing changes
     if (!folder.isLocalFile()) {
         folderChooserFailed(QStringLiteral("the chosen folder is not a local folder: ") +
-                            folder.toDisplayString());
+                                folder.toDisplayString(),
+                            QStringLiteral("folder yang dipilih bukan folder lokal"));
         return;
     }
     async::startDetached(pickAndSaveDirectory(folder.toLocalFile()),
                          QStringLiteral("Error picking directory: "));
 }
 
-void SettingsScreenState::folderChooserFailed(const QString& error) {
+void SettingsScreenState::folderChooserFailed(const QString& error, const QString& cause) {
     debug_log::failure(lcScreens(), QStringLiteral("Error picking directory: ") + error);
     if (deps_.messenger)
-        deps_.messenger->showFailure(QStringLiteral("Gagal memilih folder: ") + error);
+        deps_.messenger->showFailure(
+            QStringLiteral("Gagal memilih folder: ") +
+            (cause.isEmpty() ? QStringLiteral("pemilih folder tidak dapat digunakan") : cause));
 }
 
 QCoro::Task<void> SettingsScreenState::pickAndSaveDirectory(QString path) {

@@ -82,8 +82,9 @@ public:
     // The folder chooser's answer: a local folder is applied; an address that is no local
     // folder is a failure of the chooser.
     Q_INVOKABLE void folderChosen(const QUrl& folder);
-    // The folder chooser could not be used.
-    Q_INVOKABLE void folderChooserFailed(const QString& error);
+    // The folder chooser could not be used: error for the debug log, cause for the user (the
+    // chooser's own failure when empty).
+    Q_INVOKABLE void folderChooserFailed(const QString& error, const QString& cause = QString());
     // Applies a chosen folder: progress, then the message of success or the refused-folder
     // dialog.
     QCoro::Task<void> pickAndSaveDirectory(QString path);

@@ -12,6 +12,7 @@
 #include "service/service_client.h"
 #include "utils/async.h"
 #include "utils/build_config.h"
+#include "utils/failure_text.h"
 #include "utils/json_text.h"
 #include "widgets/messenger.h"
 
@@ -30,7 +31,8 @@ namespace {
 QString regulationPath(const QString& id, const service::ServiceClient* client) {
     const std::optional<QString> segment = service::pathSegment(id);
     if (!segment || !client)
-        throw std::runtime_error("the regulation id cannot be requested");
+        throw UserFailure(QStringLiteral("the regulation id cannot be requested"),
+                          failure_text::invalidRegulationId());
     return QStringLiteral("/regulations/") + *segment;
 }
 
@@ -39,9 +41,10 @@ boost::json::object parseAnswer(const QByteArray& body) {
     boost::system::error_code ec;
     boost::json::value v = json_text::parse(std::string_view(body.constData(), body.size()), ec);
     if (ec)
-        throw std::runtime_error("the answer is not JSON: " + ec.message());
+        throw UserFailure("the answer is not JSON: " + ec.message(), failure_text::notJson());
     if (!v.is_object())
-        throw std::runtime_error("the answer is not a JSON object");
+        throw UserFailure(QStringLiteral("the answer is not a JSON object"),
+                          failure_text::notJson());
     return std::move(v.get_object());
 }
 
@@ -168,12 +171,13 @@ QCoro::Task<void> SummaryScreenState::loadSummary() {
         if (!self)
             co_return;
         if (!r.answered())
-            throw std::runtime_error(r.error.toStdString());
+            throw UserFailure(r.error, r.userError);
         if (r.status == 200) {
             const boost::json::object answer = parseAnswer(r.body);
             if (const boost::json::value* data = successData(answer)) {
                 if (!data->is_object())
-                    throw std::runtime_error("the summary is not a JSON object");
+                    throw UserFailure(QStringLiteral("the summary is not a JSON object"),
+                                      failure_text::notJson());
                 summaryData_ = data->get_object();
                 loaded = true;
             }
@@ -182,7 +186,7 @@ QCoro::Task<void> SummaryScreenState::loadSummary() {
             errorMessage_ =
                 QStringLiteral("Gagal memuat ringkasan peraturan (Kode: %1)").arg(r.status);
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = failure_text::of(e);
     }
     if (!self)
         co_return;
@@ -263,19 +267,20 @@ QCoro::Task<void> SummaryScreenState::openFullText() {
     QString failure;
     try {
         const QString path = regulationPath(id, client);
-        service::CallOptions options;
+        service::CallOptions options = service::CallOptions::regulationDownload();
         if (deps_.token)
             options.bearer = deps_.token();
         const service::Response r = co_await client->get(path, options);
         if (self)
             self->setProgress(false);
         if (!r.answered())
-            throw std::runtime_error(r.error.toStdString());
+            throw UserFailure(r.error, r.userError);
         const boost::json::object answer = parseAnswer(r.body);
         const boost::json::value* data = successData(answer);
         if (r.status == 200 && data) {
             if (!db)
-                throw std::runtime_error("the regulation store is not available");
+                throw UserFailure(QStringLiteral("the regulation store is not available"),
+                                  failure_text::unexpected());
             const QString jsonText = json_text::serialize(*data);
             co_await db->saveRegulation(jsonText, id);
             co_await db->loadDownloadedLaws();
@@ -297,7 +302,7 @@ QCoro::Task<void> SummaryScreenState::openFullText() {
                 QStringLiteral("Gagal memuat naskah peraturan (%1)").arg(r.status)));
         }
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = failure_text::of(e);
     }
     if (!failure.isEmpty() && self) {
         self->setProgress(false);

@@ -5,6 +5,7 @@
 #include "service/api_envelope.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
+#include "utils/failure_text.h"
 #include "utils/json_text.h"
 #include "widgets/messenger.h"
 
@@ -14,11 +15,14 @@
 
 namespace {
 
-// A failure of a reference's flow, with the text that its message shows.
-class ReferenceError : public std::runtime_error {
+// A failure of a reference's flow, with the text that its message shows (and, for a failure of
+// the service, the English one of the debug log).
+class ReferenceError : public UserFailure {
 public:
     explicit ReferenceError(const QString& text)
-        : std::runtime_error(text.toStdString()) {}
+        : UserFailure(text, text) {}
+    ReferenceError(const QString& logText, const QString& userText)
+        : UserFailure(logText, userText) {}
 };
 
 } // namespace
@@ -120,7 +124,8 @@ CrossReferences::checkAndHandleOnlineRegulation(QString id, std::optional<QStrin
             throw ReferenceError(QStringLiteral("ID peraturan tidak valid"));
         if (!client)
             throw ReferenceError(QStringLiteral("layanan tidak tersedia"));
-        service::CallOptions options;
+        // The check receives the whole regulation.
+        service::CallOptions options = service::CallOptions::regulationDownload();
         options.timeout = deps_.onlineCheckTimeout;
         if (deps_.auth && deps_.auth->token())
             options.bearer = *deps_.auth->token();
@@ -130,11 +135,11 @@ CrossReferences::checkAndHandleOnlineRegulation(QString id, std::optional<QStrin
             co_return;
         closeWaiting(waiting);
         if (!r.answered())
-            throw ReferenceError(r.error);
+            throw ReferenceError(r.error, r.userError);
         if (r.status == 200) {
             const ApiEnvelope answer = ApiEnvelope::read(r.body);
             if (!answer.isReadable())
-                throw ReferenceError(answer.error());
+                throw ReferenceError(answer.error(), answer.userError());
             if (answer.succeeded()) {
                 if (const boost::json::value* data = answer.findPresent("data")) {
                     if (!data->is_object())
@@ -156,7 +161,7 @@ CrossReferences::checkAndHandleOnlineRegulation(QString id, std::optional<QStrin
     } catch (const std::exception& e) {
         if (self) {
             self->closeWaiting(waiting);
-            self->showFailure(QStringLiteral("Koneksi bermasalah: ") + QString::fromUtf8(e.what()));
+            self->showFailure(QStringLiteral("Koneksi bermasalah: ") + failure_text::of(e));
         }
     }
 }
@@ -212,7 +217,7 @@ QCoro::Task<void> CrossReferences::downloadAndOpenRegulation(QString id, boost::
         if (self) {
             self->closeWaiting(waiting);
             self->showFailure(QStringLiteral("Gagal menyimpan peraturan offline: ") +
-                              QString::fromUtf8(e.what()));
+                              failure_text::of(e));
         }
     }
 }
