@@ -218,9 +218,10 @@ private:
     }
 
     // Blanks at the start of a line are left out, as in flowing text: they would push the line
-    // in (past the edge when a wide box follows), or stand alone on a line before a block.
+    // in (past the edge when a wide box follows), or stand alone on a line before a block. Text
+    // after a block that has ended starts a new paragraph, so a new line.
     QString withoutLeadingBlanks(const QString& text) const {
-        bool start = lineStarts_;
+        bool start = lineStarts_ || para_ == Para::Closed;
         QString out;
         out.reserve(text.size());
         for (QChar c : text) {

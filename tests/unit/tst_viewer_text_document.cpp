@@ -105,6 +105,8 @@ private slots:
     void leadingBlockLeavesNoEmptyLine();
     void rebuildReplacesTheContent();
     void deeplyNestedBlocksStayInside();
+    void foundInputsStayInside_data();
+    void foundInputsStayInside();
 };
 
 void TestViewerTextDocument::blocksNeverWiderThanTheirParagraph_data() {
@@ -403,6 +405,40 @@ void TestViewerTextDocument::deeplyNestedBlocksStayInside() {
     // The text stays (a word wider than the little room left breaks between its letters).
     QVERIFY(b->doc->toPlainText().remove(QChar(0x200B)).contains(u"dalam"_s));
     checkLinesInside(*b->doc, 300);
+}
+
+void TestViewerTextDocument::foundInputsStayInside_data() {
+    // Inputs that once drew a line past its paragraph's edge, with the layout they were drawn in.
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("explanation");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("fontSize");
+    QTest::addColumn<double>("parentLeftPadding");
+    QTest::newRow("list markup with tabs, control characters and a backquote")
+        << QByteArray::fromBase64(
+               "PG9RPGNRbGk+AQAAAgkJCQkJCQkJJgkJCQlgQiAAAAAAAAAAAABsaTo8bGk+eTwvbGk+"
+               "PC9vbD48L2xpPjwJCQkJCQkJ")
+        << true << 90.0 << 16.0 << 52.0;
+    QTest::newRow("blanks after a list, before the boxes")
+        << QByteArray("<ol><li>y</li></ol>\t\t\t\t\t\t\t") << false << 90.0 << 16.0 << 52.0;
+}
+
+void TestViewerTextDocument::foundInputsStayInside() {
+    QFETCH(QByteArray, input);
+    QFETCH(bool, explanation);
+    QFETCH(double, width);
+    QFETCH(double, fontSize);
+    QFETCH(double, parentLeftPadding);
+    rich_text::LayoutOptions o = options(width);
+    o.style.pixelSize = fontSize;
+    o.parentLeftPadding = parentLeftPadding;
+    o.trailing = {{0, 60, 14, 6}, {1, 20, 14, 5}};
+    auto b = std::make_unique<Built>();
+    b->doc->setDocumentMargin(0);
+    b->build.build(*b->doc,
+                   rich_text::parseHtmlToTextSpans(QString::fromUtf8(input), {explanation}), o);
+    b->doc->setTextWidth(width);
+    checkLinesInside(*b->doc, width);
 }
 
 QTEST_MAIN(TestViewerTextDocument)
