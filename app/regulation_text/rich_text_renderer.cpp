@@ -126,33 +126,43 @@ public:
     Pieces run() { return parseTokens({}, false, false); }
 
 private:
-    // "<[^>]+>|[^<]+", left to right: a tag runs from "<" to the next ">" with at least one
-    // character between them; a "<" that starts no tag is dropped.
+    // Left to right: a tag runs from a "<" that a letter, "/" or "!" follows to the next ">";
+    // any other "<" is text ("&lt;= 10%"), and one that opens a tag that never closes is
+    // dropped.
+    static bool startsTag(QStringView s, qsizetype i) {
+        if (i + 1 >= s.size())
+            return false;
+        const char16_t next = s[i + 1].unicode();
+        return (next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z') || next == u'/' ||
+               next == u'!';
+    }
+
     void cut() {
         const QStringView s(source_);
         const qsizetype n = s.size();
         qsizetype i = 0;
         while (i < n) {
-            if (s[i] == u'<') {
+            if (s[i] == u'<' && startsTag(s, i)) {
                 const qsizetype close = s.indexOf(u'>', i + 1);
-                if (close < 0 || close == i + 1) {
+                if (close < 0) {
                     ++i;
                     continue;
                 }
-                chunks_.push_back(s.mid(i, close - i + 1));
+                chunks_.push_back({s.mid(i, close - i + 1), true});
                 i = close + 1;
             } else {
-                qsizetype next = s.indexOf(u'<', i);
+                qsizetype next = s.indexOf(u'<', i + 1);
+                while (next >= 0 && !startsTag(s, next))
+                    next = s.indexOf(u'<', next + 1);
                 if (next < 0)
                     next = n;
-                chunks_.push_back(s.mid(i, next - i));
+                chunks_.push_back({s.mid(i, next - i), false});
                 i = next;
             }
         }
     }
 
     bool atEnd() const { return cursor_ >= qsizetype(chunks_.size()); }
-    static bool isText(QStringView chunk) { return !chunk.startsWith(u'<'); }
 
     // One nesting level. closeTag is empty for the outermost level, else "</div>" or "</p>".
     Pieces parseTokens(QStringView closeTag, bool boldParent, bool italicParent) {
@@ -169,9 +179,9 @@ private:
         int flattened = 0;
 
         while (!atEnd()) {
-            const QStringView chunk = chunks_[std::size_t(cursor_)];
+            const auto [chunk, isTag] = chunks_[std::size_t(cursor_)];
             ++cursor_;
-            if (isText(chunk)) {
+            if (!isTag) {
                 const QString text = HtmlHelper::decode(chunk.toString());
                 RunStyle style{bold || inLink, italic, underline || inLink, inLink};
                 if (inLink && !linkTarget.isEmpty()) {
@@ -333,8 +343,8 @@ private:
         const QStringView ownOpen = isLi ? QStringView(u"<li") : QStringView(u"<div");
         const QStringView ownClose = isLi ? QStringView(u"</li>") : QStringView(u"</div>");
         while (!atEnd()) {
-            const QStringView chunk = chunks_[std::size_t(cursor_)];
-            if (isText(chunk)) {
+            const auto [chunk, isTag] = chunks_[std::size_t(cursor_)];
+            if (!isTag) {
                 ++cursor_;
                 RunStyle style{bold || markerPart, italic, underline, false};
                 (markerPart ? marker : content)
@@ -470,7 +480,11 @@ private:
 
     const QString source_;
     const ParseOptions options_;
-    std::vector<QStringView> chunks_;
+    struct Chunk {
+        QStringView text;
+        bool tag = false;
+    };
+    std::vector<Chunk> chunks_;
     qsizetype cursor_ = 0;
     std::vector<QString> kinds_;
     std::vector<int> counters_;

@@ -236,8 +236,17 @@ void TestViewerRichText::pieces_data() {
         << u"<a name='x'>a</a>"_s << false << u"\"a\""_s;
 
     // Malformed markup.
-    QTest::newRow("stray <") << u"a < b <"_s << false << u"\"a \" \" b \""_s;
-    QTest::newRow("empty tag is dropped") << u"a<>b"_s << false << u"\"a\" \">b\""_s;
+    // A "<" starts a tag only when a letter, "/" or "!" follows it.
+    QTest::newRow("stray <") << u"a < b <"_s << false << u"\"a < b <\""_s;
+    QTest::newRow("empty tag is text") << u"a<>b"_s << false << u"\"a<>b\""_s;
+    QTest::newRow("less than or equal")
+        << u"Tarif paling tinggi &lt;= 10%"_s << false << u"\"Tarif paling tinggi <= 10%\""_s;
+    QTest::newRow("less than and greater than")
+        << u"penghasilan &lt; Rp4.500.000,00 per bulan dan masa kerja &gt; 12 bulan"_s << false
+        << u"\"penghasilan < Rp4.500.000,00 per bulan dan masa kerja > 12 bulan\""_s;
+    QTest::newRow("less than before a tag")
+        << u"a <3 <b>b</b>"_s << false << u"\"a <3 \" \"b\"/b"_s;
+    QTest::newRow("unclosed tag is dropped") << u"a <b c"_s << false << u"\"a \" \"b c\""_s;
     QTest::newRow("unknown tags") << u"<table><tr><td>x</td></tr></table>"_s << false << u"\"x\""_s;
     QTest::newRow("entity-encoded markup takes effect")
         << u"&lt;b&gt;tebal&lt;/b&gt; &amp;amp;"_s << false << u"\"tebal\"/b \" &\""_s;
