@@ -105,13 +105,8 @@ Pieces takeLeadingMarker(Pieces& content) {
 }
 
 QString listMarker(const QString& kind, int counter) {
-    if (kind == u"a") {
-        const char32_t code = char32_t(96 + counter);
-        const bool valid = code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        return QString::fromUcs4(valid ? &code : U"\uFFFD", 1) + u'.';
-    }
-    if (kind == u"1")
-        return QString::number(counter) + u'.';
+    if (kind == u"a" || kind == u"1")
+        return HtmlHelper::counterMarker(counter, kind == u"a");
     return QStringLiteral("\u2022");
 }
 

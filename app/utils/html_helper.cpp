@@ -441,16 +441,6 @@ QString unwrapContentSpans(QString html) {
     return html;
 }
 
-// The marker of the counter-th item of a list without markers: "a".."z", then "aa", "bb", ...
-// in a lettered list, the counter's digits otherwise.
-QString counterMarker(int counter, bool lettered) {
-    if (!lettered)
-        return QString::number(counter) + u'.';
-    const int letter = (counter - 1) % 26;
-    const int times = (counter - 1) / 26 + 1;
-    return QString(times, QChar(u'a' + letter)) + u'.';
-}
-
 QString listItem(QStringView cssClass, const QString& marker, const QString& content) {
     return u"<li class='"_s + cssClass.toString() + u"'><span class='li-marker'>"_s + marker +
            u"</span><span class='li-content'>"_s + HtmlHelper::formatExplanationLiContent(content) +
@@ -475,7 +465,7 @@ QString rewriteOrderedLists(const QString& html) {
             const QRegularExpressionMatch own = itemPattern().match(content);
             if (own.hasMatch())
                 return listItem(u"explanation-li", own.captured(1), ecmaTrim(own.captured(2)));
-            const QString marker = counterMarker(counter++, lettered);
+            const QString marker = HtmlHelper::counterMarker(counter++, lettered);
             return listItem(lettered ? u"explanation-li-alpha" : u"explanation-li", marker,
                             content);
         });
@@ -538,6 +528,14 @@ QString HtmlHelper::decode(const QString& text) {
         current = std::move(next);
     }
     return current;
+}
+
+QString HtmlHelper::counterMarker(int counter, bool lettered) {
+    if (!lettered)
+        return QString::number(counter) + u'.';
+    const int letter = (counter - 1) % 26;
+    const int times = (counter - 1) / 26 + 1;
+    return QString(times, QChar(u'a' + letter)) + u'.';
 }
 
 QString HtmlHelper::singlePassDecode(const QString& text) {

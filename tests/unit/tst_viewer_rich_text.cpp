@@ -310,16 +310,26 @@ void TestViewerRichText::deepNestingIsCapped() {
 }
 
 void TestViewerRichText::manyOpenListsStayFinite() {
-    // Thousands of open lettered lists: paddings grow, letters past the last code point do not
-    // make invalid text.
+    // Thousands of items in a lettered list: past "z." the letters double ("aa.", "bb.", as the
+    // explanations count), and no marker is invalid text; one of nine letters or more leads its
+    // item's text.
     QString html = u"<ol type='a'>"_s;
     for (int i = 0; i < 3000; ++i)
         html += u"<li>x</li>"_s;
     const Pieces pieces = rich_text::parseHtmlToTextSpans(html);
     QCOMPARE(pieces.size(), std::size_t(3000));
     QCOMPARE(pieces[25].marker[0].text, u"z."_s);
-    for (const Piece& p : pieces)
-        QVERIFY(p.marker[0].text.isValidUtf16());
+    QCOMPARE(pieces[26].marker[0].text, u"aa."_s);
+    QCOMPARE(pieces[27].marker[0].text, u"bb."_s);
+    QCOMPARE(pieces[51].marker[0].text, u"zz."_s);
+    QCOMPARE(pieces[52].marker[0].text, u"aaa."_s);
+    QVERIFY(pieces[2999].marker.empty());
+    QCOMPARE(pieces[2999].content[0].text, QString(116, u'j') + u'.');
+    for (const Piece& p : pieces) {
+        for (const Piece& m : p.marker)
+            QVERIFY(m.text.isValidUtf16());
+        QVERIFY(p.content[0].text.isValidUtf16());
+    }
 }
 
 void TestViewerRichText::linkTargets_data() {
