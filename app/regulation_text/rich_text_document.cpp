@@ -585,6 +585,59 @@ void DocumentBuild::build(QTextDocument& doc, const Pieces& pieces, const Layout
     doc.setDefaultTextOption(option);
     doc.addResource(QTextDocument::ImageResource, placeholderUrl(), QVariant(QImage()));
     Builder(doc, options, *this).build(pieces);
+    keepLinesUnspread(doc, std::max(1.0, options.width));
+}
+
+// Qt justifies a line of one word by spreading its letters ("R u m u s :"), and justifies a line
+// that ends where a formula too wide for it wraps to the next line. Such lines end in a line
+// separator instead, which Qt never justifies: the breaks stay where they are. That takes the
+// document laid out at its width, and a second edit when any line needs it.
+void DocumentBuild::keepLinesUnspread(QTextDocument& doc, double width) {
+    std::vector<int> formulas;
+    for (const Placeholder& p : placeholders_)
+        if (p.overlay.kind == Overlay::Kind::Formula)
+            formulas.push_back(p.overlay.position);
+    std::sort(formulas.begin(), formulas.end());
+    const auto isFormula = [&](int position) {
+        return std::binary_search(formulas.begin(), formulas.end(), position);
+    };
+
+    doc.setTextWidth(width);
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    std::vector<int> ends; // document positions where a separator goes
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!(block.blockFormat().alignment() & Qt::AlignJustify))
+            continue;
+        (void)layout->blockBoundingRect(block);
+        const QTextLayout* lines = block.layout();
+        const QString text = block.text();
+        for (int i = 0; lines && i + 1 < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const int next = lines->lineAt(i + 1).textStart();
+            if (next <= 0 || next > text.size() || text[next - 1] == QChar::LineSeparator)
+                continue;
+            const QStringView own = QStringView(text).mid(line.textStart(), line.textLength());
+            // A word broken between its letters fills its line anyway.
+            const bool oneWord = text[next - 1] == u' ' && !own.trimmed().contains(u' ');
+            if (oneWord || isFormula(block.position() + next))
+                ends.push_back(block.position() + next);
+        }
+    }
+    if (ends.empty())
+        return;
+
+    QTextCharFormat separator;
+    separator.setFont(fontFor(style_, {}), QTextCharFormat::FontPropertiesAll);
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    for (auto at = ends.rbegin(); at != ends.rend(); ++at) {
+        cursor.setPosition(*at);
+        cursor.insertText(QString(QChar::LineSeparator), separator);
+        for (Placeholder& p : placeholders_)
+            if (p.overlay.position >= *at)
+                ++p.overlay.position;
+    }
+    cursor.endEditBlock();
 }
 
 std::vector<Overlay> DocumentBuild::overlays(QTextDocument& doc) const {

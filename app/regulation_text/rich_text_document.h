@@ -71,7 +71,8 @@ struct Overlay {
 // measured again after the document is laid out anew (another text width).
 class DocumentBuild {
 public:
-    // Replaces the whole content of doc in one edit block (one change notification).
+    // Replaces the whole content of doc in one edit block (one change notification; a second
+    // when some lines must be kept from being justified) and lays it out at the options' width.
     void build(QTextDocument& doc, const Pieces& pieces, const LayoutOptions& options);
     // Where the placeholders are in the document as it is laid out now.
     std::vector<Overlay> overlays(QTextDocument& doc) const;
@@ -85,6 +86,7 @@ public:
 
 private:
     friend class Builder;
+    void keepLinesUnspread(QTextDocument& doc, double width);
     std::vector<Placeholder> placeholders_;
     TextStyle style_;
 };

@@ -105,6 +105,9 @@ private slots:
     void leadingBlockLeavesNoEmptyLine();
     void rebuildReplacesTheContent();
     void deeplyNestedBlocksStayInside();
+    void linesBeforeAWrappedFormulaAreNotSpread_data();
+    void linesBeforeAWrappedFormulaAreNotSpread();
+    void justifiedBetweenWords();
     void foundInputsStayInside_data();
     void foundInputsStayInside();
 };
@@ -405,6 +408,46 @@ void TestViewerTextDocument::deeplyNestedBlocksStayInside() {
     // The text stays (a word wider than the little room left breaks between its letters).
     QVERIFY(b->doc->toPlainText().remove(QChar(0x200B)).contains(u"dalam"_s));
     checkLinesInside(*b->doc, 300);
+}
+
+void TestViewerTextDocument::linesBeforeAWrappedFormulaAreNotSpread_data() {
+    // The formula is wider than what is left of the line, so it wraps; the line before it keeps
+    // its natural spacing.
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("words");
+    const QString formula = u"`UM_(t+1) = UM_(t) + (Max(PE_(t), Inflasi_(t)) xx UM_(t))`"_s;
+    QTest::newRow("one word") << u"Rumus: "_s + formula << u"Rumus:"_s;
+    QTest::newRow("one word after a marker")
+        << u"<p>a. Rumus: "_s + formula + u"</p>"_s << u"Rumus:"_s;
+    QTest::newRow("words") << u"nilai upah minimum: "_s + formula + u" berlaku"_s
+                           << u"nilai upah minimum:"_s;
+}
+
+void TestViewerTextDocument::linesBeforeAWrappedFormulaAreNotSpread() {
+    QFETCH(QString, html);
+    QFETCH(QString, words);
+    auto b = draw(html, options(300));
+    const QString text = b->doc->toPlainText();
+    const int start = int(text.indexOf(words));
+    QVERIFY(start >= 0);
+    QCOMPARE(b->overlays.size(), std::size_t(1));
+    const QFont font = rich_text::fontFor(options(300).style, {});
+    const double natural = QFontMetricsF(font).horizontalAdvance(words);
+    const double drawn = xAt(*b->doc, start + int(words.size())) - xAt(*b->doc, start);
+    QVERIFY2(std::abs(drawn - natural) < 1, qPrintable(u"%1 vs %2"_s.arg(drawn).arg(natural)));
+    // The formula starts the next line.
+    QVERIFY(b->overlays[0].rect.top() > lineAt(*b->doc, start).bottom - 1);
+}
+
+void TestViewerTextDocument::justifiedBetweenWords() {
+    // A paragraph of several lines is still justified: its first line reaches the right edge.
+    auto b = draw(u"menjamin keautentikan dan keutuhan data elektronik yang dikirim melalui "
+                  u"sistem elektronik milik penyelenggara"_s,
+                  options(300));
+    const QTextLine first = b->doc->begin().layout()->lineAt(0);
+    QVERIFY(b->doc->begin().layout()->lineCount() > 1);
+    QCOMPARE(b->doc->toPlainText().count(QChar::LineSeparator), 0);
+    QVERIFY(first.cursorToX(first.textStart() + first.textLength()) > 299);
 }
 
 void TestViewerTextDocument::foundInputsStayInside_data() {
