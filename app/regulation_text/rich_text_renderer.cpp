@@ -159,16 +159,106 @@ private:
 
     bool atEnd() const { return cursor_ >= qsizetype(chunks_.size()); }
 
-    // One nesting level. closeTag is empty for the outermost level, else "</div>" or "</p>".
-    Pieces parseTokens(QStringView closeTag, bool boldParent, bool italicParent) {
-        Pieces out;
-        bool bold = boldParent;
-        bool italic = italicParent;
+    // What the inline tags of one level (or one item) have switched on so far.
+    struct Inline {
+        bool bold = false;
+        bool italic = false;
         bool underline = false;
         bool superscript = false;
         bool subscript = false;
         bool inLink = false;
         QString linkTarget;
+        bool rowOpen = false;  // a table row has started
+        bool cellOpen = false; // a cell of the current row has started
+
+        RunStyle style() const { return {bold || inLink, italic, underline || inLink, inLink}; }
+    };
+
+    // Whether the tag (in lower case) opens an element of the name.
+    static bool opens(QStringView lower, QStringView name) {
+        if (!lower.startsWith(u'<') || !lower.mid(1).startsWith(name))
+            return false;
+        const QChar next = lower.size() > name.size() + 1 ? lower[name.size() + 1] : QChar();
+        return next == u'>' || next == u'/' || next.isSpace();
+    }
+
+    // Text at a level or in an item: a link's text, a script, or text with formulas.
+    static void appendText(Pieces& out, const QString& text, const Inline& in) {
+        const RunStyle style = in.style();
+        if (in.inLink && !in.linkTarget.isEmpty()) {
+            out.push_back(Piece::run(text, style, in.linkTarget));
+        } else if (in.superscript || in.subscript) {
+            Piece p;
+            p.kind = in.superscript ? Piece::Kind::Superscript : Piece::Kind::Subscript;
+            p.text = text;
+            p.style = style;
+            out.push_back(std::move(p));
+        } else {
+            appendTextWithFormulas(out, text, style);
+        }
+    }
+
+    // The tags that shape text within a paragraph: the styles, scripts, links, line breaks and
+    // the rows and cells of a table (a row starts a new line, a cell is kept apart from the one
+    // before by a blank). Bold and italic closed return to the level's own. False when the tag
+    // is none of them.
+    static bool inlineTag(const QString& tag, const QString& lower, Inline& in, bool levelBold,
+                          bool levelItalic, Pieces& out) {
+        if (lower == u"<b>" || lower == u"<strong>") {
+            in.bold = true;
+        } else if (lower == u"</b>" || lower == u"</strong>") {
+            in.bold = levelBold;
+        } else if (lower == u"<i>" || lower == u"<em>") {
+            in.italic = true;
+        } else if (lower == u"</i>" || lower == u"</em>") {
+            in.italic = levelItalic;
+        } else if (lower == u"<u>") {
+            in.underline = true;
+        } else if (lower == u"</u>") {
+            in.underline = false;
+        } else if (lower == u"<sup>") {
+            in.superscript = true;
+        } else if (lower == u"</sup>") {
+            in.superscript = false;
+        } else if (lower == u"<sub>") {
+            in.subscript = true;
+        } else if (lower == u"</sub>") {
+            in.subscript = false;
+        } else if (lower.startsWith(u"<a")) {
+            const QRegularExpressionMatch m = hrefPattern().match(tag);
+            if (m.hasMatch()) {
+                in.linkTarget = m.captured(1);
+                in.inLink = true;
+            }
+        } else if (lower == u"</a>") {
+            in.inLink = false;
+            in.linkTarget.clear();
+        } else if (lower == u"<br>" || lower == u"<br />" || lower == u"<br/>") {
+            out.push_back(Piece::lineBreak());
+        } else if (opens(lower, u"table")) {
+            in.rowOpen = false;
+            in.cellOpen = false;
+        } else if (opens(lower, u"tr")) {
+            if (in.rowOpen)
+                out.push_back(Piece::lineBreak());
+            in.rowOpen = true;
+            in.cellOpen = false;
+        } else if (opens(lower, u"td") || opens(lower, u"th")) {
+            if (in.cellOpen)
+                out.push_back(Piece::run(QStringLiteral(" ")));
+            in.cellOpen = true;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // One nesting level. closeTag is empty for the outermost level, else "</div>" or "</p>".
+    Pieces parseTokens(QStringView closeTag, bool boldParent, bool italicParent) {
+        Pieces out;
+        Inline in;
+        in.bold = boldParent;
+        in.italic = italicParent;
         // Divisions and paragraphs deeper than maxBlockDepth are read as part of this level;
         // their close tags are counted off here instead of ending it.
         int flattened = 0;
@@ -177,19 +267,7 @@ private:
             const auto [chunk, isTag] = chunks_[std::size_t(cursor_)];
             ++cursor_;
             if (!isTag) {
-                const QString text = HtmlHelper::decode(chunk.toString());
-                RunStyle style{bold || inLink, italic, underline || inLink, inLink};
-                if (inLink && !linkTarget.isEmpty()) {
-                    out.push_back(Piece::run(text, style, linkTarget));
-                } else if (superscript || subscript) {
-                    Piece p;
-                    p.kind = superscript ? Piece::Kind::Superscript : Piece::Kind::Subscript;
-                    p.text = text;
-                    p.style = style;
-                    out.push_back(std::move(p));
-                } else {
-                    appendTextWithFormulas(out, text, style);
-                }
+                appendText(out, HtmlHelper::decode(chunk.toString()), in);
                 continue;
             }
 
@@ -210,12 +288,12 @@ private:
             } else if (lower.startsWith(u"<li") ||
                        (lower.startsWith(u"<div") &&
                         containsAny(lower, {u"li-sub-row", u"explanation-sub-row"}))) {
-                out.push_back(itemBlock(lower, bold, italic));
+                out.push_back(itemBlock(lower, in.bold, in.italic));
             } else if (lower.startsWith(u"<div")) {
                 if (depth_ >= maxBlockDepth)
                     ++flattened;
                 else
-                    divisionBlock(out, tag, lower, bold, italic);
+                    divisionBlock(out, tag, lower, in.bold, in.italic);
             } else if (lower == u"</div>" || lower == u"</p>") {
                 if (flattened > 0)
                     --flattened;
@@ -225,43 +303,14 @@ private:
                 if (depth_ >= maxBlockDepth)
                     ++flattened;
                 else
-                    out.push_back(paragraphBlock(lower, bold, italic));
+                    out.push_back(paragraphBlock(lower, in.bold, in.italic));
             } else if (lower.startsWith(u"<span")) {
                 if (containsAny(lower, {u"li-marker", u"li-sub-marker", u"sub-marker"}))
-                    bold = true;
+                    in.bold = true;
             } else if (lower == u"</span>") {
-                bold = boldParent;
-            } else if (lower == u"<b>" || lower == u"<strong>") {
-                bold = true;
-            } else if (lower == u"</b>" || lower == u"</strong>") {
-                bold = boldParent;
-            } else if (lower == u"<i>" || lower == u"<em>") {
-                italic = true;
-            } else if (lower == u"</i>" || lower == u"</em>") {
-                italic = italicParent;
-            } else if (lower == u"<u>") {
-                underline = true;
-            } else if (lower == u"</u>") {
-                underline = false;
-            } else if (lower == u"<sup>") {
-                superscript = true;
-            } else if (lower == u"</sup>") {
-                superscript = false;
-            } else if (lower == u"<sub>") {
-                subscript = true;
-            } else if (lower == u"</sub>") {
-                subscript = false;
-            } else if (lower.startsWith(u"<a")) {
-                const QRegularExpressionMatch m = hrefPattern().match(tag);
-                if (m.hasMatch()) {
-                    linkTarget = m.captured(1);
-                    inLink = true;
-                }
-            } else if (lower == u"</a>") {
-                inLink = false;
-                linkTarget.clear();
-            } else if (lower == u"<br>" || lower == u"<br />" || lower == u"<br/>") {
-                out.push_back(Piece::lineBreak());
+                in.bold = boldParent;
+            } else {
+                inlineTag(tag, lower, in, boldParent, italicParent, out);
             }
             // Anything else ("</li>" outside an item included) is ignored.
         }
@@ -294,7 +343,8 @@ private:
     }
 
     // A list item ("<li") or a sub-row ("<div" with "li-sub-row" or "explanation-sub-row"). Its
-    // text is only bold, italic or underlined: no links, scripts, formulas or line breaks.
+    // text has the inline rendering of a paragraph's: styles, scripts, formulas, links, line
+    // breaks and table cells.
     Piece itemBlock(const QString& lower, bool levelBold, bool levelItalic) {
         const bool isLi = lower.startsWith(u"<li");
         const std::size_t openLists = kinds_.size();
@@ -330,9 +380,10 @@ private:
 
         Pieces marker;
         Pieces content;
-        bool bold = levelBold;
-        bool italic = levelItalic;
-        bool underline = false;
+        // The item's text is drawn as a paragraph's is; its marker part is plain bold text.
+        Inline in;
+        in.bold = levelBold;
+        in.italic = levelItalic;
         bool markerPart = false;
         int depth = 1;
         const QStringView ownOpen = isLi ? QStringView(u"<li") : QStringView(u"<div");
@@ -341,48 +392,42 @@ private:
             const auto [chunk, isTag] = chunks_[std::size_t(cursor_)];
             if (!isTag) {
                 ++cursor_;
-                RunStyle style{bold || markerPart, italic, underline, false};
-                (markerPart ? marker : content)
-                    .push_back(Piece::run(HtmlHelper::decode(chunk.toString()), style));
+                const QString text = HtmlHelper::decode(chunk.toString());
+                if (markerPart)
+                    marker.push_back(
+                        Piece::run(text, RunStyle{true, in.italic, in.underline, false}));
+                else
+                    appendText(content, text, in);
                 continue;
             }
-            const QString tag = chunk.toString().toLower();
+            const QString tag = chunk.toString();
+            const QString lower = tag.toLower();
             // The next item, sub-row or indented paragraph starts: left for the level.
-            if (tag.startsWith(u"<li") ||
-                (tag.startsWith(u"<div") &&
-                 containsAny(tag, {u"li-sub-row", u"explanation-sub-row", u"li-paragraph"})))
+            if (lower.startsWith(u"<li") ||
+                (lower.startsWith(u"<div") &&
+                 containsAny(lower, {u"li-sub-row", u"explanation-sub-row", u"li-paragraph"})))
                 break;
             // A list that opens or closes inside the item is the level's too, so a nested list
             // gets its own numbering and the outer list keeps counting after it.
-            if (tag.startsWith(u"<ol") || tag.startsWith(u"<ul") || tag == u"</ol>" ||
-                tag == u"</ul>")
+            if (lower.startsWith(u"<ol") || lower.startsWith(u"<ul") || lower == u"</ol>" ||
+                lower == u"</ul>")
                 break;
             ++cursor_;
-            if (tag.startsWith(ownOpen)) {
+            if (lower.startsWith(ownOpen)) {
                 ++depth;
-            } else if (tag == ownClose) {
+            } else if (lower == ownClose) {
                 if (depth == 1)
                     break;
                 --depth;
             }
-            if (containsAny(tag, {u"li-marker", u"li-sub-marker", u"sub-marker"}))
+            if (containsAny(lower, {u"li-marker", u"li-sub-marker", u"sub-marker"}))
                 markerPart = true;
-            else if (containsAny(tag, {u"li-content", u"li-sub-content", u"sub-content"}))
+            else if (containsAny(lower, {u"li-content", u"li-sub-content", u"sub-content"}))
                 markerPart = false;
-            else if (tag == u"</span>")
+            else if (lower == u"</span>")
                 markerPart = false;
-            if (tag == u"<b>" || tag == u"<strong>")
-                bold = true;
-            else if (tag == u"</b>" || tag == u"</strong>")
-                bold = levelBold;
-            else if (tag == u"<i>" || tag == u"<em>")
-                italic = true;
-            else if (tag == u"</i>" || tag == u"</em>")
-                italic = levelItalic;
-            else if (tag == u"<u>")
-                underline = true;
-            else if (tag == u"</u>")
-                underline = false;
+            else
+                inlineTag(tag, lower, in, levelBold, levelItalic, markerPart ? marker : content);
         }
 
         if (marker.empty()) {

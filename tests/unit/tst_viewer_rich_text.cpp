@@ -149,9 +149,28 @@ void TestViewerRichText::pieces_data() {
     QTest::newRow("explanation-sub-row, margin that does not parse")
         << u"<div class='explanation-sub-row' style='margin-left: 1.2.3em'>x</div>"_s << false
         << u"[p32 b6]{\"x\"}"_s;
-    QTest::newRow("an item has no links, scripts or formulas")
-        << u"<li><a href='?id=42'>Pasal `x`</a><sup>2</sup><br></li>"_s << false
-        << u"[p16 m28 b6]{\"1.\"/b}{\"Pasal `x`\" \"2\"}"_s;
+    // An item's text is drawn as a paragraph's.
+    QTest::newRow("an item has links, scripts and line breaks")
+        << u"<li><a href='?id=42'>Pasal 4</a><sup>2</sup><br></li>"_s << false
+        << u"[p16 m28 b6]{\"1.\"/b}{\"Pasal 4\"/b/u/link->?id=42 ^\"2\" \"\\n\"/plain}"_s;
+    QTest::newRow("square metres in an item")
+        << u"<ol><li>luas 36 m<sup>2</sup>;</li></ol>"_s << false
+        << u"[p16 m28 b6]{\"1.\"/b}{\"luas 36 m\" ^\"2\" \";\"}"_s;
+    QTest::newRow("formula in an item")
+        << u"<li>nilai `a/b` tetap</li>"_s << false
+        << u"[p16 m28 b6]{\"1.\"/b}{\"nilai \" $\"a/b\" \" tetap\"}"_s;
+    QTest::newRow("subscript in a sub-row")
+        << u"<div class='li-sub-row'><span class='li-sub-marker'>a.</span>"
+           u"<span class='li-sub-content'>H<sub>2</sub>O</span></div>"_s
+        << false << u"[p24 m28 b6]{\"a.\"/b}{\"H\" _\"2\" \"O\"}"_s;
+    // Table cells are kept apart: a blank between cells, a new line per row.
+    QTest::newRow("table cells")
+        << u"<table><tr><th>Golongan</th><th>Tarif</th></tr><tr><td>A</td><td>Rp10.000</td>"
+           u"</tr></table>"_s
+        << false << u"\"Golongan\" \" \" \"Tarif\" \"\\n\"/plain \"A\" \" \" \"Rp10.000\""_s;
+    QTest::newRow("table in an item")
+        << u"<li><table><tr><td>A</td><td>Rp10.000</td></tr></table></li>"_s << false
+        << u"[p16 m28 b6]{\"1.\"/b}{\"A\" \" \" \"Rp10.000\"}"_s;
     QTest::newRow("bold inside an item restores the item's start")
         << u"<b><li>a <b>b</b> c</li></b>"_s << false
         << u"[p16 m28 b6]{\"1.\"/b}{\"a \"/b \"b\"/b \" c\"/b}"_s;

@@ -155,6 +155,10 @@ void TestViewerTextDocument::blocksNeverWiderThanTheirParagraph_data() {
     QTest::newRow("right-to-left letters after a marker")
         << u"<ol><li>\u068Cxoo \u0627\u0644\u0639\u0631\u0628\u064A\u0629 teks</li></ol>"_s << 600.0
         << 16.0;
+    QTest::newRow("table in a list item")
+        << u"<ol><li><table><tr><td>Golongan</td><td>Tarif paling tinggi per bulan</td></tr>"
+           u"<tr><td>A</td><td>Rp10.000</td></tr></table></li></ol>"_s
+        << 160.0 << 16.0;
     QTest::newRow("wide marker in large letters")
         << u"<p>(12) menjamin keautentikan dan keutuhan</p>"_s << 200.0 << 30.0;
 }
