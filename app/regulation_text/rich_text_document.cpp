@@ -333,17 +333,9 @@ private:
         const RunStyle flags = piece.style;
         tex::Font font{o_.style.family, double(baseFont_.pixelSize()), o_.style.bold || flags.bold,
                        o_.style.italic || flags.italic};
-        tex::Metrics metrics = tex::measure(piece.tex, font);
-        if (metrics.ok && metrics.width + 4 > available) {
-            // Wider than its paragraph: set smaller (down to 6 pixels), and what still does not
-            // fit is cut at the paragraph's edge.
-            const double size = std::max(
-                6.0, std::floor(font.pixelSize * (available - 4) / std::max(1.0, metrics.width)));
-            if (size < font.pixelSize) {
-                font.pixelSize = size;
-                metrics = tex::measure(piece.tex, font);
-            }
-        }
+        // Always at the text's size: a formula wider than its paragraph takes the paragraph's
+        // width and scrolls sideways within it.
+        const tex::Metrics metrics = tex::measure(piece.tex, font);
         if (!metrics.ok) {
             QTextCharFormat format = charFormat(flags, {});
             format.setForeground(o_.errorColor);
@@ -369,6 +361,7 @@ private:
         overlay.style.italic = font.italic;
         overlay.pixelSize = font.pixelSize;
         // The formula with 2 of room left and right and 4 above and below.
+        overlay.contentWidth = metrics.width + 4;
         const double width = std::min(metrics.width + 4, std::max(1.0, std::floor(available) - 1));
         const double height = metrics.height() + 8;
         overlay.rect = QRectF(0, 0, width, height);

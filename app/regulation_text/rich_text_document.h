@@ -61,8 +61,11 @@ struct Overlay {
     QString tex;          // Formula
     RunStyle style;       // Formula, Superscript, Subscript (base style added)
     double pixelSize = 0; // Formula, Superscript, Subscript
-    int boxId = -1;       // Box: InlineBox::id
-    int position = 0;     // the placeholder's position in the document
+    // Formula: the width it takes whole at the text's size; one wider than rect scrolls
+    // sideways within rect.
+    double contentWidth = 0;
+    int boxId = -1;   // Box: InlineBox::id
+    int position = 0; // the placeholder's position in the document
 
     bool operator==(const Overlay&) const = default;
 };

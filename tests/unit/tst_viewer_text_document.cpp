@@ -325,12 +325,23 @@ void TestViewerTextDocument::overlaysInsideBlocks() {
 
 void TestViewerTextDocument::wideFormulaFitsItsParagraph() {
     const QString formula = u"`UM_(t+1) = UM_(t) + (Max(PE_(t), Inflasi_(t)) xx UM_(t))`"_s;
+    // At the text's size however narrow the paragraph (at 600 and font 20 too): the formula
+    // takes the paragraph's width and scrolls sideways through the rest.
     auto wide = draw(formula, options(700));
     auto narrow = draw(formula, options(160));
     QCOMPARE(narrow->overlays.size(), std::size_t(1));
-    QVERIFY(narrow->overlays[0].pixelSize < wide->overlays[0].pixelSize);
+    QCOMPARE(narrow->overlays[0].pixelSize, 14.0);
+    QCOMPARE(narrow->overlays[0].pixelSize, wide->overlays[0].pixelSize);
+    QCOMPARE(narrow->overlays[0].contentWidth, wide->overlays[0].contentWidth);
+    QVERIFY(narrow->overlays[0].contentWidth > 160);
     QVERIFY(narrow->overlays[0].rect.right() <= 160.01);
     QVERIFY(narrow->doc->size().width() <= 160.01);
+    QCOMPARE(wide->overlays[0].rect.width(), wide->overlays[0].contentWidth);
+    rich_text::LayoutOptions large = options(600);
+    large.style.pixelSize = 20;
+    auto wage = draw(formula, large);
+    QCOMPARE(wage->overlays[0].pixelSize, 20.0);
+    QVERIFY(wage->overlays[0].rect.height() > 20);
 }
 
 void TestViewerTextDocument::longScriptWrapsByWords() {
