@@ -167,15 +167,7 @@ public:
         return true;
     }
     bool on_key(json::string_view s, std::size_t, json::error_code&) {
-        if (patched()) {
-            text_.append(s.data(), s.size());
-            patch();
-            st.push_key(text_);
-            text_.clear();
-        } else {
-            st.push_key(s);
-        }
-        ++string_;
+        complete(s, [this](json::string_view text) { st.push_key(text); });
         return true;
     }
     bool on_string_part(json::string_view s, std::size_t, json::error_code&) {
@@ -183,15 +175,7 @@ public:
         return true;
     }
     bool on_string(json::string_view s, std::size_t, json::error_code&) {
-        if (patched()) {
-            text_.append(s.data(), s.size());
-            patch();
-            st.push_string(text_);
-            text_.clear();
-        } else {
-            st.push_string(s);
-        }
-        ++string_;
+        complete(s, [this](json::string_view text) { st.push_string(text); });
         return true;
     }
     bool on_number_part(json::string_view s, json::error_code&) {
@@ -241,6 +225,20 @@ private:
 
     bool patched() const {
         return lone && next_ < lone->size() && (*lone)[next_].string == string_;
+    }
+
+    // The last part of a key or a string: the whole text, its lone surrogates put back, goes to
+    // push.
+    template <class Push> void complete(json::string_view s, Push push) {
+        if (patched()) {
+            text_.append(s.data(), s.size());
+            patch();
+            push(text_);
+            text_.clear();
+        } else {
+            push(s);
+        }
+        ++string_;
     }
 
     void part(json::string_view s) {
