@@ -3,7 +3,7 @@
 #include "fuzz_common.h"
 #include "models/law.h"
 
-#include <boost/json/serialize.hpp>
+#include "utils/json_text.h"
 
 #include <string_view>
 
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const Law law =
             Law::fromJsonText(std::string_view(reinterpret_cast<const char*>(data), size));
-        (void)boost::json::serialize(law.toJson());
+        (void)json_text::serializeUtf8(*law.toJson());
     } catch (const LawFormatError&) {
     }
     return 0;

@@ -212,7 +212,7 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
                         QStringLiteral("Gagal memuat peraturan (Kode: %1)").arg(r.status));
                 co_return;
             }
-            boost::system::error_code ec;
+            json_text::ParseError ec;
             const boost::json::value body =
                 json_text::parse(std::string_view(r.body.constData(), r.body.size()), ec);
             if (ec)

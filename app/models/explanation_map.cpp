@@ -244,9 +244,7 @@ ExplanationMap buildDynamicPenjelasanPasal(const QList<LawNode>& tree,
 
         QString html = renderExplanationNode(node, 1, true);
         if (html.isEmpty()) {
-            const QByteArray key = label.toUtf8();
-            const boost::json::value* raw = rawMap.if_contains(
-                boost::json::string_view(key.constData(), std::size_t(key.size())));
+            const boost::json::value* raw = rawMap.if_contains(json_text::toJson(label));
             if (!raw || raw->is_null())
                 continue;
             const QString text = raw->is_string() ? json_text::toQString(raw->get_string())

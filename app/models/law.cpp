@@ -5,7 +5,6 @@
 #include "utils/json_text.h"
 
 #include <boost/json/monotonic_resource.hpp>
-#include <boost/json/parse.hpp>
 
 #include <string>
 #include <utility>
@@ -433,9 +432,11 @@ LawNode LawNode::fromJson(const json::value& json) {
     return fromJson(requireObject(json));
 }
 
-json::object LawNode::toJson() const {
-    // Children first, with an explicit stack; each node's object is completed once its children
-    // array is.
+namespace {
+
+// A node's object with its subtree, children first with an explicit stack: each node's object is
+// completed once its children array is.
+json::object nodeObject(const LawNode& root) {
     struct Frame {
         const LawNode* node;
         qsizetype next = 0;
@@ -463,7 +464,7 @@ json::object LawNode::toJson() const {
     };
 
     std::vector<Frame> stack;
-    stack.push_back({this, 0, {}});
+    stack.push_back({&root, 0, {}});
     while (true) {
         Frame& top = stack.back();
         if (top.next < top.node->children.size()) {
@@ -479,6 +480,12 @@ json::object LawNode::toJson() const {
             return done;
         stack.back().children.emplace_back(std::move(done));
     }
+}
+
+} // namespace
+
+json_text::DeepObject LawNode::toJson() const {
+    return json_text::DeepObject(nodeObject(*this));
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -607,17 +614,14 @@ Law Law::fromJsonText(std::string_view utf8) {
     // The document lives only while it is read: an arena makes parsing it cheaper, and every
     // value the Law keeps is copied out of it.
     json::monotonic_resource arena;
-    json::parse_options options;
-    options.max_depth = json_text::maxDepth;
-    boost::system::error_code ec;
-    const json::value document =
-        json::parse(json::string_view(utf8.data(), utf8.size()), ec, &arena, options);
-    if (ec)
-        throw LawFormatError("Invalid regulation JSON: " + ec.message());
+    json_text::ParseError error;
+    const json::value document = json_text::parse(utf8, error, json::storage_ptr(&arena));
+    if (error)
+        throw LawFormatError("Invalid regulation JSON: " + error.message());
     return fromJson(document);
 }
 
-json::object Law::toJson() const {
+json_text::DeepObject Law::toJson() const {
     json::object o;
     o.reserve(46);
     o.emplace("id", toJsonString(id));
@@ -682,11 +686,11 @@ json::object Law::toJson() const {
         json::array a;
         a.reserve(std::size_t(list.size()));
         for (const LawNode& node : list)
-            a.emplace_back(node.toJson());
+            a.emplace_back(nodeObject(node));
         return a;
     };
     o.emplace("nodes_flat", nodes(nodesFlat));
     o.emplace("nodes_tree", nodes(nodesTree));
     o.emplace("updated_at", toJsonValue(updatedAt));
-    return o;
+    return json_text::DeepObject(std::move(o));
 }

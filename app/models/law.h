@@ -2,6 +2,7 @@
 
 #include "models/explanation_map.h"
 #include "utils/failure_text.h"
+#include "utils/json_text.h"
 
 #include <QList>
 #include <QString>
@@ -51,7 +52,8 @@ struct LinkedAmendment {
 // ("PASAL"), a paragraph ("AYAT") or an item ("SUB").
 //
 // Trees of any depth are safe: copying shares the children list, and destruction, fromJson,
-// toJson, operator== and the tree builders walk the tree without recursion.
+// toJson (and the destruction and json_text::serialize of its result), operator== and the tree
+// builders walk the tree without recursion.
 struct LawNode {
     QString id;                                 // "id"
     std::optional<QString> parentId;            // "parent_id", null when absent or null
@@ -84,8 +86,9 @@ struct LawNode {
     static LawNode fromJson(const boost::json::object& json);
     static LawNode fromJson(const boost::json::value& json); // must be an object
     // Keys "id", "parent_id", "type", "number", "title", "content", "explanation", "order",
-    // "linked_amendments", "children", "continuation_content", "continuation_amendments".
-    boost::json::object toJson() const;
+    // "linked_amendments", "children", "continuation_content", "continuation_amendments". The
+    // subtree is written and, with the result, destroyed without recursion.
+    json_text::DeepObject toJson() const;
 
     // All fields equal, children compared as whole trees.
     bool operator==(const LawNode& other) const;
@@ -186,11 +189,13 @@ struct Law {
     // Several threads may parse at once.
     static Law fromJson(const boost::json::object& json);
     static Law fromJson(const boost::json::value& json); // must be an object
-    // Parses UTF-8 JSON text (nesting limited to json_text::maxDepth) and reads it. Text that is
-    // not JSON, or not an object, throws LawFormatError too.
+    // Parses UTF-8 JSON text (json_text::parse: nesting limited to json_text::maxDepth) and reads
+    // it. Text that is not JSON (the message says where), or not an object, throws
+    // LawFormatError too.
     static Law fromJsonText(std::string_view utf8);
 
     // The regulation's keys in the service's order, values as held (decoded texts stay decoded);
-    // "penjelasan_pasal" is the computed map. Nothing in the system stores a regulation with it.
-    boost::json::object toJson() const;
+    // "penjelasan_pasal" is the computed map. Trees of any depth: see LawNode::toJson. Nothing in
+    // the system stores a regulation with it.
+    json_text::DeepObject toJson() const;
 };

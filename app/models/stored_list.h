@@ -53,7 +53,7 @@ template <SyncRecord R> QList<R> decode(const boost::json::value& value, const Q
 
 // Reads the stored form. Throws RecordFormatError.
 template <SyncRecord R> QList<R> decodeStored(const QString& text) {
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     const boost::json::value value = json_text::parse(text, ec);
     if (ec)
         throw RecordFormatError(QStringLiteral("the stored list is not valid JSON (") +

@@ -130,7 +130,7 @@ boost::json::object decrypt(const QByteArray& content, const QByteArray& key, co
     total += len;
     plain.truncate(total);
 
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     boost::json::value parsed =
         json_text::parse(std::string_view(plain.constData(), std::size_t(plain.size())), ec);
     wipe(plain);
@@ -143,7 +143,7 @@ boost::json::object decrypt(const QByteArray& content, const QByteArray& key, co
 }
 
 QByteArray encrypt(const boost::json::object& values, KeySource source, const QByteArray& key) {
-    std::string plain = boost::json::serialize(values);
+    std::string plain = json_text::serializeUtf8(values);
     if (plain.size() > std::size_t(maxContentSize) - headerSize - tagSize) {
         wipe(plain);
         throw SecureStoreError(QStringLiteral("The secure store cannot hold that much data."));

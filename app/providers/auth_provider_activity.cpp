@@ -20,7 +20,7 @@ const QString kPendingLogs = QStringLiteral("pending_logs");
 boost::json::array parseQueue(const std::optional<QString>& stored) {
     if (!stored)
         return {};
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     boost::json::value v = json_text::parse(*stored, ec);
     if (ec || !v.is_array())
         return {};

@@ -218,9 +218,10 @@ private:
     }
 
     // Blanks at the start of a line are left out, as in flowing text: they would push the line
-    // in (past the edge when a wide box follows), or stand alone on a line before a block.
+    // in (past the edge when a wide box follows), or stand alone on a line before a block. Text
+    // after a block that has ended starts a new paragraph, so a new line.
     QString withoutLeadingBlanks(const QString& text) const {
-        bool start = lineStarts_;
+        bool start = lineStarts_ || para_ == Para::Closed;
         QString out;
         out.reserve(text.size());
         for (QChar c : text) {
@@ -332,17 +333,9 @@ private:
         const RunStyle flags = piece.style;
         tex::Font font{o_.style.family, double(baseFont_.pixelSize()), o_.style.bold || flags.bold,
                        o_.style.italic || flags.italic};
-        tex::Metrics metrics = tex::measure(piece.tex, font);
-        if (metrics.ok && metrics.width + 4 > available) {
-            // Wider than its paragraph: set smaller (down to 6 pixels), and what still does not
-            // fit is cut at the paragraph's edge.
-            const double size = std::max(
-                6.0, std::floor(font.pixelSize * (available - 4) / std::max(1.0, metrics.width)));
-            if (size < font.pixelSize) {
-                font.pixelSize = size;
-                metrics = tex::measure(piece.tex, font);
-            }
-        }
+        // Always at the text's size: a formula wider than its paragraph takes the paragraph's
+        // width and scrolls sideways within it.
+        const tex::Metrics metrics = tex::measure(piece.tex, font);
         if (!metrics.ok) {
             QTextCharFormat format = charFormat(flags, {});
             format.setForeground(o_.errorColor);
@@ -368,6 +361,7 @@ private:
         overlay.style.italic = font.italic;
         overlay.pixelSize = font.pixelSize;
         // The formula with 2 of room left and right and 4 above and below.
+        overlay.contentWidth = metrics.width + 4;
         const double width = std::min(metrics.width + 4, std::max(1.0, std::floor(available) - 1));
         const double height = metrics.height() + 8;
         overlay.rect = QRectF(0, 0, width, height);
@@ -584,6 +578,59 @@ void DocumentBuild::build(QTextDocument& doc, const Pieces& pieces, const Layout
     doc.setDefaultTextOption(option);
     doc.addResource(QTextDocument::ImageResource, placeholderUrl(), QVariant(QImage()));
     Builder(doc, options, *this).build(pieces);
+    keepLinesUnspread(doc, std::max(1.0, options.width));
+}
+
+// Qt justifies a line of one word by spreading its letters ("R u m u s :"), and justifies a line
+// that ends where a formula too wide for it wraps to the next line. Such lines end in a line
+// separator instead, which Qt never justifies: the breaks stay where they are. That takes the
+// document laid out at its width, and a second edit when any line needs it.
+void DocumentBuild::keepLinesUnspread(QTextDocument& doc, double width) {
+    std::vector<int> formulas;
+    for (const Placeholder& p : placeholders_)
+        if (p.overlay.kind == Overlay::Kind::Formula)
+            formulas.push_back(p.overlay.position);
+    std::sort(formulas.begin(), formulas.end());
+    const auto isFormula = [&](int position) {
+        return std::binary_search(formulas.begin(), formulas.end(), position);
+    };
+
+    doc.setTextWidth(width);
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    std::vector<int> ends; // document positions where a separator goes
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!(block.blockFormat().alignment() & Qt::AlignJustify))
+            continue;
+        (void)layout->blockBoundingRect(block);
+        const QTextLayout* lines = block.layout();
+        const QString text = block.text();
+        for (int i = 0; lines && i + 1 < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const int next = lines->lineAt(i + 1).textStart();
+            if (next <= 0 || next > text.size() || text[next - 1] == QChar::LineSeparator)
+                continue;
+            const QStringView own = QStringView(text).mid(line.textStart(), line.textLength());
+            // A word broken between its letters fills its line anyway.
+            const bool oneWord = text[next - 1] == u' ' && !own.trimmed().contains(u' ');
+            if (oneWord || isFormula(block.position() + next))
+                ends.push_back(block.position() + next);
+        }
+    }
+    if (ends.empty())
+        return;
+
+    QTextCharFormat separator;
+    separator.setFont(fontFor(style_, {}), QTextCharFormat::FontPropertiesAll);
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    for (auto at = ends.rbegin(); at != ends.rend(); ++at) {
+        cursor.setPosition(*at);
+        cursor.insertText(QString(QChar::LineSeparator), separator);
+        for (Placeholder& p : placeholders_)
+            if (p.overlay.position >= *at)
+                ++p.overlay.position;
+    }
+    cursor.endEditBlock();
 }
 
 std::vector<Overlay> DocumentBuild::overlays(QTextDocument& doc) const {

@@ -61,8 +61,11 @@ struct Overlay {
     QString tex;          // Formula
     RunStyle style;       // Formula, Superscript, Subscript (base style added)
     double pixelSize = 0; // Formula, Superscript, Subscript
-    int boxId = -1;       // Box: InlineBox::id
-    int position = 0;     // the placeholder's position in the document
+    // Formula: the width it takes whole at the text's size; one wider than rect scrolls
+    // sideways within rect.
+    double contentWidth = 0;
+    int boxId = -1;   // Box: InlineBox::id
+    int position = 0; // the placeholder's position in the document
 
     bool operator==(const Overlay&) const = default;
 };
@@ -71,7 +74,8 @@ struct Overlay {
 // measured again after the document is laid out anew (another text width).
 class DocumentBuild {
 public:
-    // Replaces the whole content of doc in one edit block (one change notification).
+    // Replaces the whole content of doc in one edit block (one change notification; a second
+    // when some lines must be kept from being justified) and lays it out at the options' width.
     void build(QTextDocument& doc, const Pieces& pieces, const LayoutOptions& options);
     // Where the placeholders are in the document as it is laid out now.
     std::vector<Overlay> overlays(QTextDocument& doc) const;
@@ -85,6 +89,7 @@ public:
 
 private:
     friend class Builder;
+    void keepLinesUnspread(QTextDocument& doc, double width);
     std::vector<Placeholder> placeholders_;
     TextStyle style_;
 };

@@ -105,13 +105,8 @@ Pieces takeLeadingMarker(Pieces& content) {
 }
 
 QString listMarker(const QString& kind, int counter) {
-    if (kind == u"a") {
-        const char32_t code = char32_t(96 + counter);
-        const bool valid = code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        return QString::fromUcs4(valid ? &code : U"\uFFFD", 1) + u'.';
-    }
-    if (kind == u"1")
-        return QString::number(counter) + u'.';
+    if (kind == u"a" || kind == u"1")
+        return HtmlHelper::counterMarker(counter, kind == u"a");
     return QStringLiteral("\u2022");
 }
 
@@ -126,65 +121,153 @@ public:
     Pieces run() { return parseTokens({}, false, false); }
 
 private:
-    // "<[^>]+>|[^<]+", left to right: a tag runs from "<" to the next ">" with at least one
-    // character between them; a "<" that starts no tag is dropped.
+    // Left to right: a tag runs from a "<" that a letter, "/" or "!" follows to the next ">";
+    // any other "<" is text ("&lt;= 10%"), and one that opens a tag that never closes is
+    // dropped.
+    static bool startsTag(QStringView s, qsizetype i) {
+        if (i + 1 >= s.size())
+            return false;
+        const char16_t next = s[i + 1].unicode();
+        return (next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z') || next == u'/' ||
+               next == u'!';
+    }
+
     void cut() {
         const QStringView s(source_);
         const qsizetype n = s.size();
         qsizetype i = 0;
         while (i < n) {
-            if (s[i] == u'<') {
+            if (s[i] == u'<' && startsTag(s, i)) {
                 const qsizetype close = s.indexOf(u'>', i + 1);
-                if (close < 0 || close == i + 1) {
+                if (close < 0) {
                     ++i;
                     continue;
                 }
-                chunks_.push_back(s.mid(i, close - i + 1));
+                chunks_.push_back({s.mid(i, close - i + 1), true});
                 i = close + 1;
             } else {
-                qsizetype next = s.indexOf(u'<', i);
+                qsizetype next = s.indexOf(u'<', i + 1);
+                while (next >= 0 && !startsTag(s, next))
+                    next = s.indexOf(u'<', next + 1);
                 if (next < 0)
                     next = n;
-                chunks_.push_back(s.mid(i, next - i));
+                chunks_.push_back({s.mid(i, next - i), false});
                 i = next;
             }
         }
     }
 
     bool atEnd() const { return cursor_ >= qsizetype(chunks_.size()); }
-    static bool isText(QStringView chunk) { return !chunk.startsWith(u'<'); }
 
-    // One nesting level. closeTag is empty for the outermost level, else "</div>" or "</p>".
-    Pieces parseTokens(QStringView closeTag, bool boldParent, bool italicParent) {
-        Pieces out;
-        bool bold = boldParent;
-        bool italic = italicParent;
+    // What the inline tags of one level (or one item) have switched on so far.
+    struct Inline {
+        bool bold = false;
+        bool italic = false;
         bool underline = false;
         bool superscript = false;
         bool subscript = false;
         bool inLink = false;
         QString linkTarget;
+        bool rowOpen = false;  // a table row has started
+        bool cellOpen = false; // a cell of the current row has started
+
+        RunStyle style() const { return {bold || inLink, italic, underline || inLink, inLink}; }
+    };
+
+    // Whether the tag (in lower case) opens an element of the name.
+    static bool opens(QStringView lower, QStringView name) {
+        if (!lower.startsWith(u'<') || !lower.mid(1).startsWith(name))
+            return false;
+        const QChar next = lower.size() > name.size() + 1 ? lower[name.size() + 1] : QChar();
+        return next == u'>' || next == u'/' || next.isSpace();
+    }
+
+    // Text at a level or in an item: a link's text, a script, or text with formulas.
+    static void appendText(Pieces& out, const QString& text, const Inline& in) {
+        const RunStyle style = in.style();
+        if (in.inLink && !in.linkTarget.isEmpty()) {
+            out.push_back(Piece::run(text, style, in.linkTarget));
+        } else if (in.superscript || in.subscript) {
+            Piece p;
+            p.kind = in.superscript ? Piece::Kind::Superscript : Piece::Kind::Subscript;
+            p.text = text;
+            p.style = style;
+            out.push_back(std::move(p));
+        } else {
+            appendTextWithFormulas(out, text, style);
+        }
+    }
+
+    // The tags that shape text within a paragraph: the styles, scripts, links, line breaks and
+    // the rows and cells of a table (a row starts a new line, a cell is kept apart from the one
+    // before by a blank). Bold and italic closed return to the level's own. False when the tag
+    // is none of them.
+    static bool inlineTag(const QString& tag, const QString& lower, Inline& in, bool levelBold,
+                          bool levelItalic, Pieces& out) {
+        if (lower == u"<b>" || lower == u"<strong>") {
+            in.bold = true;
+        } else if (lower == u"</b>" || lower == u"</strong>") {
+            in.bold = levelBold;
+        } else if (lower == u"<i>" || lower == u"<em>") {
+            in.italic = true;
+        } else if (lower == u"</i>" || lower == u"</em>") {
+            in.italic = levelItalic;
+        } else if (lower == u"<u>") {
+            in.underline = true;
+        } else if (lower == u"</u>") {
+            in.underline = false;
+        } else if (lower == u"<sup>") {
+            in.superscript = true;
+        } else if (lower == u"</sup>") {
+            in.superscript = false;
+        } else if (lower == u"<sub>") {
+            in.subscript = true;
+        } else if (lower == u"</sub>") {
+            in.subscript = false;
+        } else if (lower.startsWith(u"<a")) {
+            const QRegularExpressionMatch m = hrefPattern().match(tag);
+            if (m.hasMatch()) {
+                in.linkTarget = m.captured(1);
+                in.inLink = true;
+            }
+        } else if (lower == u"</a>") {
+            in.inLink = false;
+            in.linkTarget.clear();
+        } else if (lower == u"<br>" || lower == u"<br />" || lower == u"<br/>") {
+            out.push_back(Piece::lineBreak());
+        } else if (opens(lower, u"table")) {
+            in.rowOpen = false;
+            in.cellOpen = false;
+        } else if (opens(lower, u"tr")) {
+            if (in.rowOpen)
+                out.push_back(Piece::lineBreak());
+            in.rowOpen = true;
+            in.cellOpen = false;
+        } else if (opens(lower, u"td") || opens(lower, u"th")) {
+            if (in.cellOpen)
+                out.push_back(Piece::run(QStringLiteral(" ")));
+            in.cellOpen = true;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // One nesting level. closeTag is empty for the outermost level, else "</div>" or "</p>".
+    Pieces parseTokens(QStringView closeTag, bool boldParent, bool italicParent) {
+        Pieces out;
+        Inline in;
+        in.bold = boldParent;
+        in.italic = italicParent;
         // Divisions and paragraphs deeper than maxBlockDepth are read as part of this level;
         // their close tags are counted off here instead of ending it.
         int flattened = 0;
 
         while (!atEnd()) {
-            const QStringView chunk = chunks_[std::size_t(cursor_)];
+            const auto [chunk, isTag] = chunks_[std::size_t(cursor_)];
             ++cursor_;
-            if (isText(chunk)) {
-                const QString text = HtmlHelper::decode(chunk.toString());
-                RunStyle style{bold || inLink, italic, underline || inLink, inLink};
-                if (inLink && !linkTarget.isEmpty()) {
-                    out.push_back(Piece::run(text, style, linkTarget));
-                } else if (superscript || subscript) {
-                    Piece p;
-                    p.kind = superscript ? Piece::Kind::Superscript : Piece::Kind::Subscript;
-                    p.text = text;
-                    p.style = style;
-                    out.push_back(std::move(p));
-                } else {
-                    appendTextWithFormulas(out, text, style);
-                }
+            if (!isTag) {
+                appendText(out, HtmlHelper::decode(chunk.toString()), in);
                 continue;
             }
 
@@ -205,12 +288,12 @@ private:
             } else if (lower.startsWith(u"<li") ||
                        (lower.startsWith(u"<div") &&
                         containsAny(lower, {u"li-sub-row", u"explanation-sub-row"}))) {
-                out.push_back(itemBlock(lower, bold, italic));
+                out.push_back(itemBlock(lower, in.bold, in.italic));
             } else if (lower.startsWith(u"<div")) {
                 if (depth_ >= maxBlockDepth)
                     ++flattened;
                 else
-                    divisionBlock(out, tag, lower, bold, italic);
+                    divisionBlock(out, tag, lower, in.bold, in.italic);
             } else if (lower == u"</div>" || lower == u"</p>") {
                 if (flattened > 0)
                     --flattened;
@@ -220,43 +303,14 @@ private:
                 if (depth_ >= maxBlockDepth)
                     ++flattened;
                 else
-                    out.push_back(paragraphBlock(lower, bold, italic));
+                    out.push_back(paragraphBlock(lower, in.bold, in.italic));
             } else if (lower.startsWith(u"<span")) {
                 if (containsAny(lower, {u"li-marker", u"li-sub-marker", u"sub-marker"}))
-                    bold = true;
+                    in.bold = true;
             } else if (lower == u"</span>") {
-                bold = boldParent;
-            } else if (lower == u"<b>" || lower == u"<strong>") {
-                bold = true;
-            } else if (lower == u"</b>" || lower == u"</strong>") {
-                bold = boldParent;
-            } else if (lower == u"<i>" || lower == u"<em>") {
-                italic = true;
-            } else if (lower == u"</i>" || lower == u"</em>") {
-                italic = italicParent;
-            } else if (lower == u"<u>") {
-                underline = true;
-            } else if (lower == u"</u>") {
-                underline = false;
-            } else if (lower == u"<sup>") {
-                superscript = true;
-            } else if (lower == u"</sup>") {
-                superscript = false;
-            } else if (lower == u"<sub>") {
-                subscript = true;
-            } else if (lower == u"</sub>") {
-                subscript = false;
-            } else if (lower.startsWith(u"<a")) {
-                const QRegularExpressionMatch m = hrefPattern().match(tag);
-                if (m.hasMatch()) {
-                    linkTarget = m.captured(1);
-                    inLink = true;
-                }
-            } else if (lower == u"</a>") {
-                inLink = false;
-                linkTarget.clear();
-            } else if (lower == u"<br>" || lower == u"<br />" || lower == u"<br/>") {
-                out.push_back(Piece::lineBreak());
+                in.bold = boldParent;
+            } else {
+                inlineTag(tag, lower, in, boldParent, italicParent, out);
             }
             // Anything else ("</li>" outside an item included) is ignored.
         }
@@ -289,7 +343,8 @@ private:
     }
 
     // A list item ("<li") or a sub-row ("<div" with "li-sub-row" or "explanation-sub-row"). Its
-    // text is only bold, italic or underlined: no links, scripts, formulas or line breaks.
+    // text has the inline rendering of a paragraph's: styles, scripts, formulas, links, line
+    // breaks and table cells.
     Piece itemBlock(const QString& lower, bool levelBold, bool levelItalic) {
         const bool isLi = lower.startsWith(u"<li");
         const std::size_t openLists = kinds_.size();
@@ -325,59 +380,54 @@ private:
 
         Pieces marker;
         Pieces content;
-        bool bold = levelBold;
-        bool italic = levelItalic;
-        bool underline = false;
+        // The item's text is drawn as a paragraph's is; its marker part is plain bold text.
+        Inline in;
+        in.bold = levelBold;
+        in.italic = levelItalic;
         bool markerPart = false;
         int depth = 1;
         const QStringView ownOpen = isLi ? QStringView(u"<li") : QStringView(u"<div");
         const QStringView ownClose = isLi ? QStringView(u"</li>") : QStringView(u"</div>");
         while (!atEnd()) {
-            const QStringView chunk = chunks_[std::size_t(cursor_)];
-            if (isText(chunk)) {
+            const auto [chunk, isTag] = chunks_[std::size_t(cursor_)];
+            if (!isTag) {
                 ++cursor_;
-                RunStyle style{bold || markerPart, italic, underline, false};
-                (markerPart ? marker : content)
-                    .push_back(Piece::run(HtmlHelper::decode(chunk.toString()), style));
+                const QString text = HtmlHelper::decode(chunk.toString());
+                if (markerPart)
+                    marker.push_back(
+                        Piece::run(text, RunStyle{true, in.italic, in.underline, false}));
+                else
+                    appendText(content, text, in);
                 continue;
             }
-            const QString tag = chunk.toString().toLower();
+            const QString tag = chunk.toString();
+            const QString lower = tag.toLower();
             // The next item, sub-row or indented paragraph starts: left for the level.
-            if (tag.startsWith(u"<li") ||
-                (tag.startsWith(u"<div") &&
-                 containsAny(tag, {u"li-sub-row", u"explanation-sub-row", u"li-paragraph"})))
+            if (lower.startsWith(u"<li") ||
+                (lower.startsWith(u"<div") &&
+                 containsAny(lower, {u"li-sub-row", u"explanation-sub-row", u"li-paragraph"})))
                 break;
             // A list that opens or closes inside the item is the level's too, so a nested list
             // gets its own numbering and the outer list keeps counting after it.
-            if (tag.startsWith(u"<ol") || tag.startsWith(u"<ul") || tag == u"</ol>" ||
-                tag == u"</ul>")
+            if (lower.startsWith(u"<ol") || lower.startsWith(u"<ul") || lower == u"</ol>" ||
+                lower == u"</ul>")
                 break;
             ++cursor_;
-            if (tag.startsWith(ownOpen)) {
+            if (lower.startsWith(ownOpen)) {
                 ++depth;
-            } else if (tag == ownClose) {
+            } else if (lower == ownClose) {
                 if (depth == 1)
                     break;
                 --depth;
             }
-            if (containsAny(tag, {u"li-marker", u"li-sub-marker", u"sub-marker"}))
+            if (containsAny(lower, {u"li-marker", u"li-sub-marker", u"sub-marker"}))
                 markerPart = true;
-            else if (containsAny(tag, {u"li-content", u"li-sub-content", u"sub-content"}))
+            else if (containsAny(lower, {u"li-content", u"li-sub-content", u"sub-content"}))
                 markerPart = false;
-            else if (tag == u"</span>")
+            else if (lower == u"</span>")
                 markerPart = false;
-            if (tag == u"<b>" || tag == u"<strong>")
-                bold = true;
-            else if (tag == u"</b>" || tag == u"</strong>")
-                bold = levelBold;
-            else if (tag == u"<i>" || tag == u"<em>")
-                italic = true;
-            else if (tag == u"</i>" || tag == u"</em>")
-                italic = levelItalic;
-            else if (tag == u"<u>")
-                underline = true;
-            else if (tag == u"</u>")
-                underline = false;
+            else
+                inlineTag(tag, lower, in, levelBold, levelItalic, markerPart ? marker : content);
         }
 
         if (marker.empty()) {
@@ -470,7 +520,11 @@ private:
 
     const QString source_;
     const ParseOptions options_;
-    std::vector<QStringView> chunks_;
+    struct Chunk {
+        QStringView text;
+        bool tag = false;
+    };
+    std::vector<Chunk> chunks_;
     qsizetype cursor_ = 0;
     std::vector<QString> kinds_;
     std::vector<int> counters_;

@@ -64,7 +64,8 @@ struct ParseOptions {
 // of the one around it (its text is kept), so no markup can exhaust the stack.
 inline constexpr int maxBlockDepth = 32;
 
-// Parses a fragment. Never fails: unknown tags are ignored, a stray "<" is dropped, a level
+// Parses a fragment. Never fails: unknown tags are ignored, a "<" that no letter, "/" or "!"
+// follows is text, one that opens a tag that never closes is dropped, a level
 // whose close tag never comes ends with the fragment. Formulas between backquotes are converted
 // to TeX here (MathConverter), once per parse.
 Pieces parseHtmlToTextSpans(const QString& html, const ParseOptions& options = {});

@@ -5,7 +5,7 @@
 
 ApiEnvelope ApiEnvelope::read(const QByteArray& body) {
     ApiEnvelope e;
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     boost::json::value v =
         json_text::parse(std::string_view(body.constData(), std::size_t(body.size())), ec);
     if (ec)

@@ -79,9 +79,9 @@ QString replaceNamedEntities(const QString& s) {
 }
 
 // Replaces a numeric reference by its character when it names U+0001..U+10FFFF.
-QString numericReference(const QRegularExpressionMatch& m, int base) {
+QString numericReference(const QRegularExpressionMatch& m, int group, int base) {
     bool ok = false;
-    const qulonglong value = m.capturedView(1).toULongLong(&ok, base);
+    const qulonglong value = m.capturedView(group).toULongLong(&ok, base);
     if (!ok || value < 1 || value > 0x10FFFF)
         return m.captured(0);
     const char32_t codePoint = char32_t(value);
@@ -144,11 +144,14 @@ struct Segment {
 
 enum class SubList { None, Alpha, Digit, NestedAlpha, NestedDigit };
 
-// The labels of step B. Each must end where no ASCII letter or digit follows, so that "Pasal ini"
-// is not read as the Roman numeral "Pasal i" followed by "ni", nor "Hurufnya" as "Huruf n".
-const QString kLabel = u"(Pasal\\s+[IVXLCDM]+|Pasal\\s+\\d+[a-zA-Z]?|Angka\\s+\\d+|"
-                       u"Ayat\\s*\\(\\d+\\)|Ayat\\s*\\d+|Huruf\\s*[a-zA-Z]|Huruf\\s*\\([a-zA-Z]\\))"
-                       u"(?![a-zA-Z0-9])"_s;
+// The labels of step B. A label that ends in a letter or a digit must end where no ASCII letter
+// or digit follows, so that "Pasal ini" is not read as the Roman numeral "Pasal i" followed by
+// "ni", nor "Hurufnya" as "Huruf n"; one that ends in its closing parenthesis already ends there
+// ("Ayat (1)Cukup jelas.").
+const QString kLabel = u"(Pasal\\s+[IVXLCDM]+(?![a-zA-Z0-9])|Pasal\\s+\\d+[a-zA-Z]?(?![a-zA-Z0-9])|"
+                       u"Angka\\s+\\d+(?![a-zA-Z0-9])|Ayat\\s*\\(\\d+\\)|"
+                       u"Ayat\\s*\\d+(?![a-zA-Z0-9])|Huruf\\s*[a-zA-Z](?![a-zA-Z0-9])|"
+                       u"Huruf\\s*\\([a-zA-Z]\\))"_s;
 
 void cutLine(const QString& line, QStringList& pieces) {
     if (line.isEmpty()) {
@@ -438,16 +441,6 @@ QString unwrapContentSpans(QString html) {
     return html;
 }
 
-// The marker of the counter-th item of a list without markers: "a".."z", then "aa", "bb", ...
-// in a lettered list, the counter's digits otherwise.
-QString counterMarker(int counter, bool lettered) {
-    if (!lettered)
-        return QString::number(counter) + u'.';
-    const int letter = (counter - 1) % 26;
-    const int times = (counter - 1) / 26 + 1;
-    return QString(times, QChar(u'a' + letter)) + u'.';
-}
-
 QString listItem(QStringView cssClass, const QString& marker, const QString& content) {
     return u"<li class='"_s + cssClass.toString() + u"'><span class='li-marker'>"_s + marker +
            u"</span><span class='li-content'>"_s + HtmlHelper::formatExplanationLiContent(content) +
@@ -472,7 +465,7 @@ QString rewriteOrderedLists(const QString& html) {
             const QRegularExpressionMatch own = itemPattern().match(content);
             if (own.hasMatch())
                 return listItem(u"explanation-li", own.captured(1), ecmaTrim(own.captured(2)));
-            const QString marker = counterMarker(counter++, lettered);
+            const QString marker = HtmlHelper::counterMarker(counter++, lettered);
             return listItem(lettered ? u"explanation-li-alpha" : u"explanation-li", marker,
                             content);
         });
@@ -537,19 +530,27 @@ QString HtmlHelper::decode(const QString& text) {
     return current;
 }
 
+QString HtmlHelper::counterMarker(int counter, bool lettered) {
+    if (!lettered)
+        return QString::number(counter) + u'.';
+    const int letter = (counter - 1) % 26;
+    const int times = (counter - 1) / 26 + 1;
+    return QString(times, QChar(u'a' + letter)) + u'.';
+}
+
 QString HtmlHelper::singlePassDecode(const QString& text) {
     // 1. Exact named entities.
     QString s = replaceNamedEntities(text);
     if (!s.contains(u'&'))
         return s;
-    // 2. and 3. Decimal and hexadecimal references, the semicolon optional.
+    // 2. and 3. Decimal and hexadecimal references, the semicolon optional, read in one pass so
+    // that a pair of surrogates written as one decimal and one hexadecimal reference joins; the
+    // lone ones are mended after.
     if (s.contains(u"&#")) {
-        static const EcmaRegex decimal(u"&#(\\d+);?");
-        static const EcmaRegex hexadecimal(u"&#x([0-9a-fA-F]+);?");
-        s = repairSurrogates(decimal.replace(
-            s, [](const QRegularExpressionMatch& m) { return numericReference(m, 10); }));
-        s = repairSurrogates(hexadecimal.replace(
-            s, [](const QRegularExpressionMatch& m) { return numericReference(m, 16); }));
+        static const EcmaRegex reference(u"&#(?:(\\d+)|x([0-9a-fA-F]+));?");
+        s = repairSurrogates(reference.replace(s, [](const QRegularExpressionMatch& m) {
+            return m.hasCaptured(1) ? numericReference(m, 1, 10) : numericReference(m, 2, 16);
+        }));
     }
     // 4. Nine entities without their semicolon. One alternation does what nine patterns in a row
     // do: no replacement brings an "&" back.

@@ -39,6 +39,10 @@ public:
     // starts with an item marker) and paragraphs; the first piece without a marker stays as it is.
     static QString formatExplanationLiContent(const QString& content);
 
+    // The marker of the counter-th item (from 1) of a list: in a lettered list "a.".."z.", then
+    // "aa.", "bb.", ...; the counter's digits otherwise ("12.").
+    static QString counterMarker(int counter, bool lettered);
+
 private:
     // One pass of the entity replacements.
     static QString singlePassDecode(const QString& text);

@@ -88,8 +88,14 @@ QString setWordsUpright(QString t) {
         EcmaRegex(u"\\bInflasi\\b"),     EcmaRegex(u"\\bBatas atas\\b"),
         EcmaRegex(u"\\bBatas bawah\\b"), EcmaRegex(u"\\bMax\\b"),
     };
+    // A word that a blank parts from the next word (not the operator "xx") keeps that blank
+    // inside its text: math mode drops blanks ("Batas atasUM").
+    static const EcmaRegex beforeWord(u"^\\s+(?!xx)[A-Za-z]");
     for (const EcmaRegex& word : words)
-        t = word.replace(t, u"\\text{$&}");
+        t = word.replace(t, [&](const QRegularExpressionMatch& m) {
+            const bool parted = beforeWord.test(QStringView(t).sliced(m.capturedEnd(0)).toString());
+            return u"\\text{"_s + m.captured(0) + (parted ? u" }"_s : u"}"_s);
+        });
     return t;
 }
 

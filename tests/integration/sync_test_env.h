@@ -113,7 +113,7 @@ inline QStringList labelsOf(Kind k, const boost::json::array& list) {
 inline QStringList labelsOfText(Kind k, const std::optional<QString>& stored) {
     if (!stored)
         return {};
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     const boost::json::value v = json_text::parse(*stored, ec);
     return ec || !v.is_array() ? QStringList{QStringLiteral("<not a list>")}
                                : labelsOf(k, v.as_array());

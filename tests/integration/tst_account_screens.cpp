@@ -17,7 +17,7 @@ using fake_service::Reply;
 namespace {
 
 boost::json::value jsonOf(const char* text) {
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     boost::json::value v = json_text::parse(std::string_view(text), ec);
     if (ec)
         qFatal("bad fixture: %s", text);

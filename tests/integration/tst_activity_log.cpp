@@ -27,7 +27,7 @@ boost::json::array queueIn(Env& env) {
     const auto stored = env.stored(kQueue);
     if (!stored)
         return {};
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     boost::json::value v = json_text::parse(*stored, ec);
     return v.is_array() ? v.get_array() : boost::json::array();
 }

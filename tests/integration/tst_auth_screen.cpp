@@ -95,7 +95,7 @@ QString green(const QString& text) {
 }
 
 boost::json::object bodyOf(const fake_service::Request& r) {
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     return json_text::parse(std::string_view(r.body.constData(), size_t(r.body.size())), ec)
         .as_object();
 }

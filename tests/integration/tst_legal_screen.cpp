@@ -106,7 +106,7 @@ void TestLegalScreen::storedFirstThenReplacedByTheAnswer() {
     QTRY_COMPARE(titlesOf(*s), kServiceTitles);
     QCOMPARE(changes.size(), 2);
     QTRY_VERIFY(env.stored() && env.stored()->contains(QLatin1String("Kebijakan Privasi")));
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     QCOMPARE(json_text::parse(*env.stored(), ec), boost::json::value(s->articles()));
 
     const auto requests = env.service.requests("GET", QStringLiteral("/legal"));

@@ -168,7 +168,7 @@ struct World {
         const auto text = env.stored(QStringLiteral("bookmarks"));
         if (!text)
             return out;
-        boost::system::error_code ec;
+        json_text::ParseError ec;
         const boost::json::value list = json_text::parse(*text, ec);
         if (ec || !list.is_array())
             return {QStringLiteral("<not a list>")};

@@ -20,7 +20,7 @@ namespace {
 
 // The "data" of an answer of the service; null when the body is no such answer.
 boost::json::value dataOf(const Response& r) {
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     const boost::json::value v =
         json_text::parse(std::string_view(r.body.constData(), r.body.size()), ec);
     if (ec || !v.is_object() || !v.get_object().contains("data"))

@@ -123,6 +123,10 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     QTRY_COMPARE(w.settings->bookmarks().size(), 1);
     QCOMPARE(messages.texts(), QStringList{u"Ditambahkan ke bookmark"_s});
     QTRY_COMPARE(textOf(u"bookmarkAction"_s), u"bookmark"_s);
+    // The mark is this regulation's: the same node id in another one is not bookmarked.
+    const QString nodeId = w.settings->bookmarks().first().nodeId;
+    QVERIFY(marks.isBookmarked(w.law.id, nodeId));
+    QVERIFY(!marks.isBookmarked(w.law.id + u"-lain"_s, nodeId));
 
     // Bookmarked: the tap opens the folder dialog; "Selesai" closes it.
     click(find(u"bookmarkAction"_s));
@@ -148,6 +152,8 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     QTRY_COMPARE(textOf(u"notesHeading"_s), u"CATATAN TERSIMPAN (1):"_s);
     QTRY_VERIFY(find(u"noteField"_s) && textOf(u"noteField"_s).isEmpty());
     QTRY_COMPARE(textOf(u"noteAction"_s), u"edit_note"_s);
+    QVERIFY(marks.hasNote(w.law.id, nodeId));
+    QVERIFY(!marks.hasNote(w.law.id + u"-lain"_s, nodeId));
     click(find(u"closeNoteButton"_s));
     QTRY_VERIFY(!find(u"noteField"_s));
 

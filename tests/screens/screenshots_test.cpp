@@ -203,7 +203,7 @@ void TestScreenshots::emptyLibrary() {
     DatabaseProvider* db = (&(*app_)->database());
     for (const QString& file : {QStringLiteral("uu_kearsipan_digital.json"),
                                 QStringLiteral("perpres_perubahan_arsip.json")}) {
-        boost::system::error_code ec;
+        json_text::ParseError ec;
         const QByteArray text = test_support::readFixture(QStringLiteral("regulations/") + file);
         boost::json::value v =
             json_text::parse(std::string_view(text.constData(), text.size()), ec);

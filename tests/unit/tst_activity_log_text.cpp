@@ -10,7 +10,7 @@
 namespace {
 
 boost::json::object objectOf(const char* json) {
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     boost::json::value v = json_text::parse(std::string_view(json), ec);
     if (ec || !v.is_object())
         qFatal("bad fixture: %s", json);

@@ -12,7 +12,7 @@ using namespace std::chrono;
 namespace {
 
 CatalogueEntry entryOf(const char* json) {
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     boost::json::value v = json_text::parse(std::string_view(json), ec);
     if (ec || !v.is_object())
         qFatal("bad test JSON %s", json);

@@ -141,6 +141,13 @@ void TestExplanationFormat::rawPasal_data() {
         << u"Pasal ini cukup jelas."_s << none << content(u"0.0"_s, u"Pasal ini cukup jelas."_s);
     QTest::newRow("Hurufnya is text")
         << u"Hurufnya tebal."_s << none << content(u"0.0"_s, u"Hurufnya tebal."_s);
+    // A label that ends in its parenthesis already ends there.
+    QTest::newRow("paragraph label glued to its text")
+        << u"Ayat (1)Cukup jelas."_s << none
+        << title(u"0.0"_s, u"Ayat (1)"_s) + content(u"2.0"_s, u"Cukup jelas."_s);
+    QTest::newRow("letter label glued to its text")
+        << u"Huruf (a)Cukup jelas."_s << none
+        << huruf(u"0.0"_s, u"Huruf a"_s) + content(u"2.0"_s, u"Cukup jelas."_s);
     QTest::newRow("article label with letter")
         << u"Pasal 5A\nteks"_s << none
         << pasal(u"2.0"_s, u"Pasal 5A"_s) + content(u"4.0"_s, u"teks"_s);

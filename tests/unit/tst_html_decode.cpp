@@ -36,6 +36,10 @@ void TestHtmlDecode::decode_data() {
     QTest::newRow("astral is one character") << u"&#128512;"_s << u"\U0001F600"_s;
     QTest::newRow("surrogate pair of references") << u"&#xD83D;&#xDE00;"_s << u"\U0001F600"_s;
     QTest::newRow("lone surrogate reference") << u"a&#xD800;b"_s << u"a\uFFFDb"_s;
+    QTest::newRow("surrogate pair of a decimal and a hexadecimal reference")
+        << u"&#55357;&#xDE00;"_s << u"\U0001F600"_s;
+    QTest::newRow("lone decimal surrogate before a hexadecimal letter")
+        << u"&#55357;&#x41;"_s << u"\uFFFDA"_s;
     QTest::newRow("reference to an ampersand") << u"&#38;lt;"_s << u"<"_s;
     QTest::newRow("rupiah") << u"&rp;10.000"_s << u"Rp10.000"_s;
     QTest::newRow("rupiah needs its semicolon") << u"&rp 10"_s << u"&rp 10"_s;

@@ -77,11 +77,17 @@ private slots:
     void notAnObject();
     void toJsonKeyOrder();
     void toJsonValues();
+    void jsonTextRoundTrip_data();
+    void jsonTextRoundTrip();
+    void toJsonTextReadsBack_data();
+    void toJsonTextReadsBack();
     void treeFromFlatEqualsReceivedTree();
     void depthLimit();
     void envelopeDeeperThanBoostDefault();
     void deepReceivedTree();
     void deepFlatList();
+    void deepTreeToJsonOnSmallStack_data();
+    void deepTreeToJsonOnSmallStack();
     void arenaMayEndAfterReading();
     void concurrentParsing();
     void containerTypes_data();
@@ -244,6 +250,21 @@ void TestLawRecords::fields_data() {
         << u"{\"penandatangan_tambahan\":[7]}"_s << u"signatory"_s << u"|"_s;
     QTest::newRow("preamble item") << u"{\"mengingat\":[{\"prefix\":\"1.\",\"content\":\"x\"}]}"_s
                                    << u"mengingat"_s << u"|1.|x"_s;
+    // Texts read as ECMAScript's JSON.parse reads them.
+    QTest::newRow("summary cut in an emoji")
+        << u"{\"summary\":\"Ringkasan terpotong \\ud83d\"}"_s << u"summary"_s
+        << u"Ringkasan terpotong "_s + QChar(0xD83D);
+    QTest::newRow("lone low surrogate before a pair")
+        << u"{\"title\":\"\\udc00\\ud83d\\ude00\"}"_s << u"title"_s
+        << QString(QChar(0xDC00)) + u"\U0001F600"_s;
+    QTest::newRow("lone surrogate beside U+FFFD")
+        << u"{\"title\":\"\uFFFD\\uFFFD\\ud800\uFFFD\"}"_s << u"title"_s
+        << u"\uFFFD\uFFFD"_s + QChar(0xD800) + u"\uFFFD"_s;
+    QTest::newRow("leading U+FEFF") << u"{\"id\":\"\\ufeffr1\"}"_s << u"id"_s << u"\uFEFFr1"_s;
+    QTest::newRow("leading U+FEFF keeps nodes apart")
+        << u"{\"nodes_flat\":[{\"id\":\"\uFEFFn1\"},{\"id\":\"n1\"},"
+           u"{\"id\":\"c\",\"parent_id\":\"n1\"}]}"_s
+        << u"roots"_s << u"\uFEFFn1:0|n1:1"_s;
 }
 
 void TestLawRecords::fields() {
@@ -287,6 +308,11 @@ void TestLawRecords::fields() {
     } else if (field == u"mengingat") {
         const PreambleItem& p = law.mengingat.first();
         actual = QStringList{p.type, p.prefix, p.content}.join(u'|');
+    } else if (field == u"roots") {
+        QStringList roots;
+        for (const LawNode& n : law.nodesTree)
+            roots.append(n.id + u':' + QString::number(n.children.size()));
+        actual = roots.join(u'|');
     }
     QCOMPARE(actual, expected);
 }
@@ -360,6 +386,15 @@ void TestLawRecords::wrongKinds_data() {
         << u"{\"nodes_tree\":[{\"id\":1,\"children\":[{\"id\":2}]}]}"_s
         << prefix + u"nodes_tree[0].children[0].id: expected a text, found an integer"_s;
     QTest::newRow("not JSON") << u"{\"title\": "_s << u"Invalid regulation JSON: "_s;
+    // Syntax errors say where they are (columns count characters).
+    QTest::newRow("syntax error on line 2")
+        << u"{\"title\": \"Pasal \u00A7 1\",\n  \"nomor\": tru}"_s
+        << u"Invalid regulation JSON: syntax error at line 2, column 12"_s;
+    QTest::newRow("text cut off")
+        << u"{\"title\": \"A"_s
+        << u"Invalid regulation JSON: incomplete JSON at line 1, column 13"_s;
+    QTest::newRow("two documents")
+        << u"{} {}"_s << u"Invalid regulation JSON: extra data at line 1, column 4"_s;
     QTest::newRow("not an object")
         << u"[1]"_s << u"Invalid regulation data: expected an object, found a list"_s;
 }
@@ -387,7 +422,8 @@ void TestLawRecords::notAnObject() {
 
 void TestLawRecords::toJsonKeyOrder() {
     const Law law = readFixture(u"uu_kearsipan_digital.json"_s);
-    const json::object o = law.toJson();
+    const json_text::DeepObject tree = law.toJson();
+    const json::object& o = *tree;
     QCOMPARE(keysOf(o), (QStringList{u"id"_s,
                                      u"title"_s,
                                      u"short_title"_s,
@@ -453,7 +489,8 @@ void TestLawRecords::toJsonValues() {
         u"\"nodes_flat\":[{\"id\":\"p\",\"type\":\"PASAL\",\"number\":\"1\",\"order\":3,"
         u"\"explanation\":\"Cukup jelas.\"},{\"id\":\"a\",\"parent_id\":\"p\",\"type\":\"AYAT\","
         u"\"continuation_amendments\":[{\"symbol\":\"#\"}]}]}"_s);
-    const json::object o = law.toJson();
+    const json_text::DeepObject tree = law.toJson();
+    const json::object& o = *tree;
     QCOMPARE(o.at("id"), json::value("r9"));
     QVERIFY(!o.contains("_id"));
     QVERIFY(o.at("summary").is_null());
@@ -477,6 +514,70 @@ void TestLawRecords::toJsonValues() {
             R"([{"target_regulation_id":"","target_node_id":"","symbol":"#","placement":"content"}])"));
     QCOMPARE(o.at("nodes_flat").as_array().size(), std::size_t(2));
     QVERIFY(o.at("nodes_flat").as_array().at(0).as_object().at("children").as_array().empty());
+}
+
+void TestLawRecords::jsonTextRoundTrip_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("lone high surrogate")
+        << QByteArray(R"(["a\ud83d"])") << QByteArray(R"(["a\ud83d"])");
+    QTest::newRow("lone low surrogate before a pair")
+        << QByteArray(R"(["\uDC00\ud83d\ude00"])") << QByteArray("[\"\\udc00\xF0\x9F\x98\x80\"]");
+    QTest::newRow("lone surrogate in a key")
+        << QByteArray(R"({"\ud83dk":"\udfff"})") << QByteArray(R"({"\ud83dk":"\udfff"})");
+    QTest::newRow("lone surrogate beside U+FFFD")
+        << QByteArray("[\"\\ufffd\\ud800\xEF\xBF\xBD\"]")
+        << QByteArray("[\"\xEF\xBF\xBD\\ud800\xEF\xBF\xBD\"]");
+    QTest::newRow("leading U+FEFF")
+        << QByteArray(R"(["\ufeffn1"])") << QByteArray("[\"\xEF\xBB\xBFn1\"]");
+    QTest::newRow("beyond the double range")
+        << QByteArray("[1e400,-1e400,1e-400,-1e-400]") << QByteArray("[1e999,-1e999,0.0,-0.0]");
+    // Read to the nearest double (Boost.JSON's own reading is one unit off for these).
+    QTest::newRow("nearest doubles")
+        << QByteArray("[1.3927926388013963e-143,5.409760742964738E124,-2.128409656321987e-239]")
+        << QByteArray("[1.3927926388013963e-143,5.409760742964738e+124,-2.128409656321987e-239]");
+    QTest::newRow("doubles stay doubles") << QByteArray("[100.0,1e2,0.5,5e-324,-0.0,0]")
+                                          << QByteArray("[100.0,100.0,0.5,5e-324,-0.0,0]");
+    QTest::newRow("integers beyond 64 bits")
+        << QByteArray("[18446744073709551615,18446744073709551616,-9223372036854775809]")
+        << QByteArray("[18446744073709551615,18446744073709551616.0,-9223372036854775808.0]");
+    QTest::newRow("escapes") << QByteArray(R"(["\u0001\n\"\\\/\u007f"])")
+                             << QByteArray("[\"\\u0001\\n\\\"\\\\/\x7F\"]");
+}
+
+void TestLawRecords::jsonTextRoundTrip() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, written);
+    json_text::ParseError error;
+    const json::value read = json_text::parse(text.toStdString(), error);
+    QVERIFY2(!error, error.message().c_str());
+    const std::string out = json_text::serializeUtf8(read);
+    QCOMPARE(QByteArray::fromStdString(out), written);
+    const json::value again = json_text::parse(out, error);
+    QVERIFY2(!error, error.message().c_str());
+    QCOMPARE(again, read);
+    QCOMPARE(json_text::serializeUtf8(again), out);
+}
+
+void TestLawRecords::toJsonTextReadsBack_data() {
+    QTest::addColumn<QString>("jsonText");
+    QTest::newRow("keywords beyond the double range") << u"{\"keywords\":[1e400,-1e400,1e-400]}"_s;
+    QTest::newRow("summary cut in an emoji") << u"{\"summary\":\"Ringkasan terpotong \\ud83d\"}"_s;
+    QTest::newRow("leading U+FEFF")
+        << u"{\"id\":\"\\ufeffr1\",\"nodes_tree\":[{\"id\":\"\\ufeffn1\"}]}"_s;
+}
+
+void TestLawRecords::toJsonTextReadsBack() {
+    // What toJson writes is a regulation the reader takes, and it reads to the same regulation.
+    QFETCH(QString, jsonText);
+    const Law law = fromText(jsonText);
+    const std::string written = json_text::serializeUtf8(*law.toJson());
+    const Law again = Law::fromJsonText(written);
+    QCOMPARE(json_text::serializeUtf8(*again.toJson()), written);
+    QCOMPARE(again.keywords, law.keywords);
+    QCOMPARE(again.summary, law.summary);
+    QCOMPARE(again.id, law.id);
+    QVERIFY(again.nodesTree == law.nodesTree);
 }
 
 void TestLawRecords::treeFromFlatEqualsReceivedTree() {
@@ -509,9 +610,10 @@ void TestLawRecords::envelopeDeeperThanBoostDefault() {
     // of 32; the application's parser takes it.
     const QString text = u"{\"success\":true,\"data\":"_s + nestedTreeText(20) + u'}';
     const QByteArray utf8 = text.toUtf8();
-    boost::system::error_code ec;
-    (void)json::parse(json::string_view(utf8.constData(), std::size_t(utf8.size())), ec);
-    QVERIFY(ec);
+    boost::system::error_code boostError;
+    (void)json::parse(json::string_view(utf8.constData(), std::size_t(utf8.size())), boostError);
+    QVERIFY(boostError);
+    json_text::ParseError ec;
     const json::value envelope = json_text::parse(text, ec);
     QVERIFY(!ec);
     const Law law = Law::fromJson(envelope.at("data"));
@@ -556,6 +658,33 @@ void TestLawRecords::deepFlatList() {
                           u"</div>"_s));
 }
 
+void TestLawRecords::deepTreeToJsonOnSmallStack_data() {
+    QTest::addColumn<int>("levels");
+    QTest::newRow("10,000 levels") << 10000;
+    QTest::newRow("20,000 levels") << 20000;
+}
+
+void TestLawRecords::deepTreeToJsonOnSmallStack() {
+    // A tree of any depth is written and its JSON destroyed on a stack of 1 MB, the size of the
+    // main thread's stack on Windows.
+    QFETCH(int, levels);
+    const json::object document = fixture_gen::deepFlatRegulation(levels);
+    std::size_t length = 0;
+    qsizetype childrenLists = 0;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        const Law law = Law::fromJson(document);
+        const json_text::DeepObject tree = law.toJson();
+        const std::string text = json_text::serializeUtf8(*tree);
+        length = text.size();
+        childrenLists = QByteArray::fromStdString(text).count("\"children\":[{");
+    }));
+    thread->setStackSize(1024 * 1024);
+    thread->start();
+    QVERIFY(thread->wait());
+    QVERIFY(length > std::size_t(levels) * 100);
+    QCOMPARE(childrenLists, qsizetype(levels - 1));
+}
+
 void TestLawRecords::arenaMayEndAfterReading() {
     std::optional<Law> law;
     {
@@ -569,7 +698,7 @@ void TestLawRecords::arenaMayEndAfterReading() {
     // Everything the Law keeps was copied out of the arena.
     QCOMPARE(json::serialize(law->keywords), std::string(R"(["arsip",{"k":"v"}])"));
     QCOMPARE(law->penandatanganTambahan.first().nama(), u"N"_s);
-    QCOMPARE(json::serialize(law->toJson().at("target_regulation_id")), std::string(R"(["x"])"));
+    QCOMPARE(json::serialize(law->toJson()->at("target_regulation_id")), std::string(R"(["x"])"));
 }
 
 void TestLawRecords::concurrentParsing() {
@@ -587,7 +716,7 @@ void TestLawRecords::concurrentParsing() {
         texts.append(fixture_gen::largeRegulationText(options));
     }
     const auto read = [](const std::string& text) {
-        return json::serialize(Law::fromJsonText(text).toJson());
+        return json_text::serializeUtf8(*Law::fromJsonText(text).toJson());
     };
     QList<std::string> expected;
     for (const std::string& t : texts)

@@ -53,7 +53,9 @@ void TestMathConverter::convert_data() {
         << u"UM_{t+1} = UM_{t} + (\\text{Max}(PE_{t}, Inflasi_{t}) \\times UM_{t})"_s;
     QTest::newRow("upper limit formula")
         << u"Batas\\ atas UM_(t) = ((RR_(t) xx ART_(t)))/(MK_(t))"_s
-        << u"\\text{Batas atas} UM_{t} = \\frac{(RR_{t} \\times ART_{t})}{MK_{t}}"_s;
+        << u"\\text{Batas atas } UM_{t} = \\frac{(RR_{t} \\times ART_{t})}{MK_{t}}"_s;
+    QTest::newRow("upright word before a word keeps its blank")
+        << u"Inflasi dan PE"_s << u"\\text{Inflasi } dan \\text{PE}"_s;
     QTest::newRow("empty") << QString() << QString();
 }
 

@@ -175,7 +175,7 @@ const QHash<QString, QString Law::*>& textFields() {
 Law lawWith(const QString& field, const QString& value) {
     Law law;
     if (field == u"signatory"_s) {
-        boost::system::error_code ec;
+        json_text::ParseError ec;
         law.penandatanganTambahan.append(AdditionalSignatory(json_text::parse(value, ec)));
     } else if (!field.isEmpty()) {
         law.*textFields().value(field) = value;

@@ -10,7 +10,7 @@ namespace sc = summary_content;
 namespace {
 
 boost::json::object json(const char* text) {
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     boost::json::value v = json_text::parse(std::string_view(text), ec);
     if (ec || !v.is_object())
         qFatal("bad fixture %s", text);

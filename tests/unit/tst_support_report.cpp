@@ -60,7 +60,7 @@ void TestSupportReport::card() {
     QFETCH(QString, category);
     QFETCH(QString, date);
     QFETCH(QString, reply);
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     const boost::json::value v = json_text::parse(json, ec);
     QVERIFY(!ec);
     const QVariantMap card = support_report::cardOf(v.get_object());

@@ -13,7 +13,7 @@
 namespace {
 
 boost::json::value json(const char* text) {
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     boost::json::value v = json_text::parse(std::string_view(text), ec);
     if (ec)
         qFatal("bad JSON in test: %s", text);

@@ -186,6 +186,9 @@ void TestTexParser::symbolClasses_data() {
     QTest::newRow("punctuation and fences") << "(a,b;c]!"
                                             << "Open Ord Punct Ord Punct Ord Close Close"
                                             << "01010100";
+    QTest::newRow("decimal comma is part of the number") << "0,10+1, 2"
+                                                         << "Ord Ord Ord Ord Bin Ord Punct Ord"
+                                                         << "00000000";
     QTest::newRow("command symbols") << "\\times\\cdot\\pm\\leq\\neq\\to\\alpha\\Omega\\infty"
                                      << "Bin Bin Bin Rel Rel Rel Ord Ord Ord"
                                      << "000000100";

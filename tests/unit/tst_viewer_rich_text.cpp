@@ -149,9 +149,28 @@ void TestViewerRichText::pieces_data() {
     QTest::newRow("explanation-sub-row, margin that does not parse")
         << u"<div class='explanation-sub-row' style='margin-left: 1.2.3em'>x</div>"_s << false
         << u"[p32 b6]{\"x\"}"_s;
-    QTest::newRow("an item has no links, scripts or formulas")
-        << u"<li><a href='?id=42'>Pasal `x`</a><sup>2</sup><br></li>"_s << false
-        << u"[p16 m28 b6]{\"1.\"/b}{\"Pasal `x`\" \"2\"}"_s;
+    // An item's text is drawn as a paragraph's.
+    QTest::newRow("an item has links, scripts and line breaks")
+        << u"<li><a href='?id=42'>Pasal 4</a><sup>2</sup><br></li>"_s << false
+        << u"[p16 m28 b6]{\"1.\"/b}{\"Pasal 4\"/b/u/link->?id=42 ^\"2\" \"\\n\"/plain}"_s;
+    QTest::newRow("square metres in an item")
+        << u"<ol><li>luas 36 m<sup>2</sup>;</li></ol>"_s << false
+        << u"[p16 m28 b6]{\"1.\"/b}{\"luas 36 m\" ^\"2\" \";\"}"_s;
+    QTest::newRow("formula in an item")
+        << u"<li>nilai `a/b` tetap</li>"_s << false
+        << u"[p16 m28 b6]{\"1.\"/b}{\"nilai \" $\"a/b\" \" tetap\"}"_s;
+    QTest::newRow("subscript in a sub-row")
+        << u"<div class='li-sub-row'><span class='li-sub-marker'>a.</span>"
+           u"<span class='li-sub-content'>H<sub>2</sub>O</span></div>"_s
+        << false << u"[p24 m28 b6]{\"a.\"/b}{\"H\" _\"2\" \"O\"}"_s;
+    // Table cells are kept apart: a blank between cells, a new line per row.
+    QTest::newRow("table cells")
+        << u"<table><tr><th>Golongan</th><th>Tarif</th></tr><tr><td>A</td><td>Rp10.000</td>"
+           u"</tr></table>"_s
+        << false << u"\"Golongan\" \" \" \"Tarif\" \"\\n\"/plain \"A\" \" \" \"Rp10.000\""_s;
+    QTest::newRow("table in an item")
+        << u"<li><table><tr><td>A</td><td>Rp10.000</td></tr></table></li>"_s << false
+        << u"[p16 m28 b6]{\"1.\"/b}{\"A\" \" \" \"Rp10.000\"}"_s;
     QTest::newRow("bold inside an item restores the item's start")
         << u"<b><li>a <b>b</b> c</li></b>"_s << false
         << u"[p16 m28 b6]{\"1.\"/b}{\"a \"/b \"b\"/b \" c\"/b}"_s;
@@ -236,8 +255,17 @@ void TestViewerRichText::pieces_data() {
         << u"<a name='x'>a</a>"_s << false << u"\"a\""_s;
 
     // Malformed markup.
-    QTest::newRow("stray <") << u"a < b <"_s << false << u"\"a \" \" b \""_s;
-    QTest::newRow("empty tag is dropped") << u"a<>b"_s << false << u"\"a\" \">b\""_s;
+    // A "<" starts a tag only when a letter, "/" or "!" follows it.
+    QTest::newRow("stray <") << u"a < b <"_s << false << u"\"a < b <\""_s;
+    QTest::newRow("empty tag is text") << u"a<>b"_s << false << u"\"a<>b\""_s;
+    QTest::newRow("less than or equal")
+        << u"Tarif paling tinggi &lt;= 10%"_s << false << u"\"Tarif paling tinggi <= 10%\""_s;
+    QTest::newRow("less than and greater than")
+        << u"penghasilan &lt; Rp4.500.000,00 per bulan dan masa kerja &gt; 12 bulan"_s << false
+        << u"\"penghasilan < Rp4.500.000,00 per bulan dan masa kerja > 12 bulan\""_s;
+    QTest::newRow("less than before a tag")
+        << u"a <3 <b>b</b>"_s << false << u"\"a <3 \" \"b\"/b"_s;
+    QTest::newRow("unclosed tag is dropped") << u"a <b c"_s << false << u"\"a \" \"b c\""_s;
     QTest::newRow("unknown tags") << u"<table><tr><td>x</td></tr></table>"_s << false << u"\"x\""_s;
     QTest::newRow("entity-encoded markup takes effect")
         << u"&lt;b&gt;tebal&lt;/b&gt; &amp;amp;"_s << false << u"\"tebal\"/b \" &\""_s;
@@ -301,16 +329,26 @@ void TestViewerRichText::deepNestingIsCapped() {
 }
 
 void TestViewerRichText::manyOpenListsStayFinite() {
-    // Thousands of open lettered lists: paddings grow, letters past the last code point do not
-    // make invalid text.
+    // Thousands of items in a lettered list: past "z." the letters double ("aa.", "bb.", as the
+    // explanations count), and no marker is invalid text; one of nine letters or more leads its
+    // item's text.
     QString html = u"<ol type='a'>"_s;
     for (int i = 0; i < 3000; ++i)
         html += u"<li>x</li>"_s;
     const Pieces pieces = rich_text::parseHtmlToTextSpans(html);
     QCOMPARE(pieces.size(), std::size_t(3000));
     QCOMPARE(pieces[25].marker[0].text, u"z."_s);
-    for (const Piece& p : pieces)
-        QVERIFY(p.marker[0].text.isValidUtf16());
+    QCOMPARE(pieces[26].marker[0].text, u"aa."_s);
+    QCOMPARE(pieces[27].marker[0].text, u"bb."_s);
+    QCOMPARE(pieces[51].marker[0].text, u"zz."_s);
+    QCOMPARE(pieces[52].marker[0].text, u"aaa."_s);
+    QVERIFY(pieces[2999].marker.empty());
+    QCOMPARE(pieces[2999].content[0].text, QString(116, u'j') + u'.');
+    for (const Piece& p : pieces) {
+        for (const Piece& m : p.marker)
+            QVERIFY(m.text.isValidUtf16());
+        QVERIFY(p.content[0].text.isValidUtf16());
+    }
 }
 
 void TestViewerRichText::linkTargets_data() {

@@ -105,6 +105,11 @@ private slots:
     void leadingBlockLeavesNoEmptyLine();
     void rebuildReplacesTheContent();
     void deeplyNestedBlocksStayInside();
+    void linesBeforeAWrappedFormulaAreNotSpread_data();
+    void linesBeforeAWrappedFormulaAreNotSpread();
+    void justifiedBetweenWords();
+    void foundInputsStayInside_data();
+    void foundInputsStayInside();
 };
 
 void TestViewerTextDocument::blocksNeverWiderThanTheirParagraph_data() {
@@ -150,6 +155,10 @@ void TestViewerTextDocument::blocksNeverWiderThanTheirParagraph_data() {
     QTest::newRow("right-to-left letters after a marker")
         << u"<ol><li>\u068Cxoo \u0627\u0644\u0639\u0631\u0628\u064A\u0629 teks</li></ol>"_s << 600.0
         << 16.0;
+    QTest::newRow("table in a list item")
+        << u"<ol><li><table><tr><td>Golongan</td><td>Tarif paling tinggi per bulan</td></tr>"
+           u"<tr><td>A</td><td>Rp10.000</td></tr></table></li></ol>"_s
+        << 160.0 << 16.0;
     QTest::newRow("wide marker in large letters")
         << u"<p>(12) menjamin keautentikan dan keutuhan</p>"_s << 200.0 << 30.0;
 }
@@ -316,12 +325,23 @@ void TestViewerTextDocument::overlaysInsideBlocks() {
 
 void TestViewerTextDocument::wideFormulaFitsItsParagraph() {
     const QString formula = u"`UM_(t+1) = UM_(t) + (Max(PE_(t), Inflasi_(t)) xx UM_(t))`"_s;
+    // At the text's size however narrow the paragraph (at 600 and font 20 too): the formula
+    // takes the paragraph's width and scrolls sideways through the rest.
     auto wide = draw(formula, options(700));
     auto narrow = draw(formula, options(160));
     QCOMPARE(narrow->overlays.size(), std::size_t(1));
-    QVERIFY(narrow->overlays[0].pixelSize < wide->overlays[0].pixelSize);
+    QCOMPARE(narrow->overlays[0].pixelSize, 14.0);
+    QCOMPARE(narrow->overlays[0].pixelSize, wide->overlays[0].pixelSize);
+    QCOMPARE(narrow->overlays[0].contentWidth, wide->overlays[0].contentWidth);
+    QVERIFY(narrow->overlays[0].contentWidth > 160);
     QVERIFY(narrow->overlays[0].rect.right() <= 160.01);
     QVERIFY(narrow->doc->size().width() <= 160.01);
+    QCOMPARE(wide->overlays[0].rect.width(), wide->overlays[0].contentWidth);
+    rich_text::LayoutOptions large = options(600);
+    large.style.pixelSize = 20;
+    auto wage = draw(formula, large);
+    QCOMPARE(wage->overlays[0].pixelSize, 20.0);
+    QVERIFY(wage->overlays[0].rect.height() > 20);
 }
 
 void TestViewerTextDocument::longScriptWrapsByWords() {
@@ -403,6 +423,80 @@ void TestViewerTextDocument::deeplyNestedBlocksStayInside() {
     // The text stays (a word wider than the little room left breaks between its letters).
     QVERIFY(b->doc->toPlainText().remove(QChar(0x200B)).contains(u"dalam"_s));
     checkLinesInside(*b->doc, 300);
+}
+
+void TestViewerTextDocument::linesBeforeAWrappedFormulaAreNotSpread_data() {
+    // The formula is wider than what is left of the line, so it wraps; the line before it keeps
+    // its natural spacing.
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("words");
+    const QString formula = u"`UM_(t+1) = UM_(t) + (Max(PE_(t), Inflasi_(t)) xx UM_(t))`"_s;
+    QTest::newRow("one word") << u"Rumus: "_s + formula << u"Rumus:"_s;
+    QTest::newRow("one word after a marker")
+        << u"<p>a. Rumus: "_s + formula + u"</p>"_s << u"Rumus:"_s;
+    QTest::newRow("words") << u"nilai upah minimum: "_s + formula + u" berlaku"_s
+                           << u"nilai upah minimum:"_s;
+}
+
+void TestViewerTextDocument::linesBeforeAWrappedFormulaAreNotSpread() {
+    QFETCH(QString, html);
+    QFETCH(QString, words);
+    auto b = draw(html, options(300));
+    const QString text = b->doc->toPlainText();
+    const int start = int(text.indexOf(words));
+    QVERIFY(start >= 0);
+    QCOMPARE(b->overlays.size(), std::size_t(1));
+    const QFont font = rich_text::fontFor(options(300).style, {});
+    const double natural = QFontMetricsF(font).horizontalAdvance(words);
+    const double drawn = xAt(*b->doc, start + int(words.size())) - xAt(*b->doc, start);
+    QVERIFY2(std::abs(drawn - natural) < 1, qPrintable(u"%1 vs %2"_s.arg(drawn).arg(natural)));
+    // The formula starts the next line.
+    QVERIFY(b->overlays[0].rect.top() > lineAt(*b->doc, start).bottom - 1);
+}
+
+void TestViewerTextDocument::justifiedBetweenWords() {
+    // A paragraph of several lines is still justified: its first line reaches the right edge.
+    auto b = draw(u"menjamin keautentikan dan keutuhan data elektronik yang dikirim melalui "
+                  u"sistem elektronik milik penyelenggara"_s,
+                  options(300));
+    const QTextLine first = b->doc->begin().layout()->lineAt(0);
+    QVERIFY(b->doc->begin().layout()->lineCount() > 1);
+    QCOMPARE(b->doc->toPlainText().count(QChar::LineSeparator), 0);
+    QVERIFY(first.cursorToX(first.textStart() + first.textLength()) > 299);
+}
+
+void TestViewerTextDocument::foundInputsStayInside_data() {
+    // Inputs that once drew a line past its paragraph's edge, with the layout they were drawn in.
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("explanation");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("fontSize");
+    QTest::addColumn<double>("parentLeftPadding");
+    QTest::newRow("list markup with tabs, control characters and a backquote")
+        << QByteArray::fromBase64(
+               "PG9RPGNRbGk+AQAAAgkJCQkJCQkJJgkJCQlgQiAAAAAAAAAAAABsaTo8bGk+eTwvbGk+"
+               "PC9vbD48L2xpPjwJCQkJCQkJ")
+        << true << 90.0 << 16.0 << 52.0;
+    QTest::newRow("blanks after a list, before the boxes")
+        << QByteArray("<ol><li>y</li></ol>\t\t\t\t\t\t\t") << false << 90.0 << 16.0 << 52.0;
+}
+
+void TestViewerTextDocument::foundInputsStayInside() {
+    QFETCH(QByteArray, input);
+    QFETCH(bool, explanation);
+    QFETCH(double, width);
+    QFETCH(double, fontSize);
+    QFETCH(double, parentLeftPadding);
+    rich_text::LayoutOptions o = options(width);
+    o.style.pixelSize = fontSize;
+    o.parentLeftPadding = parentLeftPadding;
+    o.trailing = {{0, 60, 14, 6}, {1, 20, 14, 5}};
+    auto b = std::make_unique<Built>();
+    b->doc->setDocumentMargin(0);
+    b->build.build(*b->doc,
+                   rich_text::parseHtmlToTextSpans(QString::fromUtf8(input), {explanation}), o);
+    b->doc->setTextWidth(width);
+    checkLinesInside(*b->doc, width);
 }
 
 QTEST_MAIN(TestViewerTextDocument)

@@ -268,6 +268,11 @@ private:
         case u'\u2208':
             return add(QString(QChar(c)), AtomType::Rel);
         case u',':
+            // A decimal comma between digits ("0,10") is part of the number.
+            if (i_ > 0 && i_ + 1 < s_.size() && QChar(s_[i_ - 1]).isDigit() &&
+                QChar(s_[i_ + 1]).isDigit())
+                return add(QString(QChar(c)), AtomType::Ord);
+            return add(QString(QChar(c)), AtomType::Punct);
         case u';':
             return add(QString(QChar(c)), AtomType::Punct);
         case u'(':

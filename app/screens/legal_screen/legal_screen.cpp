@@ -33,7 +33,7 @@ QString errorText(const std::exception& e) {
 }
 
 boost::json::value parseJson(const QString& text) {
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     boost::json::value v = json_text::parse(text, ec);
     if (ec)
         throw LoadError("not JSON: " + ec.message());

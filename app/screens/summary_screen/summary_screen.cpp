@@ -38,7 +38,7 @@ QString regulationPath(const QString& id, const service::ServiceClient* client) 
 
 // The answer's JSON object; throws when the body is not JSON or not an object.
 boost::json::object parseAnswer(const QByteArray& body) {
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     boost::json::value v = json_text::parse(std::string_view(body.constData(), body.size()), ec);
     if (ec)
         throw UserFailure("the answer is not JSON: " + ec.message(), failure_text::notJson());

@@ -48,7 +48,7 @@ public:
     // The next answers of a route: status and JSON body, after delayMs.
     Q_INVOKABLE void script(const QString& method, const QString& path, int status,
                             const QString& json, int delayMs = 0) {
-        boost::system::error_code ec;
+        json_text::ParseError ec;
         const boost::json::value body = json_text::parse(json, ec);
         if (ec)
             qFatal("bad script body: %s", qPrintable(json));

@@ -4,6 +4,7 @@
 #include "application.h"
 #include "models/law.h"
 #include "reference_pictures.h"
+#include "regulation_generator.h"
 #include "screens/viewer_screen/outline/outline_state.h"
 #include "test_support.h"
 
@@ -44,6 +45,19 @@ public:
                 return done();
             },
             this);
+        QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
+        return state;
+    }
+
+    // A drawer state on a generated regulation of the given number of chapters (one article
+    // each): as many entries when folded.
+    Q_INVOKABLE OutlineState* longOutline(int chapters) {
+        fixture_gen::LargeRegulationOptions options;
+        options.articles = chapters;
+        options.articlesPerChapter = 1;
+        auto* state = new OutlineState(
+            Law::fromJson(fixture_gen::largeRegulation(options)),
+            [](QString, boost::json::object) { return done(); }, this);
         QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
         return state;
     }

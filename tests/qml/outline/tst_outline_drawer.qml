@@ -73,6 +73,13 @@ Item {
         outline: OutlineBench.outlineFor("uu_kearsipan_digital.json")
     }
 
+    Component {
+        id: longDrawer
+        OutlineDrawer {
+            outline: OutlineBench.longOutline(60)
+        }
+    }
+
     SignalSpy { id: activatedSpy; target: drawer; signalName: "entryActivated" }
     SignalSpy { id: showAllSpy; target: drawer; signalName: "showAllRequested" }
     SignalSpy { id: closingSpy; target: drawer; signalName: "closingRequested" }
@@ -244,6 +251,22 @@ Item {
             compare(activatedSpy.count, 0)
             compare(OutlineBench.logged(), [])
             tryCompare(drawer, "position", 0.0)
+        }
+
+        function test_longOutlineOpensAtItsTop() {
+            // "Awal Dokumen (Tampilkan Semua)" stands at the top of a list longer than the
+            // drawer, in view.
+            const tall = createTemporaryObject(longDrawer, root)
+            tall.open()
+            tryCompare(tall, "position", 1.0)
+            const view = findChild(tall.contentItem, "outlineList")
+            tryCompare(view, "count", 60)
+            verify(view.contentHeight > 2 * view.height)
+            compare(view.contentY, view.originY)
+            const showAll = findChild(tall.contentItem, "outlineShowAll")
+            compare(showAll.mapToItem(view, 0, 0).y, 0)
+            tall.close()
+            tryCompare(tall, "position", 0.0)
         }
 
         function test_focusedEntry() {

@@ -14,10 +14,20 @@ StoreViewerMarks::StoreViewerMarks(SettingsProvider* settings, AnnotationsProvid
         connect(annotations, &AnnotationsProvider::annotationsChanged, this, &ViewerMarks::changed);
 }
 
-bool StoreViewerMarks::isBookmarked(const QString&, const QString& nodeId) const {
-    return settings_ && settings_->isBookmarked(nodeId);
+bool StoreViewerMarks::isBookmarked(const QString& lawId, const QString& nodeId) const {
+    if (!settings_)
+        return false;
+    for (const BookmarkItem& b : settings_->bookmarks())
+        if (b.lawId == lawId && b.nodeId == nodeId)
+            return true;
+    return false;
 }
 
-bool StoreViewerMarks::hasNote(const QString&, const QString& nodeId) const {
-    return annotations_ && annotations_->hasAnnotation(nodeId);
+bool StoreViewerMarks::hasNote(const QString& lawId, const QString& nodeId) const {
+    if (!annotations_)
+        return false;
+    for (const AnnotationItem& a : annotations_->annotations())
+        if (a.lawId == lawId && a.nodeId == nodeId)
+            return true;
+    return false;
 }

@@ -8,7 +8,8 @@ class AnnotationsProvider;
 class SettingsProvider;
 
 // The marks from the bookmark store (SettingsProvider) and the note store (AnnotationsProvider):
-// a node is bookmarked when any bookmark has its id, and carries a note when any note has its id.
+// a node is bookmarked when a bookmark names its regulation and its id, and carries a note when a
+// note does (generated regulations share node ids such as "pasal-1").
 // Either store may be missing (nothing then). Changes of either store notify.
 class StoreViewerMarks : public ViewerMarks {
     Q_OBJECT

@@ -251,6 +251,17 @@ Drawer {
             model: drawer.outline ? drawer.outline.model : null
             ScrollIndicator.vertical: ScrollIndicator {}
 
+            // The header is measured after the first rows are placed, which moves the list's
+            // origin above its top: until the reader scrolls, the list keeps its start (the
+            // header) in view.
+            property bool scrolledByReader: false
+            onMovementStarted: scrolledByReader = true
+            onModelChanged: scrolledByReader = false
+            onOriginYChanged: {
+                if (!scrolledByReader)
+                    positionViewAtBeginning()
+            }
+
             header: Column {
                 width: ListView.view.width
                 OutlineFixedEntry {

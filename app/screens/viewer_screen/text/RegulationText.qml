@@ -92,17 +92,25 @@ Item {
 
     Component {
         id: formula
-        Item {
-            // A formula wider than its paragraph is cut at the edge.
+        // A formula wider than its paragraph keeps the text's size and scrolls sideways.
+        Flickable {
+            id: formulaView
+            readonly property var box: parent.box
+            objectName: "formulaView"
             clip: true
+            contentWidth: Math.max(width, box.contentWidth)
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentWidth > width
             TexFormula {
                 x: 2
                 y: 4
-                tex: parent.parent.box.tex
+                tex: formulaView.box.tex
                 fontFamily: root.fontFamily
-                pixelSize: parent.parent.box.pixelSize
-                bold: parent.parent.box.bold
-                italic: parent.parent.box.italic
+                pixelSize: formulaView.box.pixelSize
+                bold: formulaView.box.bold
+                italic: formulaView.box.italic
                 color: root.color
             }
         }

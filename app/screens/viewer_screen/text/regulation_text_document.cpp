@@ -179,6 +179,7 @@ void RegulationTextDocument::updateOverlays() {
         map.insert(QStringLiteral("italic"), o.style.italic);
         map.insert(QStringLiteral("underline"), o.style.underline);
         map.insert(QStringLiteral("pixelSize"), o.pixelSize);
+        map.insert(QStringLiteral("contentWidth"), o.contentWidth);
         map.insert(QStringLiteral("boxId"), o.boxId);
         list.append(map);
     }
