@@ -19,6 +19,8 @@ private slots:
     void linkForms();
     void linkArgument_data();
     void linkArgument();
+    void argumentOpensWhatTheLinkSourceOpens_data();
+    void argumentOpensWhatTheLinkSourceOpens();
     void desktopEntryQuotesTheProgram_data();
     void desktopEntryQuotesTheProgram();
     void desktopEntryRefusesUnusablePaths_data();
@@ -100,8 +102,17 @@ void TestDeepLinkRules::linkArgument_data() {
     QTest::newRow("unparsable is skipped")
         << QStringList{"https://x.id:99999/viewer/a", "https://x.id/viewer/b"}
         << "https://x.id/viewer/b";
-    QTest::newRow("bad escape is skipped")
-        << QStringList{"kavorind://viewer/%zz", "kavorind://settings"} << "kavorind://settings";
+    // Read as tolerantly as the links of the link source: a stray "%" stands for itself, and so
+    // do a blank, a "|" and letters outside ASCII.
+    QTest::newRow("stray percent is taken as it stands")
+        << QStringList{"kavorind://viewer/%zz", "kavorind://settings"} << "kavorind://viewer/%25zz";
+    QTest::newRow("blank in the path") << QStringList{"https://example.com/viewer/abc def"}
+                                       << "https://example.com/viewer/abc%20def";
+    QTest::newRow("bar in the path")
+        << QStringList{"kavorind://viewer/abc|def"} << "kavorind://viewer/abc%7Cdef";
+    QTest::newRow("letters outside ASCII")
+        << QStringList{QStringLiteral("kavorind://viewer/\u00E9t\u00E9")}
+        << "kavorind://viewer/%C3%A9t%C3%A9";
     QTest::newRow("no link parses") << QStringList{"https://x .id/a"} << QString();
 }
 
@@ -111,7 +122,30 @@ void TestDeepLinkRules::linkArgument() {
     const std::optional<QUrl> got = DeepLinkHelper::linkArgument(args);
     QCOMPARE(got.has_value(), !link.isEmpty());
     if (got)
-        QCOMPARE(got->toString(), link);
+        QCOMPARE(got->toString(QUrl::FullyEncoded), link);
+}
+
+void TestDeepLinkRules::argumentOpensWhatTheLinkSourceOpens_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("blank") << "https://example.com/viewer/abc def"
+                           << "abc def";
+    QTest::newRow("bar") << "kavorind://viewer/abc|def"
+                         << "abc|def";
+    QTest::newRow("accents") << QStringLiteral("kavorind://viewer/\u00E9t\u00E9")
+                             << QStringLiteral("\u00E9t\u00E9");
+}
+
+void TestDeepLinkRules::argumentOpensWhatTheLinkSourceOpens() {
+    QFETCH(QString, link);
+    QFETCH(QString, id);
+    const std::optional<QUrl> argument = DeepLinkHelper::linkArgument({link});
+    QVERIFY(argument);
+    const DeepLinkAction fromArgument = DeepLinkHelper::actionFor(*argument);
+    QCOMPARE(int(fromArgument.kind), int(Kind::Viewer));
+    QCOMPARE(fromArgument.target, id);
+    // The link source hands the same text over as a URL of its own making.
+    QVERIFY(DeepLinkHelper::actionFor(QUrl(link)) == fromArgument);
 }
 
 void TestDeepLinkRules::desktopEntryQuotesTheProgram_data() {
