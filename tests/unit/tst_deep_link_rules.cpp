@@ -1,12 +1,116 @@
 // The link rules (which argument is a link, what a link opens) and the URL-scheme registration
 // of the desktop.
 #include "links/deep_link_helper.h"
+#include "platform/mime_apps_list.h"
 #include "platform/url_scheme_registration.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The arguments a desktop makes of an Exec value, by the rules of the Desktop Entry format: first
+// the string escapes of the value (\s \n \t \r \\), then the quoting of arguments (inside
+// double quotes a backslash escapes '"', '`', '$' and itself), then "%%" as "%"; a field code
+// stays as it is ("%u"). An empty list when the value breaks the rules. raw (when given) gets
+// the arguments before "%%" is turned into "%", as a launcher that looks the program up first
+// sees them.
+QStringList execArguments(const QString& value, QStringList* raw = nullptr) {
+    QString unescaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\') {
+            unescaped += value[i];
+            continue;
+        }
+        if (++i == value.size())
+            return {};
+        switch (value[i].unicode()) {
+        case 's':
+            unescaped += u' ';
+            break;
+        case 'n':
+            unescaped += u'\n';
+            break;
+        case 't':
+            unescaped += u'\t';
+            break;
+        case 'r':
+            unescaped += u'\r';
+            break;
+        case '\\':
+            unescaped += u'\\';
+            break;
+        default:
+            return {};
+        }
+    }
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (c == u' ' || c == u'\t') {
+            if (inWord)
+                words << word;
+            word.clear();
+            inWord = false;
+        } else if (c == u'"') {
+            inWord = true;
+            for (++i; i < unescaped.size() && unescaped[i] != u'"'; ++i) {
+                if (unescaped[i] == u'\\') {
+                    if (++i == unescaped.size() || !QStringLiteral("\"`$\\").contains(unescaped[i]))
+                        return {};
+                }
+                word += unescaped[i];
+            }
+            if (i == unescaped.size())
+                return {}; // no closing quote
+        } else if (QStringLiteral("\\'><~|&;$*?#()`").contains(c)) {
+            return {}; // a reserved character outside quotes
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words << word;
+    if (raw)
+        *raw = words;
+    for (QString& w : words)
+        if (w != QLatin1String("%u"))
+            w.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return words;
+}
+
+QString execValue(const QString& entry) {
+    for (const QString& line : entry.split(u'\n'))
+        if (line.startsWith(QLatin1String("Exec=")))
+            return line.mid(5);
+    return QString();
+}
+
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QString readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(content), content.size());
+}
+
+} // namespace
 
 using Kind = DeepLinkAction::Kind;
 
@@ -26,6 +130,11 @@ private slots:
     void desktopEntryRefusesUnusablePaths_data();
     void desktopEntryRefusesUnusablePaths();
     void desktopEntryIsWrittenWhole();
+    void execLineReadsBackAsTheProgram_data();
+    void execLineReadsBackAsTheProgram();
+    void defaultHandlerLine_data();
+    void defaultHandlerLine();
+    void defaultHandlerIsWrittenKeepingTheRest();
 };
 
 void TestDeepLinkRules::linkForms_data() {
@@ -161,8 +270,10 @@ void TestDeepLinkRules::desktopEntryQuotesTheProgram_data() {
                                       << "Exec=\"/x/\\\\$HOME\\\\`id\\\\`\\\\\"q\\\\\"/k\" %u";
     QTest::newRow("backslash") << "/x\\y/k"
                                << "Exec=\"/x\\\\\\\\y/k\" %u";
+    // A launcher that looks the program up before it turns "%%" into "%" must find it: the
+    // program is started through env.
     QTest::newRow("percent") << "/x/100%/k"
-                             << "Exec=\"/x/100%%/k\" %u";
+                             << "Exec=env \"/x/100%%/k\" %u";
 }
 
 void TestDeepLinkRules::desktopEntryQuotesTheProgram() {
@@ -216,6 +327,110 @@ void TestDeepLinkRules::desktopEntryIsWrittenWhole() {
     QCOMPARE(url_scheme_registration::desktopEntryFolder(),
              dir.filePath(QStringLiteral("applications")));
     qunsetenv("KAVORIND_DATA_DIR");
+}
+
+void TestDeepLinkRules::execLineReadsBackAsTheProgram_data() {
+    QTest::addColumn<QString>("exe");
+    QTest::newRow("plain") << "/opt/kavorind/kavorind";
+    QTest::newRow("blanks") << "/home/a b/c  d/kavorind";
+    QTest::newRow("double quotes") << "/x/\"q\"/k";
+    QTest::newRow("single quote") << "/x/it's/k";
+    QTest::newRow("dollar") << "/x/$HOME/k";
+    QTest::newRow("percent") << "/x/100%/k";
+    QTest::newRow("field code inside") << "/x/%u %f/k";
+    QTest::newRow("backslashes") << "/x/back\\slash/k\\";
+    QTest::newRow("escape lookalikes") << "/x/\\s\\n/k";
+    QTest::newRow("backtick") << "/x/`id`/k";
+    QTest::newRow("letters outside ASCII") << QStringLiteral("/x/\u00E9t\u00E9 \u00FC/k");
+    QTest::newRow("all together") << "/x/a b$%\"\\`';&|<>*?#()~/k";
+}
+
+void TestDeepLinkRules::execLineReadsBackAsTheProgram() {
+    QFETCH(QString, exe);
+    const QString value = execValue(url_scheme_registration::desktopEntryText(exe));
+    QStringList raw;
+    QStringList argv = execArguments(value, &raw);
+    QVERIFY2(!argv.isEmpty(), qPrintable(value));
+    // The program a launcher looks up holds no "%" before "%%" is expanded.
+    QVERIFY2(!raw.first().contains(u'%'), qPrintable(value));
+    if (argv.first() == QLatin1String("env"))
+        argv.removeFirst();
+    QCOMPARE(argv, (QStringList{exe, QStringLiteral("%u")}));
+}
+
+void TestDeepLinkRules::defaultHandlerLine_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    const QString ours = QStringLiteral("x-scheme-handler/kavorind=kavorind-url-handler.desktop");
+    QTest::newRow("no file") << QString() << "[Default Applications]\n" + ours + "\n";
+    QTest::newRow("other groups only")
+        << "[Added Associations]\ntext/plain=gedit.desktop;\n"
+        << "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n" + ours +
+               "\n";
+    QTest::newRow("no line break at the end")
+        << "[Default Applications]\ntext/html=firefox.desktop"
+        << "[Default Applications]\ntext/html=firefox.desktop\n" + ours + "\n";
+    QTest::newRow("added after the group's last entry")
+        << "# mine\n[Default Applications]\ntext/html=firefox.desktop\n\n[Removed "
+           "Associations]\nimage/png=gimp.desktop;\n"
+        << "# mine\n[Default Applications]\ntext/html=firefox.desktop\n" + ours +
+               "\n\n[Removed Associations]\nimage/png=gimp.desktop;\n";
+    QTest::newRow("an older handler is replaced in place")
+        << "[Default Applications]\na/b=x.desktop\nx-scheme-handler/kavorind = old.desktop;\nc/"
+           "d=y.desktop\nx-scheme-handler/kavorind=again.desktop\n"
+        << "[Default Applications]\na/b=x.desktop\n" + ours + "\nc/d=y.desktop\n";
+    QTest::newRow("other groups' lines of the type stay")
+        << "[Added Associations]\nx-scheme-handler/kavorind=other.desktop;\n[Default "
+           "Applications]\n"
+        << "[Added Associations]\nx-scheme-handler/kavorind=other.desktop;\n[Default "
+           "Applications]\n" +
+               ours + "\n";
+    QTest::newRow("already the default") << "[Default Applications]\n" + ours + "\n"
+                                         << "[Default Applications]\n" + ours + "\n";
+}
+
+void TestDeepLinkRules::defaultHandlerLine() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QCOMPARE(mime_apps_list::withDefault(before, QStringLiteral("x-scheme-handler/kavorind"),
+                                         url_scheme_registration::desktopEntryFileName()),
+             after);
+}
+
+void TestDeepLinkRules::defaultHandlerIsWrittenKeepingTheRest() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config/mimeapps.list"));
+    // Written into a missing folder.
+    url_scheme_registration::writeDefaultHandler(path);
+    QCOMPARE(readFile(path), QStringLiteral("[Default Applications]\nx-scheme-handler/"
+                                            "kavorind=kavorind-url-handler.desktop\n"));
+
+    // The user's other choices stay; a file that needs no change is not written again.
+    writeFile(path, "[Default Applications]\ntext/html=firefox.desktop\n");
+    url_scheme_registration::writeDefaultHandler(path);
+    const QString written = readFile(path);
+    QCOMPARE(written, QStringLiteral("[Default Applications]\ntext/html=firefox.desktop\n"
+                                     "x-scheme-handler/kavorind=kavorind-url-handler.desktop\n"));
+    const ino_t file = inodeOf(path);
+    url_scheme_registration::writeDefaultHandler(path);
+    QCOMPARE(inodeOf(path), file);
+
+    // Something that cannot be read as the list is not replaced.
+    const QString unreadable = dir.filePath(QStringLiteral("folder/mimeapps.list"));
+    QVERIFY(QDir().mkpath(unreadable));
+    QVERIFY_THROWS_EXCEPTION(url_scheme_registration::RegistrationError,
+                             url_scheme_registration::writeDefaultHandler(unreadable));
+    QVERIFY(QFileInfo(unreadable).isDir());
+
+    // Tests and local runs keep the list in their own data folder, beside the entry's folder.
+    qputenv("KAVORIND_DATA_DIR", dir.path().toUtf8());
+    url_scheme_registration::registerScheme(QStringLiteral("/opt/k/kavorind"));
+    qunsetenv("KAVORIND_DATA_DIR");
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("mimeapps.list"))),
+             QStringLiteral("[Default Applications]\nx-scheme-handler/"
+                            "kavorind=kavorind-url-handler.desktop\n"));
+    QVERIFY(
+        QFile::exists(dir.filePath(QStringLiteral("applications/kavorind-url-handler.desktop"))));
 }
 
 QTEST_GUILESS_MAIN(TestDeepLinkRules)
