@@ -1,6 +1,8 @@
-// The link rules (which argument is a link, what a link opens) and the URL-scheme registration
-// of the desktop.
+// The link rules (which argument is a link, what a link opens, how a later start hands it over)
+// and the URL-scheme registration of the desktop.
 #include "links/deep_link_helper.h"
+#include "links/instance_request.h"
+#include "links/single_instance.h"
 #include "platform/mime_apps_list.h"
 #include "platform/url_scheme_registration.h"
 
@@ -135,6 +137,11 @@ private slots:
     void defaultHandlerLine_data();
     void defaultHandlerLine();
     void defaultHandlerIsWrittenKeepingTheRest();
+    void handedOverRequestsReadBack_data();
+    void handedOverRequestsReadBack();
+    void unknownRequestsAreRefused_data();
+    void unknownRequestsAreRefused();
+    void namesFollowTheDataFolder();
 };
 
 void TestDeepLinkRules::linkForms_data() {
@@ -431,6 +438,76 @@ void TestDeepLinkRules::defaultHandlerIsWrittenKeepingTheRest() {
                             "kavorind=kavorind-url-handler.desktop\n"));
     QVERIFY(
         QFile::exists(dir.filePath(QStringLiteral("applications/kavorind-url-handler.desktop"))));
+}
+
+void TestDeepLinkRules::handedOverRequestsReadBack_data() {
+    QTest::addColumn<QString>("argument"); // empty: none
+    QTest::addColumn<QString>("opens");    // what the owner routes: "front" or the action
+    QTest::newRow("no link") << QString() << "front";
+    QTest::newRow("viewer with focus") << "kavorind://viewer/uu-1?focus=pasal%201"
+                                       << "viewer uu-1 pasal 1";
+    QTest::newRow("blank") << "https://example.com/viewer/abc def"
+                           << "viewer abc def -";
+    QTest::newRow("bar") << "kavorind://viewer/abc|def"
+                         << "viewer abc|def -";
+    QTest::newRow("accents") << QStringLiteral("kavorind://preview/\u00E9t\u00E9")
+                             << QStringLiteral("summary \u00E9t\u00E9 -");
+    QTest::newRow("encoded slash") << "kavorind://viewer/a%2Fb%0Ac"
+                                   << "viewer a/b\nc -";
+}
+
+void TestDeepLinkRules::handedOverRequestsReadBack() {
+    QFETCH(QString, argument);
+    QFETCH(QString, opens);
+    const InstanceRequest sent{
+        DeepLinkHelper::linkArgument(argument.isEmpty() ? QStringList() : QStringList{argument})};
+    const QByteArray line = sent.encode();
+    QVERIFY(line.endsWith('\n'));
+    QCOMPARE(line.count('\n'), 1);
+    const std::optional<InstanceRequest> received = InstanceRequest::decode(line);
+    QVERIFY(received);
+    QString routed = QStringLiteral("front");
+    if (received->link) {
+        const DeepLinkAction action = DeepLinkHelper::actionFor(*received->link);
+        QVERIFY(action == DeepLinkHelper::actionFor(*sent.link));
+        routed = QStringLiteral("%1 %2 %3")
+                     .arg(action.kind == Kind::Viewer ? "viewer" : "summary", action.target,
+                          action.focus.value_or(QStringLiteral("-")));
+    }
+    QCOMPARE(routed, opens);
+}
+
+void TestDeepLinkRules::unknownRequestsAreRefused_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("empty") << QByteArray("\n");
+    QTest::newRow("another program") << QByteArray("GET / HTTP/1.1\n");
+    QTest::newRow("unknown verb") << QByteArray("kavorind/1 delete everything\n");
+    QTest::newRow("later version") << QByteArray("kavorind/2 front\n");
+    QTest::newRow("relative link") << QByteArray("kavorind/1 open viewer/x\n");
+    QTest::newRow("not a URL") << QByteArray("kavorind/1 open https://x y/\n");
+    QTest::newRow("too long") << QByteArray("kavorind/1 open kavorind://viewer/") +
+                                     QByteArray(InstanceRequest::kMaxLine, 'a') + '\n';
+}
+
+void TestDeepLinkRules::unknownRequestsAreRefused() {
+    QFETCH(QByteArray, line);
+    QVERIFY(!InstanceRequest::decode(line));
+}
+
+void TestDeepLinkRules::namesFollowTheDataFolder() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("data/sub")));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    QVERIFY(QFile::link(data, dir.filePath(QStringLiteral("alias"))));
+    const single_instance::Names names = single_instance::namesFor(data);
+    QCOMPARE(names.lockFile,
+             QDir(QFileInfo(data).canonicalFilePath()).filePath(QStringLiteral("instance.lock")));
+    // Every spelling of the folder finds the same owner; another folder another one.
+    for (const QString& spelling : {data + u'/', dir.filePath(QStringLiteral("data/sub/..")),
+                                    dir.filePath(QStringLiteral("alias"))})
+        QCOMPARE(single_instance::namesFor(spelling).socket, names.socket);
+    QVERIFY(single_instance::namesFor(dir.filePath(QStringLiteral("data/sub"))).socket !=
+            names.socket);
 }
 
 QTEST_GUILESS_MAIN(TestDeepLinkRules)
