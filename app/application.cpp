@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "links/deep_link_helper.h"
+#include "links/instance_owner.h"
 #include "navigator.h"
 #include "platform/directories.h"
 #include "platform/link_source.h"
@@ -19,6 +20,7 @@
 #include "service/service_client.h"
 #include "theme_state.h"
 #include "utils/async.h"
+#include "utils/debug_log.h"
 #include "widgets/messenger.h"
 
 #include <QCoreApplication>
@@ -33,7 +35,11 @@ Application::Options Application::Options::fromEnvironment() {
 }
 
 Application::Application(Options options, QObject* parent)
+    : Application(std::move(options), nullptr, parent) {}
+
+Application::Application(Options options, std::unique_ptr<InstanceOwner> instance, QObject* parent)
     : QObject(parent)
+    , instance_(std::move(instance))
     , options_(std::move(options)) {
     store_ = std::make_unique<SecureStore>(SecureStore::Options{options_.dataDir});
     client_ = std::make_unique<service::ServiceClient>(options_.apiBaseUrl);
@@ -68,6 +74,16 @@ Application::Application(Options options, QObject* parent)
         ViewerScreen::open(*navigator_, std::move(law), std::move(focus), std::nullopt);
     };
     links_ = std::make_unique<DeepLinkHelper>(std::move(links));
+    if (instance_) {
+        // A link that a later start hands over is routed like any later link, in this window.
+        connect(instance_.get(), &InstanceOwner::linkReceived, linkSource_.get(),
+                &LinkSource::linkReceived);
+        connect(instance_.get(), &InstanceOwner::linkReceived, this, &Application::bringToFront);
+        connect(instance_.get(), &InstanceOwner::activationRequested, this, [this] {
+            debug_log::line(lcLinks(), QStringLiteral("Another start asked for the window"));
+            bringToFront();
+        });
+    }
 
     services_ = std::make_unique<ScreenServices>();
     services_->store = store_.get();
@@ -108,6 +124,19 @@ void Application::provideTo(QQmlEngine* engine) const {
 QCoro::Task<void> Application::start(QStringList args, RootCallbacks callbacks) {
     co_await links_->initialize(std::move(args));
     runRoot(std::move(callbacks));
+    // Later starts are taken on once there is a root to route their links in.
+    if (instance_)
+        instance_->listen();
+}
+
+void Application::bringToFront() {
+    QWindow* window = rootWindow_.data();
+    if (!window)
+        return;
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->showNormal();
+    window->raise();
+    window->requestActivate();
 }
 
 void Application::runRoot(RootCallbacks callbacks) {
@@ -116,8 +145,9 @@ void Application::runRoot(RootCallbacks callbacks) {
     provideTo(engine_.get());
     connect(
         engine_.get(), &QQmlApplicationEngine::objectCreated, this,
-        [callbacks](QObject* object, const QUrl&) {
+        [this, callbacks](QObject* object, const QUrl&) {
             auto* window = qobject_cast<QWindow*>(object);
+            rootWindow_ = window;
             if (!window) {
                 if (callbacks.failed)
                     callbacks.failed(

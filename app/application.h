@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,7 @@ class AnnotationsProvider;
 class DatabaseProvider;
 class DeepLinkHelper;
 class FoldersProvider;
+class InstanceOwner;
 class LinkSource;
 class Messenger;
 class Navigator;
@@ -41,6 +43,11 @@ class ServiceClient;
 //
 // Building an Application starts the holders' loading work (the session restore, the folder
 // scan, the settings and the three lists).
+//
+// The program's application object is given the data folder's instance owner (links/
+// single_instance.h), which it keeps for its whole life: once the root runs, links that later
+// starts hand over join the link source's stream, and a later start without a link brings the
+// window to the front.
 class Application : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +73,8 @@ public:
     };
 
     explicit Application(Options options, QObject* parent = nullptr);
+    Application(Options options, std::unique_ptr<InstanceOwner> instance,
+                QObject* parent = nullptr);
     ~Application() override;
 
     SecureStore& store() const { return *store_; }
@@ -108,7 +117,11 @@ public:
 
 private:
     void runRoot(RootCallbacks callbacks);
+    // Shows the root window above the others and gives it the focus.
+    void bringToFront();
 
+    // Goes last: the data folder stays locked until everything else has ended.
+    std::unique_ptr<InstanceOwner> instance_;
     Options options_;
     QmlInstances instances_;
     std::unique_ptr<SecureStore> store_;
@@ -127,4 +140,5 @@ private:
     std::unique_ptr<DeepLinkHelper> links_;
     std::unique_ptr<ScreenServices> services_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
+    QPointer<QWindow> rootWindow_;
 };

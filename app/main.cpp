@@ -2,6 +2,9 @@
 
 #include "app_entry.h"
 #include "application.h"
+#include "links/deep_link_helper.h"
+#include "links/instance_owner.h"
+#include "links/single_instance.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -26,12 +29,6 @@ namespace kavorind {
 
 QCoro::Task<void> main(QStringList args, KavorindHost host) {
     initialiseBindings();
-    // A child of the toolkit's application object: it outlives the event loop, and its quit
-    // handler takes the user interface down while the toolkit still stands.
-    auto* application =
-        new Application(Application::Options::fromEnvironment(), QCoreApplication::instance());
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, application,
-                     &Application::quit);
     Application::RootCallbacks callbacks;
     callbacks.ready = [host](QWindow* window) {
         if (host.rootWindowReady)
@@ -41,6 +38,32 @@ QCoro::Task<void> main(QStringList args, KavorindHost host) {
         if (host.startFailed)
             host.startFailed(host.context, message.toUtf8().constData());
     };
+
+    // Before anything of the application is built: a program that already runs for this data
+    // folder takes the start over, and this one ends.
+    Application::Options options = Application::Options::fromEnvironment();
+    const InstanceRequest request{DeepLinkHelper::linkArgument(args)};
+    // Named: g++ 12 destroys an aggregate temporary of a co_await expression twice.
+    QCoro::Task<single_instance::Claim> claiming = single_instance::claim(options.dataDir, request);
+    single_instance::Claim claim = co_await std::move(claiming);
+    switch (claim.outcome) {
+    case single_instance::Claim::Outcome::HandedOver:
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        co_return;
+    case single_instance::Claim::Outcome::Failed:
+        callbacks.failed(claim.failure);
+        co_return;
+    case single_instance::Claim::Outcome::Owner:
+        break;
+    }
+
+    // A child of the toolkit's application object: it outlives the event loop, and its quit
+    // handler takes the user interface down while the toolkit still stands.
+    auto* application =
+        new Application(std::move(options), std::move(claim.owner), QCoreApplication::instance());
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, application,
+                     &Application::quit);
     co_await application->start(std::move(args), std::move(callbacks));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/link_source.h"
 #include "providers/database_provider.h"
 #include "screens/page_navigation.h"
+#include "service/api_envelope.h"
 #include "service/service_client.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
@@ -25,6 +26,10 @@ bool onlyDots(const QString& id) {
         if (c != u'.')
             return false;
     return true;
+}
+
+QString refusedMessage(int status) {
+    return QStringLiteral("Gagal memuat peraturan (Kode: %1)").arg(status);
 }
 
 // The id after a route prefix, trimmed; nullopt when nothing usable is left.
@@ -89,7 +94,9 @@ std::optional<QUrl> DeepLinkHelper::linkArgument(const QStringList& args) {
         if (!arg.startsWith(QLatin1String("kavorind://")) &&
             !arg.startsWith(QLatin1String("https://")) && !arg.startsWith(QLatin1String("http://")))
             continue;
-        const QUrl url(arg, QUrl::StrictMode);
+        // As forgiving as the platform's link source: a blank, "|" or a letter outside ASCII is
+        // taken as the character it stands for.
+        const QUrl url(arg, QUrl::TolerantMode);
         if (url.isValid())
             return url;
     }
@@ -208,8 +215,7 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
                 throw UserFailure(r.error, r.userError);
             if (r.status != 200) {
                 if (hasContext() && deps_.messenger)
-                    deps_.messenger->showFailure(
-                        QStringLiteral("Gagal memuat peraturan (Kode: %1)").arg(r.status));
+                    deps_.messenger->showFailure(refusedMessage(r.status));
                 co_return;
             }
             json_text::ParseError ec;
@@ -220,6 +226,14 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
                                   failure_text::notJson());
             const boost::json::value* payload = &body;
             if (const boost::json::object* o = body.if_object()) {
+                // A refusal, not an empty regulation.
+                const boost::json::value* success = o->if_contains("success");
+                if (success && success->is_bool() && !success->get_bool()) {
+                    if (hasContext() && deps_.messenger)
+                        deps_.messenger->showFailure(
+                            ApiEnvelope::read(r.body).messageOr(refusedMessage(r.status)));
+                    co_return;
+                }
                 const boost::json::value* data = o->if_contains("data");
                 const boost::json::value* regulation = o->if_contains("regulation");
                 if (data && !data->is_null())

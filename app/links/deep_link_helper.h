@@ -91,14 +91,16 @@ public:
 
     // Opens the viewer on a regulation id: the stored regulation, else the one the service has
     // (fetched behind the waiting indicator). Completes when the viewer is pushed or the attempt
-    // failed (with a message).
+    // failed (with a message; an answer whose "success" is false is a failure too, shown with its
+    // "message" when it has one).
     QCoro::Task<void> openViewer(QString id, std::optional<QString> focus);
 
     bool waiting() const { return waitingCount_ > 0; }
 
     // ---- the link rules ----
     // The first argument that starts with "kavorind://", "https://" or "http://" and parses as a
-    // URL; nullopt when there is none.
+    // URL, read as tolerantly as the links of the link source (a blank or "|" in the path, letters
+    // outside ASCII); nullopt when there is none.
     static std::optional<QUrl> linkArgument(const QStringList& args);
     // The route path: the path, or for a "kavorind" link whose host is not empty and holds no
     // ".", "/" + host + path.

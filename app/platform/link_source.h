@@ -11,9 +11,10 @@
 // reports it apart from the command line, and the links opened while it runs.
 //
 // The system starts a new process for every opened link, with the link as its argument (see
-// url_scheme_registration.h); the link handling reads that argument itself. So the desktop's
-// source reports no initial link of its own and no later links: the interface stays for a
-// platform that hands links to a running program.
+// url_scheme_registration.h); the link handling reads that argument itself, so the desktop's
+// source reports no initial link of its own. When the program already runs for the same data
+// folder, that new process hands its link over and ends; the running program's application
+// object then emits linkReceived with it.
 class LinkSource : public QObject {
     Q_OBJECT
 public:

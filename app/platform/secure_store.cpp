@@ -1,5 +1,6 @@
 #include "platform/secure_store.h"
 
+#include "platform/process_lock.h"
 #include "platform/secure_store_file.h"
 #include "platform/secure_store_key.h"
 #include "utils/debug_log.h"
@@ -11,18 +12,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <openssl/crypto.h>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
 
 #include <chrono>
 #include <coroutine>
@@ -142,7 +135,15 @@ struct StoreState {
     std::optional<MasterKey> key; // once found
 };
 
-enum class Kind { read, write, remove };
+enum class Kind { read, write, remove, update };
+
+// One operation on a key: the value of a write, the change of an update.
+struct Operation {
+    Kind kind = Kind::read;
+    QString name;
+    QString value;
+    SecureStore::Change change;
+};
 
 // File work and cryptography run here, one task at a time.
 QThreadPool& workerPool() {
@@ -183,22 +184,21 @@ WorkResult readStoreFile(const QString& path) {
     return result;
 }
 
-WorkResult apply(const std::optional<QByteArray>& content, const MasterKey& key, Kind kind,
-                 const QString& name, const QString& value, const QString& path,
-                 bool failBeforeReplace) {
+WorkResult apply(const std::optional<QByteArray>& content, const MasterKey& key,
+                 const Operation& op, const QString& path, bool failBeforeReplace) {
     WorkResult result;
     boost::json::object values;
     if (content)
         values = secure_store_file::decrypt(*content, key.bytes, path);
-    const boost::json::string jsonName = json_text::toJson(name);
+    const boost::json::string jsonName = json_text::toJson(op.name);
     const auto it = values.find(jsonName);
-    switch (kind) {
+    switch (op.kind) {
     case Kind::read:
         if (it != values.end())
             result.value = json_text::toQString(it->value().get_string());
         return result;
     case Kind::write: {
-        boost::json::string jsonValue = json_text::toJson(value);
+        boost::json::string jsonValue = json_text::toJson(op.value);
         if (it != values.end() && it->value().get_string() == jsonValue)
             return result;
         values[jsonName] = std::move(jsonValue);
@@ -209,6 +209,19 @@ WorkResult apply(const std::optional<QByteArray>& content, const MasterKey& key,
             return result;
         values.erase(it);
         break;
+    case Kind::update: {
+        std::optional<QString> current;
+        if (it != values.end())
+            current = json_text::toQString(it->value().get_string());
+        result.value = op.change(current);
+        if (result.value == current)
+            return result;
+        if (result.value)
+            values[jsonName] = json_text::toJson(*result.value);
+        else
+            values.erase(it);
+        break;
+    }
     }
     secure_store_file::writeAtomically(
         path, secure_store_file::encrypt(values, key.source, key.bytes), failBeforeReplace);
@@ -359,77 +372,36 @@ QCoro::Task<MasterKey> findMasterKey(std::shared_ptr<StoreState> store,
     co_return *key;
 }
 
-// The lock of a folder against other processes, held while it lives.
-class FolderLock {
-public:
-    FolderLock() = default;
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    ~FolderLock() {
-#ifdef Q_OS_UNIX
-        if (fd >= 0)
-            ::close(fd); // releases the lock
-#endif
-    }
-#ifdef Q_OS_UNIX
-    int fd = -1;
-#else
-    std::unique_ptr<QLockFile> file;
-#endif
-};
-
-// Takes the folder's lock, waiting without blocking the event loop while another process holds
-// it. On Unix an advisory lock on the lasting file "secure_store.lock": the system releases it
-// when its process ends, however it ends.
-QCoro::Task<std::unique_ptr<FolderLock>> lockFolder(std::shared_ptr<FolderState> folder) {
-    auto lock = std::make_unique<FolderLock>();
+// Takes the folder's lock against other processes, waiting without blocking the event loop while
+// another process holds it.
+QCoro::Task<std::unique_ptr<ProcessLock>> lockFolder(std::shared_ptr<FolderState> folder) {
     const QDeadlineTimer deadline(lockWait);
-    auto inUse = [&folder] {
-        return SecureStoreError(
-            QStringLiteral("The secure store in %1 is in use by another program (lock file %2).")
-                .arg(native(folder->folder), native(folder->lockPath)));
-    };
-#ifdef Q_OS_UNIX
-    lock->fd =
-        ::open(QFile::encodeName(folder->lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock->fd < 0) {
-        const int error = errno;
-        throw SecureStoreError(QStringLiteral("Secure store lock file %1 cannot be opened: %2")
-                                   .arg(native(folder->lockPath), qt_error_string(error)));
-    }
-    while (::flock(lock->fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if (error != EWOULDBLOCK && error != EINTR)
-            throw SecureStoreError(QStringLiteral("Secure store lock file %1 cannot be locked: %2")
-                                       .arg(native(folder->lockPath), qt_error_string(error)));
+    for (;;) {
+        std::unique_ptr<ProcessLock> lock;
+        try {
+            lock = ProcessLock::tryLock(folder->lockPath);
+        } catch (const ProcessLockError& e) {
+            throw SecureStoreError(QStringLiteral("Secure store ") + e.message());
+        }
+        if (lock)
+            co_return lock;
         if (deadline.hasExpired())
-            throw inUse();
+            throw SecureStoreError(
+                QStringLiteral(
+                    "The secure store in %1 is in use by another program (lock file %2).")
+                    .arg(native(folder->folder), native(folder->lockPath)));
         co_await QCoro::sleepFor(lockRetry);
     }
-#else
-    lock->file = std::make_unique<QLockFile>(folder->lockPath);
-    while (!lock->file->tryLock(0)) {
-        if (lock->file->error() == QLockFile::PermissionError ||
-            lock->file->error() == QLockFile::UnknownError)
-            throw SecureStoreError(QStringLiteral("Secure store lock file %1 cannot be created.")
-                                       .arg(native(folder->lockPath)));
-        if (deadline.hasExpired())
-            throw inUse();
-        co_await QCoro::sleepFor(lockRetry);
-    }
-#endif
-    co_return lock;
 }
 
-QCoro::Task<std::optional<QString>> perform(std::shared_ptr<StoreState> store, Kind kind,
-                                            QString name, QString value) {
+QCoro::Task<std::optional<QString>> perform(std::shared_ptr<StoreState> store, Operation op) {
     const std::shared_ptr<FolderState> folder = store->folder;
     // Named: g++ 12 destroys an aggregate temporary of a co_await expression twice.
     TurnAwaiter nextTurn{folder};
     const Turn turn = co_await nextTurn;
 
-    std::unique_ptr<FolderLock> processLock;
-    if (kind != Kind::read) {
+    std::unique_ptr<ProcessLock> processLock;
+    if (op.kind != Kind::read) {
         // Reads need no lock: the file is only ever replaced whole, by a rename.
         secure_store_file::makeOwnerOnlyFolder(folder->folder);
         processLock = co_await lockFolder(folder);
@@ -440,7 +412,24 @@ QCoro::Task<std::optional<QString>> perform(std::shared_ptr<StoreState> store, K
     WorkResult snapshot = co_await reading;
     if (!snapshot.error.isEmpty())
         throw SecureStoreError(snapshot.error);
-    if (!snapshot.content && kind != Kind::write)
+
+    std::optional<QString> updated;
+    if (!snapshot.content && op.kind == Kind::update) {
+        // No store yet: what the change makes of an absent value decides whether one is made.
+        const QFuture<WorkResult> changing = startWork([change = op.change] {
+            WorkResult result;
+            result.value = change(std::nullopt);
+            return result;
+        });
+        const WorkResult changed = co_await changing;
+        if (!changed.error.isEmpty())
+            throw SecureStoreError(changed.error);
+        if (!changed.value)
+            co_return std::nullopt;
+        updated = changed.value;
+        op = Operation{Kind::write, op.name, *changed.value, {}};
+    }
+    if (!snapshot.content && op.kind != Kind::write)
         co_return std::nullopt;
 
     std::optional<KeySource> source;
@@ -450,14 +439,13 @@ QCoro::Task<std::optional<QString>> perform(std::shared_ptr<StoreState> store, K
 
     const bool failBeforeReplace = store->options.failBeforeReplaceForTesting;
     const QFuture<WorkResult> applying =
-        startWork([content = std::move(snapshot.content), key, kind, name, value, storePath,
-                   failBeforeReplace] {
-            return apply(content, key, kind, name, value, storePath, failBeforeReplace);
+        startWork([content = std::move(snapshot.content), key, op, storePath, failBeforeReplace] {
+            return apply(content, key, op, storePath, failBeforeReplace);
         });
     const WorkResult result = co_await applying;
     if (!result.error.isEmpty())
         throw SecureStoreError(result.error);
-    co_return result.value;
+    co_return updated ? updated : result.value;
 }
 
 } // namespace
@@ -479,16 +467,25 @@ SecureStore::SecureStore(Options options, QObject* parent)
 
 SecureStore::~SecureStore() = default;
 
+// (The operation is named: g++ 12 destroys an aggregate temporary of a co_await expression twice.)
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key) {
-    co_return co_await perform(d->state, Kind::read, std::move(key), QString());
+    Operation op{Kind::read, std::move(key), QString(), {}};
+    co_return co_await perform(d->state, std::move(op));
 }
 
 QCoro::Task<void> SecureStore::write(QString key, QString value) {
-    co_await perform(d->state, Kind::write, std::move(key), std::move(value));
+    Operation op{Kind::write, std::move(key), std::move(value), {}};
+    co_await perform(d->state, std::move(op));
 }
 
 QCoro::Task<void> SecureStore::remove(QString key) {
-    co_await perform(d->state, Kind::remove, std::move(key), QString());
+    Operation op{Kind::remove, std::move(key), QString(), {}};
+    co_await perform(d->state, std::move(op));
+}
+
+QCoro::Task<std::optional<QString>> SecureStore::update(QString key, Change change) {
+    Operation op{Kind::update, std::move(key), QString(), std::move(change)};
+    co_return co_await perform(d->state, std::move(op));
 }
 
 QString SecureStore::storeFilePath(const QString& folder) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,9 +35,10 @@ public:
 // key is made only when neither the store file nor a master key exists.
 //
 // Every SecureStore of one folder (in this process) shares one queue, and every operation reads
-// the file afresh, so several holders of the same folder never undo each other's writes; writes
-// and deletes also hold a lock on the file "secure_store.lock" in the folder against other
-// processes of the application (the system drops it when a process ends, however it ends).
+// the file afresh, so several holders of the same folder never undo each other's writes; writes,
+// deletes and updates also hold a lock on the file "secure_store.lock" in the folder against
+// other processes of the application (see ProcessLock). A value that is read, changed and
+// written back goes through update(), which no other write can come between.
 // SecureStores are used from the application's main (UI) thread; file work and cryptography run
 // on a worker thread and the results come back on the main thread.
 class SecureStore : public QObject {
@@ -67,6 +69,17 @@ public:
     QCoro::Task<void> write(QString key, QString value);
     // Removes key (nothing happens when it is absent). Throws SecureStoreError.
     QCoro::Task<void> remove(QString key);
+
+    // What an update makes of the value under a key: the stored value (nullopt when absent) in,
+    // the value to store out (nullopt: the key is removed).
+    using Change = std::function<std::optional<QString>(const std::optional<QString>& stored)>;
+    // Reads the value under key, applies change and stores its outcome, as one step that no
+    // other operation on the store comes between, from this process or another (the step holds
+    // the folder's lock). Returns the value stored afterwards. Nothing is written when the
+    // outcome equals the stored value. change runs once, on the store's worker thread: it must
+    // only compute from its argument and what it holds by value. Throws SecureStoreError, also
+    // when change throws.
+    QCoro::Task<std::optional<QString>> update(QString key, Change change);
 
     // The store file, the fallback key file and the name of the OS key-store entry (under
     // Options.keyServiceName) of the store in folder.

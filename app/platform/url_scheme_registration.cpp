@@ -1,6 +1,9 @@
 #include "platform/url_scheme_registration.h"
 
+#include "platform/mime_apps_list.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -28,6 +31,20 @@ QString quotedExecArgument(const QString& argument) {
     out += u'"';
     out.replace(u'\\', QStringLiteral("\\\\"));
     return out;
+}
+
+// Replaces the file at path with bytes, never half-written.
+void writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw RegistrationError(file.errorString().toStdString());
+    if (file.write(bytes) != bytes.size()) {
+        const std::string why = file.errorString().toStdString();
+        file.cancelWriting();
+        throw RegistrationError(why);
+    }
+    if (!file.commit())
+        throw RegistrationError(file.errorString().toStdString());
 }
 
 void checkProgramPath(const QString& exe) {
@@ -63,6 +80,12 @@ QString desktopEntryFileName() {
 
 QString desktopEntryText(const QString& exe) {
     checkProgramPath(exe);
+    // A launcher may look for the program by the Exec line's first word before it turns "%%"
+    // into "%" (GLib does, and then refuses the entry): a program whose path holds "%" is
+    // started through env, whose name holds none.
+    QString command = quotedExecArgument(exe);
+    if (exe.contains(u'%'))
+        command.prepend(QStringLiteral("env "));
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=KAVOrind\n"
@@ -71,7 +94,7 @@ QString desktopEntryText(const QString& exe) {
                           "Terminal=false\n"
                           "NoDisplay=true\n"
                           "MimeType=x-scheme-handler/kavorind;\n")
-        .arg(quotedExecArgument(exe));
+        .arg(command);
 }
 
 QString desktopEntryFolder() {
@@ -85,16 +108,36 @@ void writeDesktopEntry(const QString& folder, const QString& exe) {
     const QByteArray text = desktopEntryText(exe).toUtf8();
     if (folder.isEmpty() || !QDir().mkpath(folder))
         throw RegistrationError("the applications folder could not be created");
-    QSaveFile file(QDir(folder).filePath(desktopEntryFileName()));
-    if (!file.open(QIODevice::WriteOnly))
-        throw RegistrationError(file.errorString().toStdString());
-    if (file.write(text) != text.size()) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
-        throw RegistrationError(why);
+    writeWhole(QDir(folder).filePath(desktopEntryFileName()), text);
+}
+
+QString mimeAppsListPath() {
+    const QString data = qEnvironmentVariable("KAVORIND_DATA_DIR");
+    const QString folder =
+        !data.isEmpty() ? data
+                        : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(folder).filePath(QStringLiteral("mimeapps.list"));
+}
+
+void writeDefaultHandler(const QString& path) {
+    QByteArray before;
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw RegistrationError(file.errorString().toStdString());
+        before = file.readAll();
+        file.close();
     }
-    if (!file.commit())
-        throw RegistrationError(file.errorString().toStdString());
+    const QByteArray after =
+        mime_apps_list::withDefault(QString::fromUtf8(before),
+                                    QStringLiteral("x-scheme-handler/") + QLatin1String(kScheme),
+                                    desktopEntryFileName())
+            .toUtf8();
+    if (after == before)
+        return;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw RegistrationError("the folder of the default applications could not be created");
+    writeWhole(path, after);
 }
 
 void registerScheme(const QString& exe) {
@@ -103,6 +146,7 @@ void registerScheme(const QString& exe) {
     writeRegistry(exe);
 #else
     writeDesktopEntry(desktopEntryFolder(), exe);
+    writeDefaultHandler(mimeAppsListPath());
 #endif
 }
 

@@ -10,7 +10,8 @@
 // On Windows: the per-user classes of the registry (HKEY_CURRENT_USER\Software\Classes\kavorind
 // with "URL Protocol", DefaultIcon and shell\open\command), written through the registry API.
 // On the Linux desktop: a desktop entry "kavorind-url-handler.desktop" that declares the handler
-// of "x-scheme-handler/kavorind", in the user's applications folder. Neither runs another program.
+// of "x-scheme-handler/kavorind", in the user's applications folder, made the default handler of
+// that type in the user's mimeapps.list. Neither runs another program.
 namespace url_scheme_registration {
 
 // The registration could not be written.
@@ -24,8 +25,9 @@ inline constexpr const char* kScheme = "kavorind";
 // The desktop entry's file name.
 QString desktopEntryFileName();
 
-// The text of the desktop entry that starts exe with the link (exe quoted for the entry's
-// command line). Throws RegistrationError for a path the entry cannot hold (a control
+// The text of the desktop entry that starts exe with the link (exe quoted and escaped for the
+// entry's command line as the Desktop Entry format has it; a path that holds "%" is started
+// through "env"). Throws RegistrationError for a path the entry cannot hold (a control
 // character, a relative path).
 QString desktopEntryText(const QString& exe);
 
@@ -38,9 +40,19 @@ QString desktopEntryFolder();
 // folder is created when missing. Throws RegistrationError.
 void writeDesktopEntry(const QString& folder, const QString& exe);
 
+// The user's mimeapps.list: "<KAVORIND_DATA_DIR>/mimeapps.list" when that variable is set, else
+// $XDG_CONFIG_HOME/mimeapps.list (~/.config by default).
+QString mimeAppsListPath();
+
+// Makes the desktop entry the default handler of "x-scheme-handler/kavorind" in the
+// mimeapps.list at path, keeping every other line of it; the file is replaced whole (never
+// half-written) and only when it changes. Throws RegistrationError (also for a file that exists
+// and cannot be read: it is not replaced).
+void writeDefaultHandler(const QString& path);
+
 // The registration of this platform for exe, the full path of the running program: the
-// registry entries on Windows, the desktop entry in desktopEntryFolder() elsewhere. Throws
-// RegistrationError.
+// registry entries on Windows; elsewhere the desktop entry in desktopEntryFolder() and the
+// default handler in mimeAppsListPath(). Throws RegistrationError.
 void registerScheme(const QString& exe);
 
 } // namespace url_scheme_registration

@@ -41,6 +41,16 @@ QCoro::Task<void> runSessionCheck(AuthProvider* provider) {
     co_await provider->checkSession();
 }
 
+// Deletes the stored token when it is still token: a later session's token (signed in since, here
+// or in another program of the same data folder) is left alone. Throws SecureStoreError.
+QCoro::Task<void> removeStoredToken(SecureStore* store, QString token) {
+    // (Named: g++ 12 destroys a lambda that is a temporary of a co_await expression twice.)
+    const SecureStore::Change removeIfOurs = [token](const std::optional<QString>& stored) {
+        return stored == token ? std::nullopt : stored;
+    };
+    co_await store->update(kAuthToken, removeIfOurs);
+}
+
 } // namespace
 
 AuthProvider::AuthProvider(SecureStore* store, Timing timing, service::ServiceClient* client,
@@ -52,7 +62,11 @@ AuthProvider::AuthProvider(SecureStore* store, Timing timing, service::ServiceCl
     async::startDetached(init(), QStringLiteral("Auth status check failed: "));
 }
 
-AuthProvider::~AuthProvider() = default;
+AuthProvider::~AuthProvider() {
+    // Every waiter sees that the holder is gone and ends without touching it.
+    *alive_ = false;
+    logRoundFinished_.resumeAllNow();
+}
 
 QString AuthProvider::deviceInfo() {
     return QStringLiteral("windows ") + QSysInfo::prettyProductName();
@@ -68,8 +82,13 @@ void AuthProvider::setOnSessionTerminated(std::function<void(const QString&)> ca
 }
 
 QCoro::Task<void> AuthProvider::init() {
+    const Lifetime life = alive_;
     co_await checkAuthStatus();
+    if (!*life)
+        co_return;
     co_await syncPendingLogs();
+    if (!*life)
+        co_return;
     initialised_ = true;
     emit initialised();
 }
@@ -119,10 +138,13 @@ bool AuthProvider::applySessionRule(const service::Response& response, bool requ
 // ---- start-up restore, session check, profile re-read ----
 
 QCoro::Task<void> AuthProvider::checkAuthStatus() {
+    const Lifetime life = alive_;
     emit sessionChanged();
     const quint64 serial = sessionSerial_;
     try {
         std::optional<QString> stored = co_await storage_->read(kAuthToken);
+        if (!*life)
+            co_return;
         // A stored token that cannot go into a header counts as none.
         if (stored && !service::isUsableToken(*stored))
             stored.reset();
@@ -131,6 +153,8 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
             options.bearer = *stored;
             const service::Response r =
                 co_await client().get(QStringLiteral("/auth/profile"), options);
+            if (!*life)
+                co_return;
             const ApiEnvelope answer = ApiEnvelope::read(r.body);
             if (serial != sessionSerial_) {
                 // A sign-in (or sign-out) happened while this waited: its token is not touched.
@@ -140,12 +164,12 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
             } else if (applySessionRule(r, true)) {
                 // Signed out locally by the rule.
             } else if (r.status != 200) {
-                co_await storage_->remove(kAuthToken);
+                co_await removeStoredToken(storage_, *stored);
             } else if (!answer.isReadable()) {
                 debug_log::failure(lcSession(),
                                    QStringLiteral("Auth status check failed: ") + answer.error());
             } else if (!answer.succeeded()) {
-                co_await storage_->remove(kAuthToken);
+                co_await removeStoredToken(storage_, *stored);
             } else {
                 const boost::json::value* u = answer.findPresent("user");
                 ++sessionSerial_;
@@ -158,17 +182,20 @@ QCoro::Task<void> AuthProvider::checkAuthStatus() {
     } catch (const SecureStoreError& e) {
         debug_log::failure(lcSession(), QStringLiteral("Auth status check failed: ") + e.message());
     }
+    if (!*life)
+        co_return;
     emit sessionChanged();
 }
 
 QCoro::Task<bool> AuthProvider::checkSession() {
+    const Lifetime life = alive_;
     if (!token_)
         co_return false;
     service::CallOptions options = bearerOptions();
     options.timeout = timing_.sessionCheckTimeout;
     const service::Response r =
         co_await client().get(QStringLiteral("/auth/session-check"), options);
-    if (!r.answered())
+    if (!*life || !r.answered())
         co_return true;
     if (checkResponse(r))
         co_return false;
@@ -176,11 +203,14 @@ QCoro::Task<bool> AuthProvider::checkSession() {
 }
 
 QCoro::Task<bool> AuthProvider::refreshUser() {
+    const Lifetime life = alive_;
     if (!token_)
         co_return false;
     const quint64 serial = sessionSerial_;
     const service::Response r =
         co_await client().get(QStringLiteral("/auth/profile"), bearerOptions());
+    if (!*life)
+        co_return false;
     if (!r.answered()) {
         debug_log::failure(lcSession(),
                            QStringLiteral("Failed to refresh user profile: ") + r.error);
@@ -267,9 +297,12 @@ QCoro::Task<AccountResult> AuthProvider::registerAccount(QString username, QStri
 QCoro::Task<AccountResult> AuthProvider::signIn(QString path, boost::json::object body,
                                                 int successStatus, QString refusedFallback,
                                                 bool withAlreadyLoggedIn) {
+    const Lifetime life = alive_;
     emit sessionChanged();
     AccountResult result;
     const service::Response r = co_await client().post(path, std::move(body));
+    if (!*life)
+        co_return AccountResult::failed(networkFailure(QStringLiteral("the program is closing")));
     const ApiEnvelope answer = ApiEnvelope::read(r.body);
     if (!r.answered()) {
         result = AccountResult::failed(networkFailure(r.userError));
@@ -298,6 +331,9 @@ QCoro::Task<AccountResult> AuthProvider::signIn(QString path, boost::json::objec
                                    QStringLiteral("Failed to store the token: ") + e.message());
                 result = AccountResult::failed(networkFailure(failure_text::secureStore()));
             }
+            if (!*life)
+                co_return AccountResult::failed(
+                    networkFailure(QStringLiteral("the program is closing")));
             if (stored && serial == sessionSerial_) {
                 token_ = newToken;
                 user_ = user ? std::optional(user->get_object()) : std::nullopt;
@@ -339,9 +375,12 @@ void AuthProvider::signOutInMemory() {
     }
 }
 
-QCoro::Task<void> AuthProvider::deleteStoredToken() {
+QCoro::Task<void> AuthProvider::deleteStoredToken(std::optional<QString> token) {
     try {
-        co_await storage_->remove(kAuthToken);
+        if (token)
+            co_await removeStoredToken(storage_, *token);
+        else
+            co_await storage_->remove(kAuthToken);
     } catch (const SecureStoreError& e) {
         debug_log::failure(lcSession(),
                            QStringLiteral("Failed to delete stored token: ") + e.message());
@@ -349,12 +388,15 @@ QCoro::Task<void> AuthProvider::deleteStoredToken() {
 }
 
 QCoro::Task<void> AuthProvider::logout() {
+    const Lifetime life = alive_;
     stopSessionHeartbeat();
     const std::optional<QString> remembered = token_;
     callSubscriptionHook();
     async::startDetached(AnalyticsHelper::logEvent());
     signOutInMemory();
-    co_await deleteStoredToken();
+    co_await deleteStoredToken(remembered);
+    if (!*life)
+        co_return;
     emit sessionChanged();
     if (remembered) {
         service::CallOptions options;
@@ -368,10 +410,14 @@ QCoro::Task<void> AuthProvider::logout() {
 }
 
 QCoro::Task<void> AuthProvider::logoutLocally() {
+    const Lifetime life = alive_;
     stopSessionHeartbeat();
+    const std::optional<QString> ended = token_;
     callSubscriptionHook();
     signOutInMemory();
-    co_await deleteStoredToken();
+    co_await deleteStoredToken(ended);
+    if (!*life)
+        co_return;
     emit sessionChanged();
 }
 
@@ -390,9 +436,12 @@ QCoro::Task<AccountResult> AuthProvider::updateProfile(ProfileUpdate changes) {
         body["profilePhoto"] = json_text::toJson(*changes.profilePhoto);
     if (changes.fullname)
         body["fullname"] = json_text::toJson(*changes.fullname);
+    const Lifetime life = alive_;
     const quint64 serial = sessionSerial_;
     const service::Response r =
         co_await client().put(QStringLiteral("/auth/profile"), std::move(body), bearerOptions());
+    if (!*life)
+        co_return AccountResult::failed(networkFailure(QStringLiteral("the program is closing")));
     const ApiEnvelope answer = ApiEnvelope::read(r.body);
     AccountResult result;
     if (!r.answered()) {
@@ -429,8 +478,11 @@ QCoro::Task<AccountResult> AuthProvider::changePassword(QString currentPassword,
     boost::json::object body;
     body["currentPassword"] = json_text::toJson(currentPassword);
     body["newPassword"] = json_text::toJson(newPassword);
+    const Lifetime life = alive_;
     const service::Response r = co_await client().post(QStringLiteral("/auth/change-password"),
                                                        std::move(body), bearerOptions());
+    if (!*life)
+        co_return AccountResult::failed(QStringLiteral("Gagal menghubungi server"));
     if (!r.answered()) {
         debug_log::failure(lcSession(), QStringLiteral("Failed change-password: ") + r.error);
         co_return AccountResult::failed(QStringLiteral("Gagal menghubungi server"));

@@ -3,7 +3,7 @@
 #include "providers/account_result.h"
 #include "providers/request_notice.h"
 #include "service/service_client.h"
-#include "utils/async_mutex.h"
+#include "utils/async_notifier.h"
 #include "utils/qml_instances.h"
 
 #include <QCoro/QCoroTask>
@@ -18,11 +18,9 @@
 #include <boost/json.hpp>
 
 #include <chrono>
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class SecureStore;
 class RequestNoticeDialogs;
@@ -160,7 +158,9 @@ private:
     QCoro::Task<AccountResult> signIn(QString path, boost::json::object body, int successStatus,
                                       QString refusedFallback, bool withAlreadyLoggedIn);
     void signOutInMemory();
-    QCoro::Task<void> deleteStoredToken();
+    // Deletes "auth_token" while it still holds token (another session's token stays); without a
+    // token, whatever it holds. A failure goes to the debug log.
+    QCoro::Task<void> deleteStoredToken(std::optional<QString> token);
     void startSessionHeartbeat();
     void stopSessionHeartbeat();
     void heartbeatTick();
@@ -168,9 +168,6 @@ private:
 
     QCoro::Task<void> runLogUploads();
     QCoro::Task<void> uploadPendingLogsOnce();
-    // Waits until the next log round has finished. (Awaiting the signal logUploadFinished itself
-    // is not safe: QCoro 0.8 delivers a signal emitted twice in a row to a waiter that is gone.)
-    struct LogRoundAwaiter;
 
     service::ServiceClient& client() const { return *client_; }
     service::CallOptions bearerOptions() const;
@@ -192,14 +189,19 @@ private:
     quint64 sessionSerial_ = 0;
     bool initialised_ = false;
 
-    // The queue's store steps, one at a time.
-    AsyncMutex logQueueLock_;
+    // Whether the holder still exists. Its coroutines keep a copy and look at it after every
+    // wait: a holder destroyed meanwhile (a holder of a test, or at quit) is never touched again.
+    using Lifetime = std::shared_ptr<const bool>;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
     // Log uploads: rounds started and finished, whether one runs, and whether a call came in
     // while it ran (served by one more round).
     quint64 logRoundsStarted_ = 0;
     quint64 logRoundsFinished_ = 0;
     bool logUploadRunning_ = false;
     bool logFollowUpWanted_ = false;
-    // Coroutines waiting for the end of a log round; each is resumed once, from the event loop.
-    std::vector<std::coroutine_handle<>> logRoundWaiters_;
+    // Coroutines waiting for the end of a log round. (Awaiting the signal logUploadFinished
+    // itself is not safe: QCoro 0.8 delivers a signal emitted twice in a row to a waiter that is
+    // gone.)
+    AsyncNotifier logRoundFinished_;
 };

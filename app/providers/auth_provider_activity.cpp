@@ -12,19 +12,59 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const QString kPendingLogs = QStringLiteral("pending_logs");
 
-// The stored queue; an absent, unreadable or non-array value gives an empty queue.
-boost::json::array parseQueue(const std::optional<QString>& stored) {
+// The stored queue: its entries, oldest first, and its elements that are not JSON objects (which
+// the service would refuse with every upload). An absent, unreadable or non-array value gives an
+// empty queue.
+struct StoredQueue {
+    boost::json::array entries;
+    boost::json::array dropped;
+};
+
+StoredQueue readQueue(const std::optional<QString>& stored) {
+    StoredQueue queue;
     if (!stored)
-        return {};
+        return queue;
     json_text::ParseError ec;
     boost::json::value v = json_text::parse(*stored, ec);
     if (ec || !v.is_array())
-        return {};
-    return std::move(v.get_array());
+        return queue;
+    for (boost::json::value& element : v.get_array())
+        (element.is_object() ? queue.entries : queue.dropped).push_back(std::move(element));
+    return queue;
+}
+
+// Changes the queue's entries in place; true when it changed them. (Edits are named where they
+// are awaited: g++ 12 destroys a lambda that is a temporary of a co_await expression twice.)
+using QueueEdit = std::function<bool(boost::json::array& entries)>;
+
+// Reads the queue, edits it and writes it back as one step of the store, which no other holder or
+// process comes between; the key is deleted when nothing is left. Elements that are not objects
+// are dropped on the way, named once in the debug log. Returns the entries as written. Throws
+// SecureStoreError.
+QCoro::Task<boost::json::array> changeQueue(SecureStore* store, QueueEdit edit) {
+    auto read = std::make_shared<StoredQueue>();
+    // Runs on the store's worker; read is looked at here only after the step has ended.
+    const SecureStore::Change change = [edit, read](const std::optional<QString>& stored) {
+        *read = readQueue(stored);
+        if (!edit(read->entries) && read->dropped.empty())
+            return stored;
+        if (read->entries.empty())
+            return std::optional<QString>();
+        return std::optional<QString>(json_text::serialize(read->entries));
+    };
+    co_await store->update(kPendingLogs, change);
+    if (!read->dropped.empty())
+        debug_log::line(lcActivity(),
+                        QStringLiteral("Dropped queued log entries that are not JSON objects: ") +
+                            json_text::serialize(read->dropped));
+    co_return std::move(read->entries);
 }
 
 // The queue without the entries that were sent. Uploads run one at a time and entries are only
@@ -95,36 +135,32 @@ QString textOr(const boost::json::object& o, std::string_view key, const QString
 // ---- the activity-log queue ----
 
 QCoro::Task<void> AuthProvider::logActivity(QString action, boost::json::object details) {
+    const Lifetime life = alive_;
     boost::json::object entry;
     entry["action"] = json_text::toJson(action);
     entry["deviceInfo"] = json_text::toJson(deviceInfo());
     entry["details"] = std::move(details);
     entry["timestamp"] =
         json_text::toJson(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    {
-        auto guard = co_await logQueueLock_.lock();
-        try {
-            // A queue that cannot be read from the store is left as it is (not overwritten).
-            boost::json::array queue = parseQueue(co_await storage_->read(kPendingLogs));
-            queue.push_back(std::move(entry));
-            co_await storage_->write(kPendingLogs, json_text::serialize(queue));
-            debug_log::line(lcActivity(), QStringLiteral("Logged activity locally: ") + action);
-        } catch (const SecureStoreError& e) {
-            debug_log::failure(lcActivity(),
-                               QStringLiteral("Failed to save log locally: ") + e.message());
-        }
+    try {
+        // A queue that cannot be read from the store is left as it is (not overwritten).
+        const QueueEdit append = [entry](boost::json::array& queue) {
+            queue.push_back(entry);
+            return true;
+        };
+        co_await changeQueue(storage_, append);
+        debug_log::line(lcActivity(), QStringLiteral("Logged activity locally: ") + action);
+    } catch (const SecureStoreError& e) {
+        debug_log::failure(lcActivity(),
+                           QStringLiteral("Failed to save log locally: ") + e.message());
     }
+    if (!*life)
+        co_return;
     co_await syncPendingLogs();
 }
 
-struct AuthProvider::LogRoundAwaiter {
-    AuthProvider* provider;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { provider->logRoundWaiters_.push_back(h); }
-    void await_resume() const noexcept {}
-};
-
 QCoro::Task<void> AuthProvider::syncPendingLogs() {
+    const Lifetime life = alive_;
     // The round that serves this call: the next one to start.
     const quint64 target = logRoundsStarted_ + 1;
     if (logUploadRunning_)
@@ -133,11 +169,12 @@ QCoro::Task<void> AuthProvider::syncPendingLogs() {
         async::startDetached(
             runLogUploads(),
             QStringLiteral("Failed to sync logs (offline or backend unreachable): "));
-    while (logRoundsFinished_ < target)
-        co_await LogRoundAwaiter{this};
+    while (*life && logRoundsFinished_ < target)
+        co_await logRoundFinished_.wait();
 }
 
 QCoro::Task<void> AuthProvider::runLogUploads() {
+    const Lifetime life = alive_;
     logUploadRunning_ = true;
     bool again = false;
     do {
@@ -151,30 +188,33 @@ QCoro::Task<void> AuthProvider::runLogUploads() {
                 QStringLiteral("Failed to sync logs (offline or backend unreachable): ") +
                     QString::fromUtf8(e.what()));
         }
+        if (!*life)
+            co_return;
         ++logRoundsFinished_;
         // Decided before the waiters hear of it: a call they make while this one stops starts a
         // round of its own; one made while it goes on is served by the next round here.
         again = logFollowUpWanted_;
         logUploadRunning_ = again;
         emit logUploadFinished();
-        for (std::coroutine_handle<> h : std::exchange(logRoundWaiters_, {}))
-            QMetaObject::invokeMethod(
-                this, [h] { h.resume(); }, Qt::QueuedConnection);
+        logRoundFinished_.notifyAll();
     } while (again);
 }
 
 QCoro::Task<void> AuthProvider::uploadPendingLogsOnce() {
+    const Lifetime life = alive_;
     const QString failure =
         QStringLiteral("Failed to sync logs (offline or backend unreachable): ");
     boost::json::array sent;
     try {
-        auto guard = co_await logQueueLock_.lock();
-        sent = parseQueue(co_await storage_->read(kPendingLogs));
+        const QueueEdit none = [](boost::json::array&) {
+            return false;
+        };
+        sent = co_await changeQueue(storage_, none);
     } catch (const SecureStoreError& e) {
         debug_log::failure(lcActivity(), failure + e.message());
         co_return;
     }
-    if (sent.empty())
+    if (!*life || sent.empty())
         co_return;
     const qsizetype n = qsizetype(sent.size());
     debug_log::line(lcActivity(), QStringLiteral("Attempting to sync %1 pending logs...").arg(n));
@@ -183,6 +223,8 @@ QCoro::Task<void> AuthProvider::uploadPendingLogsOnce() {
     body["logs"] = sent;
     const service::Response r =
         co_await client().post(QStringLiteral("/logs/sync"), std::move(body), bearerOptions());
+    if (!*life)
+        co_return;
     if (!r.answered()) {
         debug_log::failure(lcActivity(), failure + r.error);
         co_return;
@@ -202,13 +244,11 @@ QCoro::Task<void> AuthProvider::uploadPendingLogsOnce() {
     if (!answer.succeeded())
         co_return;
     try {
-        auto guard = co_await logQueueLock_.lock();
-        boost::json::array rest =
-            withoutSent(parseQueue(co_await storage_->read(kPendingLogs)), sent);
-        if (rest.empty())
-            co_await storage_->remove(kPendingLogs);
-        else
-            co_await storage_->write(kPendingLogs, json_text::serialize(rest));
+        const QueueEdit removeSent = [sent](boost::json::array& queue) {
+            queue = withoutSent(std::move(queue), sent);
+            return true;
+        };
+        co_await changeQueue(storage_, removeSent);
     } catch (const SecureStoreError& e) {
         // The entries stay queued and go again with the next upload.
         debug_log::failure(lcActivity(), failure + e.message());
@@ -220,10 +260,13 @@ QCoro::Task<void> AuthProvider::uploadPendingLogsOnce() {
 // ---- the account's logs ----
 
 QCoro::Task<QList<boost::json::object>> AuthProvider::fetchActivityLogs() {
+    const Lifetime life = alive_;
     if (!token_)
         co_return {};
     const service::Response r =
         co_await client().get(QStringLiteral("/logs/my-logs"), bearerOptions());
+    if (!*life)
+        co_return {};
     if (!r.answered()) {
         debug_log::failure(lcActivity(),
                            QStringLiteral("Failed to fetch activity logs: ") + r.error);
@@ -239,10 +282,13 @@ QCoro::Task<QList<boost::json::object>> AuthProvider::fetchActivityLogs() {
 }
 
 QCoro::Task<QList<LoginLogEntry>> AuthProvider::getMyLoginLogs() {
+    const Lifetime life = alive_;
     if (!token_)
         co_return {};
     const service::Response r =
         co_await client().get(QStringLiteral("/logs/my-logins"), bearerOptions());
+    if (!*life)
+        co_return {};
     if (!r.answered()) {
         debug_log::failure(lcActivity(), QStringLiteral("Failed to fetch login logs: ") + r.error);
         co_return {};
@@ -285,6 +331,7 @@ QCoro::Task<AccountResult> AuthProvider::requestRegulation(QString title, QStrin
 }
 
 QCoro::Task<void> AuthProvider::checkRequestNotifications(RequestNoticeDialogs* context) {
+    const Lifetime life = alive_;
     if (!token_)
         co_return;
     const QPointer<RequestNoticeDialogs> screen(context);
@@ -293,7 +340,7 @@ QCoro::Task<void> AuthProvider::checkRequestNotifications(RequestNoticeDialogs* 
     const service::Response r =
         co_await client().get(QStringLiteral("/regulations/requests/my-requests"), bearerOptions());
     // The requests of a session that has ended since are not shown.
-    if (serial != sessionSerial_)
+    if (!*life || serial != sessionSerial_)
         co_return;
     if (!r.answered()) {
         debug_log::failure(lcActivity(), failure + r.error);

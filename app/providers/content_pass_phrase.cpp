@@ -45,9 +45,17 @@ QCoro::Task<QString> readOrCreate(SecureStore* store) {
     const std::optional<QString> stored = co_await store->read(content_pass_phrase::entryName());
     if (stored)
         co_return QString(*stored);
-    const QString fresh = content_pass_phrase::makeNew();
-    co_await store->write(content_pass_phrase::entryName(), fresh);
-    co_return fresh;
+    // Another process may be making one at this moment: the entry is checked again and written
+    // in one step under the store's lock, and the pass phrase used is the one stored then.
+    // (Named: g++ 12 destroys a lambda that is a temporary of a co_await expression twice.)
+    const SecureStore::Change makeIfAbsent = [](const std::optional<QString>& current) {
+        return current ? current : std::optional<QString>(content_pass_phrase::makeNew());
+    };
+    const std::optional<QString> kept =
+        co_await store->update(content_pass_phrase::entryName(), makeIfAbsent);
+    if (!kept)
+        throw SecureStoreError(QStringLiteral("The content pass phrase was not stored."));
+    co_return QString(*kept);
 }
 
 QCoro::Task<void> runRequest(SecureStore* store, std::shared_ptr<Pending> pending) {

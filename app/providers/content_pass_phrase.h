@@ -14,10 +14,11 @@ namespace content_pass_phrase {
 QString entryName();
 
 // The stored pass phrase (the empty text counts as one). When the entry is absent, makes a new one
-// from the system's secure random source, writes it and returns it. Requests for the same store
-// that come while one is pending share its outcome: one read, at most one creation. A failure of
-// the store (SecureStoreError) or of the random source reaches every sharer; a read that fails
-// never leads to a new pass phrase.
+// from the system's secure random source and writes it, only if the entry is still absent when
+// the store's lock is held (another process may have made one meanwhile); returns the pass phrase
+// the store then holds. Requests for the same store that come while one is pending share its
+// outcome: one read, at most one creation. A failure of the store (SecureStoreError) or of the
+// random source reaches every sharer; a read that fails never leads to a new pass phrase.
 QCoro::Task<QString> get(SecureStore* store);
 
 // A new pass phrase: 32 bytes of the secure random source as unpadded base64url (43 ASCII

@@ -60,6 +60,9 @@ private slots:
     void overlappingActionsAreSentOnceEach();
     void unreadableQueueIsReplaced_data();
     void unreadableQueueIsReplaced();
+    void elementsThatAreNotEntriesAreDropped();
+    void holderDestroyedDuringAnUpload_data();
+    void holderDestroyedDuringAnUpload();
     void uploadEndedByTheSessionRule();
     void startUpUploadsTheQueue();
     void fetchActivityLogs();
@@ -265,6 +268,54 @@ void TestActivityLog::unreadableQueueIsReplaced() {
     QVERIFY(env.service.requests("POST", kSync).isEmpty());
     QCoro::waitFor(auth->logActivity(QStringLiteral("SHARE_NODE_CONTENT"), details("x")));
     QCOMPARE(idsOf(queueIn(env)), QStringList{"x"});
+}
+
+// Elements of the stored queue that are not objects would make the service refuse every upload:
+// they are dropped when the queue is read, named once in the debug log.
+void TestActivityLog::elementsThatAreNotEntriesAreDropped() {
+    Env env;
+    env.service.script("POST", kSync, Reply::answer(500, "{}"));
+    boost::json::object kept{{"action", "VIEW_REGULATION"},
+                             {"deviceInfo", "windows 10"},
+                             {"details", details("kept")},
+                             {"timestamp", "2024-05-01T10:00:00.000Z"}};
+    env.put(kQueue, json_text::serialize(boost::json::array{kept, 1, "x", nullptr}));
+    test_support::LogCapture log;
+    auto auth = env.provider();
+    QCOMPARE(idsOf(queueIn(env)), QStringList{"kept"});
+    QCoro::waitFor(auth->logActivity(QStringLiteral("ADD_BOOKMARK"), details("new")));
+    const QString dropped =
+        QStringLiteral("Dropped queued log entries that are not JSON objects: [1,\"x\",null]");
+    QCOMPARE(log.lines().filter(QStringLiteral("Dropped queued log entries")),
+             QStringList{dropped});
+
+    env.service.clearScripts();
+    QCoro::waitFor(auth->syncPendingLogs());
+    QCOMPARE(uploadedIds(env), QStringList({"kept", "new"}));
+    QVERIFY(!env.stored(kQueue));
+}
+
+void TestActivityLog::holderDestroyedDuringAnUpload_data() {
+    QTest::addColumn<bool>("requestSent"); // the holder goes while the store or the service works
+    QTest::newRow("during the store's step") << false;
+    QTest::newRow("during the request") << true;
+}
+
+// The holder of a test (or of a program at its quit) can go while its upload waits: the upload
+// ends without touching it, and what it waited for finishes on its own.
+void TestActivityLog::holderDestroyedDuringAnUpload() {
+    QFETCH(bool, requestSent);
+    Env env;
+    env.service.script("POST", kSync, Reply::delayed(200ms));
+    auto auth = env.provider();
+    async::startDetached(auth->logActivity(QStringLiteral("VIEW_SECTION"), details("late")));
+    if (requestSent)
+        QVERIFY(env.service.waitForRequests("POST", kSync, 1));
+    auth.reset();
+    QTRY_COMPARE(async::runningDetached(), 0);
+    QVERIFY(!test_support::hasCallsUnderWay(env.client));
+    // The entry was queued and stays until a later upload is accepted.
+    QCOMPARE(idsOf(queueIn(env)), QStringList{"late"});
 }
 
 void TestActivityLog::uploadEndedByTheSessionRule() {

@@ -177,7 +177,8 @@ void TestDeepLinks::linkBeforeTheNavigatorIsDropped() {
 }
 
 void TestDeepLinks::viewerLinks_data() {
-    QTest::addColumn<QString>("answer"); // "service", "404", "silent", "not json", "array"
+    // "service", "404", "silent", "not json", "array", "refused", "refused bare"
+    QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("opened"); // empty: nothing opened
     QTest::addColumn<QString>("message");
 
@@ -193,6 +194,10 @@ void TestDeepLinks::viewerLinks_data() {
     QTest::newRow("not an object") << "array" << QString()
                                    << "Terjadi kesalahan saat membuka link: data peraturan "
                                       "tidak valid";
+    // A refusal answered with 200 is a failure, not an empty regulation.
+    QTest::newRow("refused") << "refused" << QString() << "Peraturan tidak ditemukan";
+    QTest::newRow("refused without a message")
+        << "refused bare" << QString() << "Gagal memuat peraturan (Kode: 200)";
 }
 
 void TestDeepLinks::viewerLinks() {
@@ -211,6 +216,18 @@ void TestDeepLinks::viewerLinks() {
         env.service.script("GET", path, fake_service::Reply::malformedJson(200));
     else if (answer == u"array")
         env.service.script("GET", path, fake_service::Reply::json(200, boost::json::array{1}));
+    else if (answer == u"refused")
+        env.service.script(
+            "GET", path,
+            fake_service::Reply::json(
+                200, boost::json::object{
+                         {"success", false},
+                         {"message", "Peraturan tidak ditemukan"},
+                         {"data", library_test::regulation(QStringLiteral("uu-net"),
+                                                           QStringLiteral("Jaringan"))}}));
+    else if (answer == u"refused bare")
+        env.service.script("GET", path,
+                           fake_service::Reply::json(200, boost::json::object{{"success", false}}));
 
     ScriptedSource source;
     Opened record;

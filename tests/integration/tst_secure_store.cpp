@@ -186,6 +186,9 @@ private slots:
     void operationsApplyInOrder();
     void twoHoldersWritingAtOnce();
     void twoProcessesWritingAtOnce();
+    void updateInOneStep_data();
+    void updateInOneStep();
+    void twoProcessesUpdatingAtOnce();
     void failedWriteKeepsOldContent_data();
     void failedWriteKeepsOldContent();
     void killedWriterLosesNothing();
@@ -326,6 +329,80 @@ void TestSecureStore::twoProcessesWritingAtOnce() {
         STORE_READS(store, QStringLiteral("b%1").arg(i),
                     std::optional<QString>(QString::number(i)));
     }
+}
+
+void TestSecureStore::updateInOneStep_data() {
+    QTest::addColumn<QString>("stored"); // "<absent>": nothing stored
+    QTest::addColumn<QString>("change"); // "make if absent", "replace", "remove", "fail"
+    QTest::addColumn<QString>("result"); // what update returns ("<absent>"), or its error
+    QTest::addColumn<bool>("written");   // whether the store file changed
+    QTest::newRow("made when absent") << "<absent>"
+                                      << "make if absent"
+                                      << "\"made\"" << true;
+    QTest::newRow("kept when present") << "old"
+                                       << "make if absent"
+                                       << "\"old\"" << false;
+    QTest::newRow("replaced") << "old"
+                              << "replace"
+                              << "\"new\"" << true;
+    QTest::newRow("removed") << "old"
+                             << "remove"
+                             << "<absent>" << true;
+    QTest::newRow("absent stays absent") << "<absent>"
+                                         << "remove"
+                                         << "<absent>" << false;
+    QTest::newRow("a failing change changes nothing") << "old"
+                                                      << "fail"
+                                                      << "the change failed" << false;
+}
+
+void TestSecureStore::updateInOneStep() {
+    QFETCH(QString, stored);
+    QFETCH(QString, change);
+    QFETCH(QString, result);
+    QFETCH(bool, written);
+    const QString folder = newFolder();
+    SecureStore store(testOptions(folder));
+    STORE_OK(store.write(QStringLiteral("other"), QStringLiteral("stays")));
+    if (stored != QLatin1String("<absent>"))
+        STORE_OK(store.write(QStringLiteral("key"), stored));
+    const QByteArray before = fileBytes(SecureStore::storeFilePath(folder));
+
+    SecureStore::Change f = [change](const std::optional<QString>& value) {
+        if (change == QLatin1String("fail"))
+            throw std::runtime_error("the change failed");
+        if (change == QLatin1String("remove"))
+            return std::optional<QString>();
+        if (change == QLatin1String("replace"))
+            return std::optional<QString>(QStringLiteral("new"));
+        return value ? value : std::optional<QString>(QStringLiteral("made"));
+    };
+    const Outcome outcome = run(store.update(QStringLiteral("key"), f));
+    QCOMPARE(outcome.error.isEmpty() ? shown(outcome.value)
+                                     : outcome.error.section(u':', -1).trimmed(),
+             result);
+    QCOMPARE(fileBytes(SecureStore::storeFilePath(folder)) != before, written);
+    // What update returned is what the store holds.
+    SecureStore later(testOptions(folder));
+    if (outcome.error.isEmpty())
+        STORE_READS(later, QStringLiteral("key"), outcome.value);
+    STORE_READS(later, QStringLiteral("other"), std::optional<QString>(QStringLiteral("stays")));
+}
+
+void TestSecureStore::twoProcessesUpdatingAtOnce() {
+    // Each adds one to a counter again and again: no addition of one is lost to the other's.
+    const QString folder = newFolder();
+    const int count = 25;
+    auto first = startChild(QStringLiteral("increments"), folder, QString::number(count));
+    auto second = startChild(QStringLiteral("increments"), folder, QString::number(count));
+    for (QProcess* process : {first.get(), second.get()}) {
+        QVERIFY(process->waitForFinished(90000));
+        QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                 process->readAllStandardError().constData());
+    }
+    SecureStore store(testOptions(folder));
+    STORE_READS(store, QStringLiteral("counter"),
+                std::optional<QString>(QString::number(2 * count)));
 }
 
 void TestSecureStore::failedWriteKeepsOldContent_data() {
@@ -700,6 +777,14 @@ QCoro::Task<int> childMain(QString role) {
                 std::printf("ack %d\n", value);
                 std::fflush(stdout);
             }
+        } else if (role == QLatin1String("increments")) {
+            // Adds one to "counter", <argument> times.
+            const SecureStore::Change addOne = [](const std::optional<QString>& value) {
+                return std::optional<QString>(
+                    QString::number(value.value_or(QStringLiteral("0")).toInt() + 1));
+            };
+            for (int i = 0; i < argument.toInt(); ++i)
+                co_await store.update(QStringLiteral("counter"), addOne);
         } else if (role == QLatin1String("read")) {
             const std::optional<QString> value = co_await store.read(argument);
             std::printf("%s\n", value ? qPrintable(QStringLiteral("value ") + *value) : "absent");
