@@ -61,7 +61,7 @@ QStringList queuedIds(const std::optional<QString>& stored) {
     QStringList ids;
     if (!stored)
         return ids;
-    boost::system::error_code ec;
+    json_text::ParseError ec;
     const boost::json::value v = json_text::parse(*stored, ec);
     if (ec || !v.is_array())
         return {QStringLiteral("<not a queue>")};
