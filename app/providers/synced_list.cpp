@@ -161,7 +161,8 @@ QCoro::Task<bool> SyncedListBase::uploadOnce() {
     if (mergedToken_ != token)
         co_return true;
 
-    // The whole list as it is when it is sent.
+    // The whole list as it is when it is sent: an acceptance settles the deletions made so far.
+    const quint64 deletionsSent = deletionSequence_;
     boost::json::object body;
     body[kind.toStdString()] = encodeList();
     service::CallOptions options;
@@ -170,10 +171,14 @@ QCoro::Task<bool> SyncedListBase::uploadOnce() {
     const service::Response r = co_await client_->post(path, std::move(body), options);
     if (!r.answered())
         debug_log::failure(lcSync(), offline + r.error);
-    else if (r.status == 200)
+    else if (r.status == 200) {
         debug_log::line(lcSync(), QStringLiteral("Successfully synced ") + kind +
                                       QStringLiteral(" to server."));
-    else
+        if (*life)
+            pendingDeletions_.removeIf([deletionsSent](const auto& entry) {
+                return entry.value().sequence <= deletionsSent;
+            });
+    } else
         debug_log::failure(lcSync(), QStringLiteral("Failed to sync ") + kind +
                                          QStringLiteral(" to server: ") +
                                          QString::number(r.status));
@@ -228,7 +233,8 @@ SyncedListBase::readFetchAnswer(const service::Response& response) const {
 
 SyncedListBase::FetchScope::FetchScope(SyncedListBase* list)
     : list_(list)
-    , life_(list->alive_) {
+    , life_(list->alive_)
+    , pendingAtStart_(list->pendingDeletions_) {
     ++list_->fetchesInFlight_;
     list_->deletionWatches_.push_back(&deleted_);
 }
@@ -249,7 +255,19 @@ void SyncedListBase::FetchScope::stopWatching() {
     watches.erase(std::remove(watches.begin(), watches.end(), &deleted_), watches.end());
 }
 
+QSet<QString> SyncedListBase::FetchScope::deleted(const std::optional<QString>& token) const {
+    QSet<QString> ids = deleted_;
+    for (auto it = pendingAtStart_.cbegin(); it != pendingAtStart_.cend(); ++it)
+        if (it->token && it->token == token)
+            ids.insert(it.key());
+    return ids;
+}
+
 void SyncedListBase::recordDeletions(const QSet<QString>& removed) {
     for (QSet<QString>* watch : deletionWatches_)
         watch->unite(removed);
+    if (!mergedToken_)
+        return;
+    for (const QString& id : removed)
+        pendingDeletions_.insert(id, PendingDeletion{mergedToken_, ++deletionSequence_});
 }

@@ -48,8 +48,11 @@ class SecureStore;
 // kind, merge it into the local list as it is when the answer arrives: local records in order
 // (a later duplicate id takes the earlier one's place), then each remote record appended when
 // its id is new, or put in the local one's place when the local merge time is strictly earlier.
-// A remote record without a time never replaces a local one, and one whose id was deleted
-// locally while the answer was awaited is not brought back. Then notify, save and upload.
+// A remote record without a time never replaces a local one. A remote record whose id was
+// deleted locally is not brought back when the service may not have seen the deletion when it
+// answered: deleted while the answer was awaited, or deleted (while merged under the fetch's
+// token) before the fetch started and not yet in a list the service accepted (200) before then.
+// Then notify, save and upload.
 //
 // Load: the holder reads its key and hands the stored list to finishLoad(). Changes made before
 // that are not lost: their records are kept (in place of stored records with the same id, else
@@ -147,27 +150,37 @@ protected:
     FetchAnswer readFetchAnswer(const service::Response& response) const;
     QString fetchFailurePrefix() const;
 
-    // A fetch under way: counted, and watching the ids that changes remove from the list until
-    // stopWatching() (the merge) or its end.
+    // A deletion that no list accepted by the service has carried yet: the token the list was
+    // merged under when it was made, and its place in the order of deletions.
+    struct PendingDeletion {
+        std::optional<QString> token;
+        quint64 sequence = 0;
+    };
+
+    // A fetch under way: counted, holding the deletions pending when it started, and watching
+    // the ids that changes remove from the list until stopWatching() (the merge) or its end.
     class FetchScope {
     public:
         explicit FetchScope(SyncedListBase* list);
         FetchScope(const FetchScope&) = delete;
         FetchScope& operator=(const FetchScope&) = delete;
         ~FetchScope();
-        const QSet<QString>& deleted() const { return deleted_; }
+        // The ids the service may still have although they were deleted here, for an answer
+        // given under token.
+        QSet<QString> deleted(const std::optional<QString>& token) const;
         void stopWatching();
 
     private:
         SyncedListBase* list_;
         Lifetime life_;
+        QHash<QString, PendingDeletion> pendingAtStart_;
         QSet<QString> deleted_;
         bool watching_ = true;
     };
 
-    // The ids removed by a change, for the fetches under way.
+    // The ids removed by a change: pending until an accepted upload carries the list without
+    // them, and watched by the fetches under way.
     void recordDeletions(const QSet<QString>& removed);
-    bool deletionsWatched() const { return !deletionWatches_.empty(); }
 
     // The token under which the list was last merged with the service's copy.
     std::optional<QString> mergedToken_;
@@ -190,6 +203,8 @@ private:
     int active_ = 0;
     int fetchesInFlight_ = 0;
     std::vector<QSet<QString>*> deletionWatches_;
+    QHash<QString, PendingDeletion> pendingDeletions_;
+    quint64 deletionSequence_ = 0;
     std::shared_ptr<Round> currentRound_; // running
     std::shared_ptr<Round> nextRound_;    // serves the calls made while currentRound_ runs
     AsyncNotifier loadFinished_;
@@ -208,21 +223,16 @@ public:
     // Changes the list at once: f(list) returns false when it changed nothing, and then nothing
     // is notified. Otherwise the holder is notified before this returns.
     template <typename F> bool change(F&& f) {
-        const bool watched = deletionsWatched();
-        QSet<QString> before;
-        if (watched)
-            before = idSet();
+        const QSet<QString> before = idSet();
         if (!std::forward<F>(f)(items_))
             return false;
-        if (watched) {
-            const QSet<QString> after = idSet();
-            QSet<QString> removed;
-            for (const QString& id : before)
-                if (!after.contains(id))
-                    removed.insert(id);
-            if (!removed.isEmpty())
-                recordDeletions(removed);
-        }
+        const QSet<QString> after = idSet();
+        QSet<QString> removed;
+        for (const QString& id : before)
+            if (!after.contains(id))
+                removed.insert(id);
+        if (!removed.isEmpty())
+            recordDeletions(removed);
         notify();
         return true;
     }
@@ -369,7 +379,7 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
         debug_log::failure(lcSync(), failure + QString::fromUtf8(e.what()));
         co_return;
     }
-    QList<R> result = merged(items_, remote, scope.deleted());
+    QList<R> result = merged(items_, remote, scope.deleted(token));
     // Changes from here on are changes of the merged list.
     scope.stopWatching();
     items_ = std::move(result);

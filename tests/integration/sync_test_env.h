@@ -131,6 +131,8 @@ public:
     // These start the holder's operation and return at once (the change is made by then).
     virtual void add(const QString& label) = 0;
     virtual void removeId(const QString& id) = 0;
+    // Gives the record with that id a new label, stamped now (false: the list has no such edit).
+    virtual bool relabel(const QString& id, const QString& label) = 0;
     virtual QCoro::Task<void> fetchAndMerge() = 0;
     virtual QCoro::Task<void> upload() = 0;
     virtual QCoro::Task<void> idle() = 0;
@@ -173,6 +175,10 @@ public:
         async::startDetached(noResult(p.createFolder(label, std::nullopt)));
     }
     void removeId(const QString& id) override { async::startDetached(p.deleteFolder(id)); }
+    bool relabel(const QString& id, const QString& label) override {
+        async::startDetached(p.updateFolder(id, label, std::nullopt));
+        return true;
+    }
     QCoro::Task<void> fetchAndMerge() override { return p.fetchAndMergeFolders(); }
     QCoro::Task<void> upload() override { return p.syncFoldersToServer(); }
     QCoro::Task<void> idle() override { return p.waitUntilIdle(); }
@@ -212,6 +218,10 @@ public:
         async::startDetached(p.addAnnotation(args));
     }
     void removeId(const QString& id) override { async::startDetached(p.deleteAnnotationById(id)); }
+    bool relabel(const QString& id, const QString& label) override {
+        async::startDetached(p.updateAnnotationById({.id = id, .note = label}));
+        return true;
+    }
     QCoro::Task<void> fetchAndMerge() override { return p.fetchAndMergeAnnotations(); }
     QCoro::Task<void> upload() override { return p.syncAnnotationsToServer(); }
     QCoro::Task<void> idle() override { return p.waitUntilIdle(); }
@@ -247,6 +257,7 @@ public:
                                            std::nullopt));
     }
     void removeId(const QString& id) override { async::startDetached(p.removeBookmarkById(id)); }
+    bool relabel(const QString&, const QString&) override { return false; }
     QCoro::Task<void> fetchAndMerge() override { return p.fetchAndMergeBookmarks(); }
     QCoro::Task<void> upload() override { return p.syncBookmarksToServer(); }
     QCoro::Task<void> idle() override { return p.waitUntilIdle(); }

@@ -67,6 +67,8 @@ private slots:
     void uploadsRunOneAtATime();
     void deletionDuringFetchStaysDeleted_data();
     void deletionDuringFetchStaysDeleted();
+    void localChangesSurviveEveryOrder_data();
+    void localChangesSurviveEveryOrder();
     void unmergedListIsFetchedBeforeUpload_data();
     void unmergedListIsFetchedBeforeUpload();
     void failedFetchHoldsTheUploadBack_data();
@@ -526,6 +528,106 @@ void TestListSync::deletionDuringFetchStaysDeleted() {
     QCOMPARE(h->labels(), (QStringList{"a", "c"}));
     QCOMPARE(env.serviceLabels(k), (QStringList{"a", "c"}));
     QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), (QStringList{"a", "c"}));
+}
+
+namespace {
+
+// How the upload of a change and a pull-to-refresh overlap.
+enum class Order {
+    fetchWhileUploadIsSlow, // the fetch is answered before the upload is applied
+    fetchAfterFailedUpload, // the upload is refused; then a fetch
+    fetchAfterCutUpload,    // the upload's answer breaks off; then a fetch
+    twoFetchesWhileSlow,    // two fetches answered before the upload is applied
+    changeWhileFetchIsSlow, // the change is made while the fetch's answer is awaited
+};
+
+} // namespace
+
+void TestListSync::localChangesSurviveEveryOrder_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("edit"); // the change: b relabelled "b2" (else b deleted)
+    QTest::addColumn<int>("order");
+    const QList<QPair<const char*, Order>> orders = {
+        {"fetch while the upload is slow", Order::fetchWhileUploadIsSlow},
+        {"fetch after a refused upload", Order::fetchAfterFailedUpload},
+        {"fetch after an upload cut short", Order::fetchAfterCutUpload},
+        {"two fetches while the upload is slow", Order::twoFetchesWhileSlow},
+        {"change while the fetch is slow", Order::changeWhileFetchIsSlow},
+    };
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks})
+        for (bool edit : {false, true}) {
+            if (edit && k == Kind::bookmarks)
+                continue; // a bookmark has no edit of its own
+            for (const auto& [name, order] : orders)
+                QTest::newRow(qPrintable(kindName(k) + (edit ? ": edit, " : ": delete, ") + name))
+                    << int(k) << edit << int(order);
+        }
+}
+
+void TestListSync::localChangesSurviveEveryOrder() {
+    QFETCH(int, kind);
+    QFETCH(bool, edit);
+    QFETCH(int, order);
+    const Kind k = Kind(kind);
+    const Order o = Order(order);
+    const QString path = QLatin1Char('/') + kindName(k);
+    const QString syncPath = path + QStringLiteral("/sync");
+    Env env;
+    env.signIn();
+    env.serviceHas(k, list(k, {"a", "b"}));
+    auto h = env.settled(k);
+    QCOMPARE(h->labels(), (QStringList{"a", "b"}));
+    env.service.clearRequests();
+    const QStringList expected = edit ? QStringList{"a", "b2"} : QStringList{"a"};
+    const auto makeChange = [&] {
+        if (edit)
+            QVERIFY(h->relabel(h->idOf(QStringLiteral("b")), QStringLiteral("b2")));
+        else
+            h->remove(QStringLiteral("b"));
+        QCOMPARE(h->labels(), expected);
+    };
+
+    switch (o) {
+    case Order::fetchWhileUploadIsSlow:
+    case Order::twoFetchesWhileSlow:
+        env.service.script("POST", syncPath, Reply::delayed(400ms).once());
+        makeChange();
+        QVERIFY(env.service.waitForRequests("POST", syncPath, 1));
+        async::startDetached(h->fetchAndMerge());
+        if (o == Order::twoFetchesWhileSlow)
+            async::startDetached(h->fetchAndMerge());
+        QVERIFY(env.service.waitForRequests("GET", path, o == Order::twoFetchesWhileSlow ? 2 : 1));
+        break;
+    case Order::fetchAfterFailedUpload:
+    case Order::fetchAfterCutUpload:
+        env.service.script("POST", syncPath,
+                           o == Order::fetchAfterFailedUpload
+                               ? Reply::answer(500, R"({"success":false})").once()
+                               : Reply::truncated(200, R"({"success":true})").once());
+        makeChange();
+        QCoro::waitFor(h->idle());
+        QCOMPARE(env.serviceLabels(k), (QStringList{"a", "b"}));
+        async::startDetached(h->fetchAndMerge());
+        break;
+    case Order::changeWhileFetchIsSlow:
+        env.service.script(
+            "GET", path, Reply::answer(200, envelope(k, list(k, {"a", "b"}))).after(400ms).once());
+        async::startDetached(h->fetchAndMerge());
+        QVERIFY(env.service.waitForRequests("GET", path, 1));
+        makeChange();
+        break;
+    }
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->labels(), expected);
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), expected);
+    QCOMPARE(env.serviceLabels(k), expected);
+    // The last list the service received is the changed one.
+    const auto uploads = env.uploads(k);
+    QVERIFY(!uploads.isEmpty());
+    boost::system::error_code ec;
+    const boost::json::value last = json_text::parse(uploads.last().body.toStdString(), ec);
+    QVERIFY(!ec);
+    QCOMPARE(labelsOf(k, last.at(kindName(k).toStdString()).as_array()), expected);
 }
 
 void TestListSync::unmergedListIsFetchedBeforeUpload_data() {
