@@ -20,6 +20,7 @@ AnnotationsProvider::AnnotationsProvider(SecureStore* store, service::ServiceCli
     : QObject(parent)
     , list_({QStringLiteral("annotations"), kStoreKey}, store, client,
             [this] { emit annotationsChanged(); }) {
+    list_.setUnreadListener([this] { emit loadFailedChanged(); });
     async::startDetached(loadAnnotations(), QStringLiteral("Error loading annotations: "));
 }
 

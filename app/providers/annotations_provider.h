@@ -83,12 +83,15 @@ public:
 
     // The initial load has ended (the list read, or left empty after a failure).
     bool isLoaded() const { return list_.isLoaded(); }
+    // The stored notes could not be read (see SyncedListBase): changes are kept, not saved.
+    bool loadFailed() const { return list_.storedListUnread(); }
     QCoro::Task<void> waitUntilLoaded();
     // No load, save, upload or fetch of the list is running (tests wait for it).
     QCoro::Task<void> waitUntilIdle();
 
 signals:
     void annotationsChanged();
+    void loadFailedChanged();
 
 private:
     QCoro::Task<void> loadAnnotations();

@@ -19,6 +19,7 @@ FoldersProvider::FoldersProvider(SecureStore* store, service::ServiceClient* cli
     : QObject(parent)
     , list_({QStringLiteral("folders"), kStoreKey}, store, client,
             [this] { emit foldersChanged(); }) {
+    list_.setUnreadListener([this] { emit loadFailedChanged(); });
     async::startDetached(loadFolders(), QStringLiteral("Error loading user folders: "));
 }
 

@@ -33,6 +33,7 @@ SettingsProvider::SettingsProvider(SecureStore* store, service::ServiceClient* c
     , storage_(store)
     , bookmarks_({QStringLiteral("bookmarks"), kBookmarks}, store, client,
                  [this] { emit bookmarksChanged(); }) {
+    bookmarks_.setUnreadListener([this] { emit bookmarksLoadFailedChanged(); });
     async::startDetached(loadSettings(), QStringLiteral("Error loading settings: "));
 }
 
@@ -81,6 +82,12 @@ double SettingsProvider::fontSizeFromText(const QString& text) {
     return v;
 }
 
+SyncedList<BookmarkItem>::LoadPolicy SettingsProvider::bookmarksLoadPolicy() {
+    // Notified with the settings.
+    return {QStringLiteral("Error loading settings: "), QStringLiteral("Error parsing bookmarks: "),
+            SyncedList<BookmarkItem>::LoadPolicy::Notify::never};
+}
+
 QCoro::Task<void> SettingsProvider::loadSettings() {
     // The holder may go away while the store is read (tests): nothing is touched after that.
     const SyncedListBase::Lifetime life = bookmarks_.lifetime();
@@ -111,9 +118,7 @@ QCoro::Task<void> SettingsProvider::loadSettings() {
         if (!*life)
             co_return;
         // Notified with the settings below.
-        bookmarks_.finishLoadFrom(stored, {QStringLiteral("Error loading settings: "),
-                                           QStringLiteral("Error parsing bookmarks: "),
-                                           SyncedList<BookmarkItem>::LoadPolicy::Notify::never});
+        bookmarks_.finishLoadFrom(stored, bookmarksLoadPolicy());
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
@@ -122,7 +127,7 @@ QCoro::Task<void> SettingsProvider::loadSettings() {
     if (!error.isEmpty()) {
         debug_log::failure(lcSettings(), QStringLiteral("Error loading settings: ") + error);
         if (!bookmarks_.isLoaded())
-            bookmarks_.finishLoad({});
+            bookmarks_.finishLoadUnread(bookmarksLoadPolicy());
         loaded_ = true;
         emit loadFinished();
         co_return;

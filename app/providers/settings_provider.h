@@ -97,6 +97,8 @@ public:
     // Completes once the initial load has ended (loaded, or stopped by a store failure).
     QCoro::Task<void> waitUntilLoaded();
     bool isLoaded() const { return loaded_; }
+    // The stored bookmarks could not be read (see SyncedListBase): changes are kept, not saved.
+    bool bookmarksLoadFailed() const { return bookmarks_.storedListUnread(); }
 
     // The stored texts.
     static QString themePreferenceText(ThemePreference mode); // "ThemeMode.system"
@@ -111,9 +113,11 @@ signals:
     void pushNotificationsChanged();
     // The bookmark list changed (also its order, a record's folder).
     void bookmarksChanged();
+    void bookmarksLoadFailedChanged();
     void loadFinished();
 
 private:
+    static SyncedList<BookmarkItem>::LoadPolicy bookmarksLoadPolicy();
     QCoro::Task<void> loadSettings();
     QCoro::Task<void> saveBookmarks();
     static BookmarkItem newBookmark(const QString& lawId, const QString& lawTitle,

@@ -23,6 +23,7 @@ SyncedListBase::~SyncedListBase() {
     // Every waiter sees that the list is gone and ends without touching it.
     *alive_ = false;
     loadFinished_.resumeAllNow();
+    rereadFinished_.resumeAllNow();
     uploadRoundFinished_.resumeAllNow();
     fetchEnded_.resumeAllNow();
     becameIdle_.resumeAllNow();
@@ -42,6 +43,46 @@ SyncedListBase::Activity::~Activity() {
 void SyncedListBase::markLoaded() {
     loaded_ = true;
     loadFinished_.notifyAll();
+}
+
+void SyncedListBase::markUnread() {
+    const bool was = unread_;
+    unread_ = true;
+    markLoaded();
+    if (!was && unreadChanged_)
+        unreadChanged_();
+}
+
+QCoro::Task<bool> SyncedListBase::readUnreadList() {
+    const Lifetime life = alive_;
+    while (*life && rereading_)
+        co_await rereadFinished_.wait();
+    if (!*life)
+        co_return false;
+    if (!unread_)
+        co_return true;
+    rereading_ = true;
+    std::optional<QString> text;
+    QString error;
+    try {
+        text = co_await readStored();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!*life)
+        co_return false;
+    rereading_ = false;
+    if (!error.isEmpty()) {
+        debug_log::failure(lcSync(), readFailureLine() + error);
+        rereadFinished_.notifyAll();
+        co_return false;
+    }
+    unread_ = false;
+    takeInStored(text);
+    rereadFinished_.notifyAll();
+    if (unreadChanged_)
+        unreadChanged_();
+    co_return true;
 }
 
 QCoro::Task<void> SyncedListBase::waitUntilLoaded() {
@@ -77,9 +118,21 @@ QCoro::Task<void> SyncedListBase::save() {
         if (!*life)
             co_return;
     }
+    const QString failure = QStringLiteral("Error saving ") + names_.kind + QStringLiteral(": ");
+    if (unread_) {
+        const bool read = co_await readUnreadList();
+        if (!*life)
+            co_return;
+        if (!read) {
+            // Writing now would replace every stored record by the few made since the load.
+            debug_log::failure(lcSync(),
+                               failure + QStringLiteral("the stored list could not be read; "
+                                                        "the changes are kept until it can"));
+            co_return;
+        }
+    }
     // The list as it is now: writes are applied in the order they are made.
     const QString text = json_text::serialize(encodeList());
-    const QString failure = QStringLiteral("Error saving ") + names_.kind + QStringLiteral(": ");
     try {
         co_await storage_->write(names_.storeKey, text);
     } catch (const std::exception& e) {

@@ -57,6 +57,10 @@ class SecureStore;
 // Load: the holder reads its key and hands the stored list to finishLoad(). Changes made before
 // that are not lost: their records are kept (in place of stored records with the same id, else
 // after them), and nothing is saved, uploaded or merged until the load has finished.
+// A load whose read of the store failed (a locked key store) leaves the stored list unread
+// (storedListUnread()): the list is never saved over nor merged and uploaded while it is. Each
+// save and each fetch first reads the store again; once that succeeds, the stored list is taken
+// in as the load would have (changes made meanwhile kept) and the save or fetch goes on.
 //
 // Failures of save, upload and merge go to the debug log only ("Error saving <kind>: ...",
 // "Successfully synced <kind> to server.", "Failed to sync <kind> to server: <status>", "Error
@@ -83,6 +87,10 @@ public:
 
     // The holder's load has handed over the stored list (or ended without one).
     bool isLoaded() const { return loaded_; }
+    // The load could not read the store and no later read has succeeded yet.
+    bool storedListUnread() const { return unread_; }
+    // Called whenever storedListUnread() changes.
+    void setUnreadListener(std::function<void()> listener) { unreadChanged_ = std::move(listener); }
     QCoro::Task<void> waitUntilLoaded();
     // No save, upload, fetch or load of this list is running.
     bool isIdle() const { return active_ == 0; }
@@ -129,6 +137,14 @@ protected:
     // The list as the JSON array of its records' objects, in list order.
     virtual boost::json::array encodeList() const = 0;
     void markLoaded();
+    // The end of a load that could not read the store: loaded, with the stored list unread.
+    void markUnread();
+    // Where the stored list is unread, reads it again (one read at a time) and takes it in.
+    // True when the stored list has been read.
+    QCoro::Task<bool> readUnreadList();
+    // Takes in the stored text after a successful read; false when it stops the load.
+    virtual bool takeInStored(const std::optional<QString>& text) = 0;
+    virtual QString readFailureLine() const = 0;
 
     // The text stored under the store key; nullopt when absent. Throws SecureStoreError.
     QCoro::Task<std::optional<QString>> readStored();
@@ -200,6 +216,9 @@ private:
     service::ServiceClient* client_;
     std::function<void()> notify_;
     bool loaded_ = false;
+    bool unread_ = false;
+    bool rereading_ = false;
+    std::function<void()> unreadChanged_;
     int active_ = 0;
     int fetchesInFlight_ = 0;
     std::vector<QSet<QString>*> deletionWatches_;
@@ -208,6 +227,7 @@ private:
     std::shared_ptr<Round> currentRound_; // running
     std::shared_ptr<Round> nextRound_;    // serves the calls made while currentRound_ runs
     AsyncNotifier loadFinished_;
+    AsyncNotifier rereadFinished_;
     AsyncNotifier uploadRoundFinished_;
     AsyncNotifier fetchEnded_;
     AsyncNotifier becameIdle_;
@@ -324,8 +344,20 @@ public:
         return values;
     }
 
+    // The end of a holder's load whose read of the store failed (logged by the holder).
+    void finishLoadUnread(const LoadPolicy& policy) {
+        policy_ = policy;
+        markUnread();
+    }
+
 protected:
     boost::json::array encodeList() const override { return encode(items_); }
+    bool takeInStored(const std::optional<QString>& text) override {
+        LoadPolicy policy = policy_;
+        policy.notify = LoadPolicy::Notify::always;
+        return finishLoadFrom(text, policy);
+    }
+    QString readFailureLine() const override { return policy_.readFailure; }
 
 private:
     QSet<QString> idSet() const {
@@ -337,6 +369,7 @@ private:
     }
 
     QList<R> items_;
+    LoadPolicy policy_;
 };
 
 template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
@@ -345,6 +378,11 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
     if (!isLoaded()) {
         co_await waitUntilLoaded();
         if (!*life)
+            co_return;
+    }
+    if (storedListUnread()) {
+        const bool read = co_await readUnreadList();
+        if (!*life || !read)
             co_return;
     }
     const QString failure = fetchFailurePrefix();
@@ -400,6 +438,7 @@ bool SyncedList<R>::finishLoadFrom(const std::optional<QString>& text, const Loa
             stored = decodeStored(*text);
             decoded = true;
         } catch (const std::exception& e) {
+            policy_ = policy;
             const bool stops = policy.decodeFailure.isEmpty();
             debug_log::failure(lcSync(), (stops ? policy.readFailure : policy.decodeFailure) +
                                              QString::fromUtf8(e.what()));
@@ -409,6 +448,7 @@ bool SyncedList<R>::finishLoadFrom(const std::optional<QString>& text, const Loa
             }
         }
     }
+    policy_ = policy;
     finishLoad(std::move(stored));
     if (policy.notify == LoadPolicy::Notify::always ||
         (policy.notify == LoadPolicy::Notify::whenRead && decoded))
@@ -430,7 +470,7 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::load(LoadPolicy policy)
         co_return;
     if (!error.isEmpty()) {
         debug_log::failure(lcSync(), policy.readFailure + error);
-        finishLoad({});
+        finishLoadUnread(policy);
         co_return;
     }
     if (!finishLoadFrom(text, policy))

@@ -137,6 +137,7 @@ public:
     virtual QCoro::Task<void> upload() = 0;
     virtual QCoro::Task<void> idle() = 0;
     virtual bool isLoaded() const = 0;
+    virtual bool loadFailed() const = 0;
 
     QString idOf(const QString& label) const {
         const qsizetype i = labels().indexOf(label);
@@ -183,6 +184,7 @@ public:
     QCoro::Task<void> upload() override { return p.syncFoldersToServer(); }
     QCoro::Task<void> idle() override { return p.waitUntilIdle(); }
     bool isLoaded() const override { return p.isLoaded(); }
+    bool loadFailed() const override { return p.loadFailed(); }
 
     static QCoro::Task<void> noResult(QCoro::Task<UserFolder> task) { co_await std::move(task); }
 
@@ -226,6 +228,7 @@ public:
     QCoro::Task<void> upload() override { return p.syncAnnotationsToServer(); }
     QCoro::Task<void> idle() override { return p.waitUntilIdle(); }
     bool isLoaded() const override { return p.isLoaded(); }
+    bool loadFailed() const override { return p.loadFailed(); }
 
     AnnotationsProvider p;
 };
@@ -262,6 +265,7 @@ public:
     QCoro::Task<void> upload() override { return p.syncBookmarksToServer(); }
     QCoro::Task<void> idle() override { return p.waitUntilIdle(); }
     bool isLoaded() const override { return p.isLoaded(); }
+    bool loadFailed() const override { return p.bookmarksLoadFailed(); }
 
     SettingsProvider p;
 };
@@ -311,6 +315,22 @@ struct Env : service_test::World {
         return service.requests("GET", QLatin1Char('/') + kindName(k));
     }
 
+    // Makes the store unreadable for a while, as a locked key store does: every operation fails
+    // until unlockStore() puts the file back as it was.
+    void lockStore() {
+        QFile f(SecureStore::storeFilePath(home.dataDir()));
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("cannot open the store file");
+        lockedStore_ = f.readAll();
+        f.close();
+        damageStore();
+    }
+    void unlockStore() {
+        QFile f(SecureStore::storeFilePath(home.dataDir()));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(lockedStore_) < 0)
+            qFatal("cannot put the store file back");
+    }
+
     // Damages the store file so that every operation of a store on it fails.
     void damageStore() {
         put(QStringLiteral("probe"), QStringLiteral("x"));
@@ -322,6 +342,9 @@ struct Env : service_test::World {
         f.seek(0);
         f.write(bytes);
     }
+
+private:
+    QByteArray lockedStore_;
 };
 
 // Keeps a store folder busy: holds the store's process lock as another program would, with a

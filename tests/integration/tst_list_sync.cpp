@@ -59,6 +59,8 @@ private slots:
     void badStoredLists();
     void storeFailure_data();
     void storeFailure();
+    void unreadListIsNeverSavedOver_data();
+    void unreadListIsNeverSavedOver();
     void withoutTokenNothingIsSent_data();
     void withoutTokenNothingIsSent();
     void changesNotifyBeforeWaiting_data();
@@ -412,6 +414,58 @@ void TestListSync::storeFailure() {
     QVERIFY(logged(log, QStringLiteral("Error syncing ") + kindName(k) + " (offline): "));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), damaged);
+}
+
+void TestListSync::unreadListIsNeverSavedOver_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("retryByFetch"); // else by the next change
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks}) {
+        QTest::newRow(qPrintable(kindName(k) + ": retried by a refresh")) << int(k) << true;
+        QTest::newRow(qPrintable(kindName(k) + ": retried by the next change")) << int(k) << false;
+    }
+}
+
+void TestListSync::unreadListIsNeverSavedOver() {
+    QFETCH(int, kind);
+    QFETCH(bool, retryByFetch);
+    const Kind k = Kind(kind);
+    Env env;
+    env.signIn();
+    env.putList(k, list(k, {"a", "b"}));
+    env.serviceHas(k, list(k, {"s"}));
+    env.lockStore();
+    auto h = env.settled(k);
+    QVERIFY(h->isLoaded());
+    QVERIFY(h->loadFailed());
+
+    // A change shows and is kept; nothing is written over the stored list or sent.
+    h->add(QStringLiteral("n"));
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->labels(), QStringList{"n"});
+    QVERIFY(h->loadFailed());
+    QVERIFY(env.uploads(k).isEmpty());
+    QVERIFY(env.fetches(k).isEmpty());
+
+    env.unlockStore();
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), (QStringList{"a", "b"}));
+    QSignalSpy changed(h->object(), h->listChanged());
+    QStringList expected;
+    if (retryByFetch) {
+        QCoro::waitFor(h->fetchAndMerge());
+        expected = QStringList{"a", "b", "n", "s"};
+    } else {
+        h->add(QStringLiteral("m"));
+        QCoro::waitFor(h->idle());
+        expected = QStringList{"a", "b", "n", "m", "s"};
+    }
+    QCoro::waitFor(h->idle());
+    QVERIFY(!h->loadFailed());
+    QVERIFY(changed.size() >= 1);
+    QCOMPARE(h->labels(), expected);
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), expected);
+    QCOMPARE(env.serviceLabels(k), expected);
+    // The service's copy was merged before anything was sent.
+    QCOMPARE(env.service.requests().first().method, QByteArray("GET"));
 }
 
 // ---- without a token ----

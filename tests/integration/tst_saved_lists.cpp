@@ -96,10 +96,14 @@ struct World {
     std::unique_ptr<DatabaseProvider> db;
     QList<QStringList> opened; // law id, node id, source
 
-    explicit World(const boost::json::array& items = {}, const boost::json::array& tree = {}) {
+    // lockedStore: the store cannot be read while the stores load (env.unlockStore() ends it).
+    explicit World(const boost::json::array& items = {}, const boost::json::array& tree = {},
+                   bool lockedStore = false) {
         env.putList(Kind::folders, tree);
         env.putList(Kind::bookmarks, items);
         env.putList(Kind::annotations, items);
+        if (lockedStore)
+            env.lockStore();
         folders = std::make_unique<FoldersProvider>(&env.store, &env.client);
         settings = std::make_unique<SettingsProvider>(&env.store, &env.client);
         notes = std::make_unique<AnnotationsProvider>(&env.store, &env.client);
@@ -205,6 +209,8 @@ private slots:
     void moveItem_data();
     void moveItem();
     void refreshEndsAndReloads();
+    void unreadStoreIsShownUntilRead_data();
+    void unreadStoreIsShownUntilRead();
     void openItem();
 
     void deleteWithUndo();
@@ -521,6 +527,32 @@ void TestSavedLists::refreshEndsAndReloads() {
     QTRY_COMPARE(finished.size(), 1);
     QVERIFY(!s->refreshing());
     QCOMPARE(s->filteredCount(), 6);
+}
+
+void TestSavedLists::unreadStoreIsShownUntilRead_data() {
+    QTest::addColumn<bool>("notes");
+    QTest::newRow("bookmarks") << false;
+    QTest::newRow("notes") << true;
+}
+
+void TestSavedLists::unreadStoreIsShownUntilRead() {
+    QFETCH(bool, notes);
+    const Kind k = notes ? Kind::annotations : Kind::bookmarks;
+    World w(fixtureItems(k), folderTree(), true);
+    auto s = w.list(notes);
+    QCOMPARE(s->storeProblem(), SavedListState::unreadStoreText());
+    QCOMPARE(s->filteredCount(), 0);
+
+    // "Coba lagi" once the store can be read: the message goes, the stored items show.
+    w.env.unlockStore();
+    QSignalSpy problem(s.get(), &SavedListState::storeProblemChanged);
+    QSignalSpy finished(s.get(), &SavedListState::refreshFinished);
+    s->refresh();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(s->storeProblem(), QString());
+    QVERIFY(problem.size() >= 1);
+    QCOMPARE(s->filteredCount(), int(fixtureItems(k).size()));
+    QCOMPARE(w.folders->folders().size(), qsizetype(folderTree().size()));
 }
 
 void TestSavedLists::openItem() {

@@ -65,7 +65,11 @@ void BookmarksScreenState::attach(Dependencies dependencies) {
     settings_ = dependencies.settings;
     copyText_ = std::move(dependencies.copyText);
     share_ = std::move(dependencies.share);
-    watchItemStore(settings_, SIGNAL(bookmarksChanged()));
+    watchItemStore(settings_, SIGNAL(bookmarksChanged()), SIGNAL(bookmarksLoadFailedChanged()));
+}
+
+bool BookmarksScreenState::itemStoreUnread() const {
+    return settings_ && settings_->bookmarksLoadFailed();
 }
 
 QString BookmarksScreenState::formatTime(const IsoDateTime& timestamp) {

@@ -79,6 +79,7 @@ protected:
     // QML's: the application's services handed to its engine.
     void classBegin() override;
     QList<SavedEntry> storeEntries() const override;
+    bool itemStoreUnread() const override;
     QList<SavedEntry> loadEntries() override;
     QCoro::Task<void> fetchAndMergeItems() override;
     QCoro::Task<void> moveInStore(QString itemId, std::optional<QString> folderId) override;

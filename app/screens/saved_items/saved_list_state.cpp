@@ -40,18 +40,29 @@ SavedListState::SavedListState(SavedListTexts texts, SavedListTiming timing, QOb
 
 void SavedListState::attachList(Dependencies dependencies) {
     deps_ = std::move(dependencies);
-    if (deps_.folders)
+    if (deps_.folders) {
         connect(deps_.folders, &FoldersProvider::foldersChanged, this,
                 &SavedListState::storesChanged);
+        connect(deps_.folders, &FoldersProvider::loadFailedChanged, this,
+                &SavedListState::storeProblemChanged);
+    }
+}
+
+QString SavedListState::storeProblem() const {
+    const bool unread = (deps_.folders && deps_.folders->loadFailed()) || itemStoreUnread();
+    return unread ? unreadStoreText() : QString();
 }
 
 // Closing the screen cancels a pending typing pause (the timer ends with the state); the other
 // pauses are bound to the state and run only while it exists.
 SavedListState::~SavedListState() = default;
 
-void SavedListState::watchItemStore(QObject* store, const char* changedSignal) {
-    if (store)
-        connect(store, changedSignal, this, SIGNAL(storesChanged()));
+void SavedListState::watchItemStore(QObject* store, const char* changedSignal,
+                                    const char* unreadSignal) {
+    if (!store)
+        return;
+    connect(store, changedSignal, this, SIGNAL(storesChanged()));
+    connect(store, unreadSignal, this, SIGNAL(storeProblemChanged()));
 }
 
 void SavedListState::start() {

@@ -72,6 +72,8 @@ class SavedListState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantMap texts READ textsForQml CONSTANT)
     Q_PROPERTY(QVariantMap folderBar READ folderBar NOTIFY storesChanged)
     Q_PROPERTY(QVariantList folderChoices READ folderChoices NOTIFY storesChanged)
+    // Empty, or the message that the stored folders or items could not be read.
+    Q_PROPERTY(QString storeProblem READ storeProblem NOTIFY storeProblemChanged)
 public:
     struct Dependencies {
         FoldersProvider* folders = nullptr;
@@ -151,6 +153,12 @@ public:
     // The displayed or filtered entry with that id.
     std::optional<SavedEntry> entryById(const QString& itemId) const;
 
+    QString storeProblem() const;
+    static QString unreadStoreText() {
+        return QStringLiteral("Data tersimpan belum dapat dibaca. Perubahan baru disimpan setelah "
+                              "data terbaca.");
+    }
+
     static QString notDownloadedText() {
         return QStringLiteral("Peraturan belum diunduh ke perangkat ini");
     }
@@ -168,6 +176,7 @@ signals:
     void folderCreated();
     void itemMoved();
     void refreshFinished();
+    void storeProblemChanged();
 
 protected:
     // Without stores: a subclass attaches them (attachList) before the start.
@@ -191,8 +200,11 @@ protected:
     // The typing pause ended with that text: by default the query applies and the list reloads.
     virtual void typingPauseEnded(const QString& text);
 
-    // Subclasses call this with their item store's change signal.
-    void watchItemStore(QObject* store, const char* changedSignal);
+    // Subclasses call this with their item store's change signal and the signal of its stored
+    // list becoming unread or read again.
+    void watchItemStore(QObject* store, const char* changedSignal, const char* unreadSignal);
+    // The item store's stored list could not be read.
+    virtual bool itemStoreUnread() const { return false; }
     void setSearchQuery(const QString& text);
     void setLoading(bool loading);
     // Runs fn after the pause while the state exists.
