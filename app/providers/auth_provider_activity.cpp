@@ -16,7 +16,8 @@ namespace {
 
 const QString kPendingLogs = QStringLiteral("pending_logs");
 
-// The stored queue; an absent, unreadable or non-array value gives an empty queue.
+// The stored queue; an absent, unreadable or non-array value gives an empty queue. Elements that
+// are not objects are dropped (the service refuses an upload with one), each with a debug line.
 boost::json::array parseQueue(const std::optional<QString>& stored) {
     if (!stored)
         return {};
@@ -24,7 +25,18 @@ boost::json::array parseQueue(const std::optional<QString>& stored) {
     boost::json::value v = json_text::parse(*stored, ec);
     if (ec || !v.is_array())
         return {};
-    return std::move(v.get_array());
+    boost::json::array& queue = v.get_array();
+    for (auto it = queue.begin(); it != queue.end();) {
+        if (it->is_object()) {
+            ++it;
+            continue;
+        }
+        debug_log::line(lcActivity(),
+                        QStringLiteral("Dropped a queued activity log that is not an object: ") +
+                            json_text::serialize(*it));
+        it = queue.erase(it);
+    }
+    return std::move(queue);
 }
 
 // The queue without the entries that were sent. Uploads run one at a time and entries are only

@@ -214,14 +214,27 @@ QCoro::Task<bool> SyncedListBase::uploadOnce() {
     if (mergedToken_ != token)
         co_return true;
 
-    // The whole list as it is when it is sent: an acceptance settles the deletions made so far.
+    // The whole list as it is when it is sent, then the remote elements kept as received: an
+    // acceptance settles the deletions made so far.
     const quint64 deletionsSent = deletionSequence_;
-    boost::json::object body;
-    body[kind.toStdString()] = encodeList();
+    QByteArray list = QByteArray::fromStdString(boost::json::serialize(encodeList()));
+    if (!keptRemote_.empty()) {
+        list.chop(1); // "]"
+        for (const QByteArray& element : keptRemote_) {
+            if (list.size() > 1)
+                list += ',';
+            list += element;
+        }
+        list += ']';
+    }
+    const QByteArray body =
+        "{" +
+        QByteArray::fromStdString(boost::json::serialize(boost::json::value(kind.toStdString()))) +
+        ':' + list + '}';
     service::CallOptions options;
     options.bearer = *token;
     const QString path = QLatin1Char('/') + kind + QStringLiteral("/sync");
-    const service::Response r = co_await client_->post(path, std::move(body), options);
+    const service::Response r = co_await client_->postJsonText(path, body, options);
     if (!r.answered())
         debug_log::failure(lcSync(), offline + r.error);
     else if (r.status == 200) {
@@ -282,6 +295,40 @@ SyncedListBase::readFetchAnswer(const service::Response& response) const {
     a.kind = FetchAnswer::Kind::Payload;
     a.payload = payload->get_array();
     return a;
+}
+
+void SyncedListBase::keepUnreadable(const service::Response& response,
+                                    const boost::json::array& payload,
+                                    const std::vector<stored_list::UnreadableElement>& unreadable) {
+    std::vector<std::string_view> texts;
+    if (!unreadable.empty()) {
+        texts = json_text::memberArrayElementTexts(
+            std::string_view(response.body.constData(), std::size_t(response.body.size())),
+            names_.kind.toStdString());
+        if (texts.size() != payload.size())
+            texts.clear(); // not the array that was read: its serialised form instead
+    }
+    // The service refuses a list with an element that is not an object: such an element is not
+    // sent back (it would stop every upload).
+    std::vector<QByteArray> kept;
+    std::vector<QByteArray> dropped;
+    for (const stored_list::UnreadableElement& u : unreadable) {
+        QByteArray text = texts.empty()
+                              ? QByteArray::fromStdString(boost::json::serialize(payload[u.index]))
+                              : QByteArray(texts[u.index].data(), qsizetype(texts[u.index].size()));
+        const bool object = payload[u.index].is_object();
+        const std::vector<QByteArray>& before = object ? keptRemote_ : droppedRemote_;
+        if (std::find(before.begin(), before.end(), text) == before.end())
+            debug_log::line(lcSync(), (object ? QStringLiteral("Keeping an unreadable element of ")
+                                              : QStringLiteral("Leaving out an element of ")) +
+                                          names_.kind +
+                                          (object ? QStringLiteral(" as received: ")
+                                                  : QStringLiteral(" that is not an object: ")) +
+                                          u.error);
+        (object ? kept : dropped).push_back(std::move(text));
+    }
+    keptRemote_ = std::move(kept);
+    droppedRemote_ = std::move(dropped);
 }
 
 SyncedListBase::FetchScope::FetchScope(SyncedListBase* list)

@@ -48,7 +48,10 @@ class SecureStore;
 // kind, merge it into the local list as it is when the answer arrives: local records in order
 // (a later duplicate id takes the earlier one's place), then each remote record appended when
 // its id is new, or put in the local one's place when the local merge time is strictly earlier.
-// A remote record without a time never replaces a local one. A remote record whose id was
+// A remote record without a time never replaces a local one. A remote object that cannot be
+// read as a record is kept exactly as received (named once in the debug log) and goes back at
+// the end of every upload until a fetch no longer receives it; an element that is not an object
+// is named once and left out (the service refuses a list with one). A remote record whose id was
 // deleted locally is not brought back when the service may not have seen the deletion when it
 // answered: deleted while the answer was awaited, or deleted (while merged under the fetch's
 // token) before the fetch started and not yet in a list the service accepted (200) before then.
@@ -200,6 +203,9 @@ protected:
 
     // The token under which the list was last merged with the service's copy.
     std::optional<QString> mergedToken_;
+    // The elements of the service's copy that could not be read, as received.
+    void keepUnreadable(const service::Response& response, const boost::json::array& payload,
+                        const std::vector<stored_list::UnreadableElement>& unreadable);
 
 private:
     struct Round {
@@ -221,6 +227,8 @@ private:
     std::function<void()> unreadChanged_;
     int active_ = 0;
     int fetchesInFlight_ = 0;
+    std::vector<QByteArray> keptRemote_;
+    std::vector<QByteArray> droppedRemote_; // not objects: named once, never sent back
     std::vector<QSet<QString>*> deletionWatches_;
     QHash<QString, PendingDeletion> pendingDeletions_;
     quint64 deletionSequence_ = 0;
@@ -410,13 +418,10 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
     }
     if (answer.kind == FetchAnswer::Kind::Stop)
         co_return;
-    QList<R> remote;
-    try {
-        remote = decode(answer.payload, QLatin1Char('"') + kind() + QLatin1Char('"'));
-    } catch (const RecordFormatError& e) {
-        debug_log::failure(lcSync(), failure + QString::fromUtf8(e.what()));
-        co_return;
-    }
+    std::vector<stored_list::UnreadableElement> unreadable;
+    const QList<R> remote = stored_list::decodeReadable<R>(
+        answer.payload, QLatin1Char('"') + kind() + QLatin1Char('"'), unreadable);
+    keepUnreadable(response, answer.payload, unreadable);
     QList<R> result = merged(items_, remote, scope.deleted(token));
     // Changes from here on are changes of the merged list.
     scope.stopWatching();

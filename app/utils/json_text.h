@@ -4,6 +4,9 @@
 
 #include <boost/json.hpp>
 
+#include <string_view>
+#include <vector>
+
 // Bridges between Qt texts and Boost.JSON, which keeps the key order of objects and keeps
 // integers and doubles apart.
 namespace json_text {
@@ -28,5 +31,11 @@ boost::json::value parse(const QString& text, boost::system::error_code& ec);
 
 // Compact serialisation, as UTF-8 in a QString.
 QString serialize(const boost::json::value& value);
+
+// The texts of the elements of the array under key in the JSON object text, exactly as they
+// appear in it (the key matched as written, without escapes). Empty when the text is not such an
+// object or the member is not an array. The text is assumed to be valid JSON (parse() it first).
+std::vector<std::string_view> memberArrayElementTexts(std::string_view objectText,
+                                                      std::string_view key);
 
 } // namespace json_text

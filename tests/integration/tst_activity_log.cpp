@@ -58,6 +58,7 @@ private slots:
     void failedUploadKeepsTheQueue();
     void entryLoggedDuringAnUploadGoesWithTheNext();
     void overlappingActionsAreSentOnceEach();
+    void nonObjectQueueElementsAreDropped();
     void unreadableQueueIsReplaced_data();
     void unreadableQueueIsReplaced();
     void uploadEndedByTheSessionRule();
@@ -246,6 +247,33 @@ void TestActivityLog::overlappingActionsAreSentOnceEach() {
     QVERIFY(!env.stored(kQueue));
     // One follow-up served every call made while an upload ran.
     QVERIFY(env.service.requests("POST", kSync).size() < 12);
+}
+
+void TestActivityLog::nonObjectQueueElementsAreDropped() {
+    Env env;
+    auto auth = env.provider();
+    env.service.script("POST", kSync, Reply::answer(500, "{}").once());
+    QCoro::waitFor(auth->logActivity(QStringLiteral("COPY_NODE_CONTENT"), details("a")));
+    boost::json::array queue = queueIn(env);
+    QCOMPARE(idsOf(queue), QStringList{"a"});
+    for (const char* junk : {"1", "\"x\"", "null", "[]"}) {
+        boost::system::error_code ec;
+        queue.push_back(json_text::parse(std::string_view(junk), ec));
+    }
+    env.put(kQueue, json_text::serialize(queue));
+    test_support::LogCapture log;
+
+    // The next upload carries the readable entries, and is accepted.
+    QCoro::waitFor(auth->logActivity(QStringLiteral("COPY_NODE_CONTENT"), details("b")));
+    QCOMPARE(uploadedIds(env), QStringList({"a", "b"}));
+    QVERIFY(queueIn(env).empty());
+    int dropped = 0;
+    for (const QString& l : log.lines())
+        dropped +=
+            l.startsWith(QStringLiteral("Dropped a queued activity log that is not an object: "))
+                ? 1
+                : 0;
+    QCOMPARE(dropped, 4);
 }
 
 void TestActivityLog::unreadableQueueIsReplaced_data() {

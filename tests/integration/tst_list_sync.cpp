@@ -53,6 +53,8 @@ private slots:
     void mergeRules();
     void answersThatChangeNothing_data();
     void answersThatChangeNothing();
+    void unreadableElementsGoBackAsReceived_data();
+    void unreadableElementsGoBackAsReceived();
     void loadReadsTheListThenFetches_data();
     void loadReadsTheListThenFetches();
     void badStoredLists_data();
@@ -186,26 +188,6 @@ const BadAnswer kBadAnswers[] = {
      [](Kind k) {
          return Reply::answer(200, envelope(k, record(k, "d", "d", kTime)));
      }},
-    {"an element not an object", true,
-     [](Kind k) {
-         boost::json::array a = list(k, {"d"});
-         a.push_back(5);
-         return Reply::answer(200, envelope(k, a));
-     }},
-    {"one element with a field of the wrong kind", true,
-     [](Kind k) {
-         boost::json::array a = list(k, {"d"});
-         boost::json::object bad = record(k, "x", "x", kTime);
-         bad[labelKey(k)] = 7;
-         a.push_back(bad);
-         return Reply::answer(200, envelope(k, a));
-     }},
-    {"one element with a time that is not ISO-8601", true,
-     [](Kind k) {
-         boost::json::array a = list(k, {"d"});
-         a.push_back(record(k, "x", "x", QStringLiteral("kemarin")));
-         return Reply::answer(200, envelope(k, a));
-     }},
     {"no answer", true,
      [](Kind) {
          return Reply::noAnswer();
@@ -261,6 +243,74 @@ void TestListSync::answersThatChangeNothing() {
 }
 
 // ---- loads ----
+
+void TestListSync::unreadableElementsGoBackAsReceived_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("element"); // as the service sends it
+    QTest::addColumn<bool>("sentBack");      // else left out: the service refuses non-objects
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks}) {
+        const QByteArray time = timeKey(k).toUtf8();
+        const QByteArray label = labelKey(k);
+        QTest::newRow(qPrintable(kindName(k) + ": not an object"))
+            << int(k) << QByteArray("1.0E2") << false;
+        QTest::newRow(qPrintable(kindName(k) + ": a field of the wrong kind"))
+            << int(k) << QByteArray(R"({ "id" : "x", ")" + label + R"(" : 7, "extra":"\u00e9\/"})")
+            << true;
+        QTest::newRow(qPrintable(kindName(k) + ": a time that is not ISO-8601"))
+            << int(k) << QByteArray(R"({"id":"x",")" + time + R"(":"kemarin"})") << true;
+        QTest::newRow(qPrintable(kindName(k) + ": a time that is a number"))
+            << int(k) << QByteArray(R"({"id":"x",")" + time + R"(":1.70e12})") << true;
+    }
+}
+
+void TestListSync::unreadableElementsGoBackAsReceived() {
+    QFETCH(int, kind);
+    QFETCH(QByteArray, element);
+    QFETCH(bool, sentBack);
+    const Kind k = Kind(kind);
+    Env env;
+    env.signIn();
+    env.putList(k, list(k, {"a"}));
+    const QByteArray readable = QByteArray::fromStdString(
+        boost::json::serialize(record(k, QStringLiteral("d"), QStringLiteral("d"), kTime)));
+    env.service.script("GET", QLatin1Char('/') + kindName(k),
+                       Reply::answer(200, R"({"success":true,")" + kindName(k).toUtf8() + R"(":[)" +
+                                              readable + ", " + element + "]}"));
+    test_support::LogCapture log;
+    const QString kept = (sentBack ? QStringLiteral("Keeping an unreadable element of ") +
+                                         kindName(k) + QStringLiteral(" as received: \"")
+                                   : QStringLiteral("Leaving out an element of ") + kindName(k) +
+                                         QStringLiteral(" that is not an object: \"")) +
+                         kindName(k) + QStringLiteral("\"[1]: ");
+    const QByteArray uploadEnd = sentBack ? "}," + element + "]}" : QByteArray("}]}");
+    const auto keptLines = [&] {
+        int n = 0;
+        for (const QString& line : log.lines())
+            n += line.startsWith(kept) ? 1 : 0;
+        return n;
+    };
+
+    // The readable rest merges and goes up with the element exactly as received at its end (an
+    // element that is not an object is left out).
+    auto h = env.settled(k);
+    QCOMPARE(h->labels(), (QStringList{"a", "d"}));
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), (QStringList{"a", "d"}));
+    QCOMPARE(env.uploads(k).size(), 1);
+    QVERIFY2(env.uploads(k).last().body.endsWith(uploadEnd),
+             env.uploads(k).last().body.constData());
+    QCOMPARE(keptLines(), 1);
+
+    // Received again: named no more; every later upload still carries it.
+    QCoro::waitFor(h->fetchAndMerge());
+    h->add(QStringLiteral("n"));
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->labels(), (QStringList{"a", "d", "n"}));
+    QCOMPARE(keptLines(), 1);
+    QCOMPARE(env.uploads(k).size(), 3);
+    QVERIFY(env.uploads(k).last().body.endsWith(uploadEnd));
+    QCOMPARE(env.service.list(kUser, kindName(k)).size(), std::size_t(sentBack ? 4 : 3));
+    QVERIFY(!logged(log, QStringLiteral("Error fetching/merging ")));
+}
 
 void TestListSync::loadReadsTheListThenFetches_data() {
     QTest::addColumn<int>("kind");
