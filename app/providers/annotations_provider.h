@@ -3,6 +3,7 @@
 #include "models/annotation_item.h"
 #include "models/node_fields.h"
 #include "providers/synced_list.h"
+#include "utils/creation_clock.h"
 #include "utils/iso_date_time.h"
 #include "utils/qml_instances.h"
 
@@ -94,9 +95,13 @@ signals:
     void loadFailedChanged();
 
 private:
+    // A creation time whose id (ItemIdScheme) no note of the list has, later than every one used.
+    IsoDateTime newCreationTime(const QString& nodeId, const std::optional<QString>& folderId);
     QCoro::Task<void> loadAnnotations();
     QCoro::Task<void> saveAnnotations();
     QVariantList annotationsForQml() const;
 
     SyncedList<AnnotationItem> list_;
+    // Creation times in whole milliseconds, so that two notes never share an id.
+    CreationClock creationClock_{1000};
 };

@@ -2,6 +2,7 @@
 
 #include "models/user_folder.h"
 #include "providers/synced_list.h"
+#include "utils/creation_clock.h"
 #include "utils/qml_instances.h"
 
 #include <QCoro/QCoroTask>
@@ -94,5 +95,5 @@ private:
     QVariantList foldersForQml() const;
 
     SyncedList<UserFolder> list_;
-    std::optional<qint64> lastCreation_; // microseconds since 1970 of the last creation
+    CreationClock creationClock_{1};
 };

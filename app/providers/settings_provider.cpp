@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -199,6 +200,12 @@ void SettingsProvider::changePushNotifications(bool enabled) {
 BookmarkItem SettingsProvider::newBookmark(const QString& lawId, const QString& lawTitle,
                                            const NodeFields& node,
                                            const std::optional<QString>& folderId) {
+    QSet<QString> ids;
+    for (const BookmarkItem& b : bookmarks())
+        ids.insert(b.id);
+    const IsoDateTime timestamp = creationClock_.next([&](const IsoDateTime& t) {
+        return ids.contains(ItemIdScheme::make(node.id, folderId, t));
+    });
     return BookmarkItem({
         .folderId = folderId,
         .lawId = lawId,
@@ -208,7 +215,7 @@ BookmarkItem SettingsProvider::newBookmark(const QString& lawId, const QString& 
         .nodeNumber = node.number,
         .nodeTitle = node.title,
         .nodeType = node.type,
-        .timestamp = IsoDateTime::now(),
+        .timestamp = timestamp,
         .id = std::nullopt,
     });
 }

@@ -3,6 +3,7 @@
 #include "models/bookmark_item.h"
 #include "models/node_fields.h"
 #include "providers/synced_list.h"
+#include "utils/creation_clock.h"
 #include "utils/iso_date_time.h"
 #include "utils/qml_instances.h"
 
@@ -120,8 +121,10 @@ private:
     static SyncedList<BookmarkItem>::LoadPolicy bookmarksLoadPolicy();
     QCoro::Task<void> loadSettings();
     QCoro::Task<void> saveBookmarks();
-    static BookmarkItem newBookmark(const QString& lawId, const QString& lawTitle,
-                                    const NodeFields& node, const std::optional<QString>& folderId);
+    // A bookmark timestamped now, later than every one made before, with an id (ItemIdScheme)
+    // that no bookmark of the list has.
+    BookmarkItem newBookmark(const QString& lawId, const QString& lawTitle, const NodeFields& node,
+                             const std::optional<QString>& folderId);
     QVariantList bookmarksForQml() const;
 
     SecureStore* storage_;
@@ -131,4 +134,5 @@ private:
     bool pushNotifications_ = false;
     bool loaded_ = false;
     SyncedList<BookmarkItem> bookmarks_;
+    CreationClock creationClock_{1000}; // whole milliseconds, as the ids have
 };

@@ -71,6 +71,8 @@ private slots:
     void uploadsRunOneAtATime();
     void deletionDuringFetchStaysDeleted_data();
     void deletionDuringFetchStaysDeleted();
+    void idsStayUniqueInOneMillisecond_data();
+    void idsStayUniqueInOneMillisecond();
     void localChangesSurviveEveryOrder_data();
     void localChangesSurviveEveryOrder();
     void unmergedListIsFetchedBeforeUpload_data();
@@ -632,6 +634,29 @@ void TestListSync::deletionDuringFetchStaysDeleted() {
     QCOMPARE(h->labels(), (QStringList{"a", "c"}));
     QCOMPARE(env.serviceLabels(k), (QStringList{"a", "c"}));
     QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), (QStringList{"a", "c"}));
+}
+
+void TestListSync::idsStayUniqueInOneMillisecond_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::idsStayUniqueInOneMillisecond() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    Env env;
+    auto h = env.settled(k);
+    // Many records on one provision at once: most share a clock reading.
+    for (int i = 0; i < 30; ++i)
+        h->add(QStringLiteral("p"));
+    const QStringList ids = h->ids();
+    QCOMPARE(ids.size(), 30);
+    QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), 30);
+    const QString removed = ids[3];
+    h->removeId(removed);
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->ids().size(), 29);
+    QVERIFY(!h->ids().contains(removed));
 }
 
 namespace {
