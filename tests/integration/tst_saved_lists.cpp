@@ -133,6 +133,7 @@ struct World {
         BookmarksScreenState::Dependencies d;
         d.list = listDeps();
         d.settings = settings.get();
+        d.annotations = notes.get();
         d.copyText = [copied](QString text) {
             if (copied)
                 copied->append(text);
@@ -219,6 +220,7 @@ private slots:
     void clearAllIgnoresTheSearch();
     void renameFolder();
     void deleteFolderMovesBookmarksToTheRoot();
+    void deleteFolderMovesNotesToTheRoot();
     void copyAndShare();
 
     void editNote_data();
@@ -442,7 +444,12 @@ void TestSavedLists::createFolder() {
     QSignalSpy created(s.get(), &SavedListState::folderCreated);
     QVERIFY(!s->saveNewFolder(QStringLiteral(" \t "), QStringLiteral("fA")));
     QVERIFY(s->saveNewFolder(QStringLiteral("  Pajak  "), QStringLiteral("fA")));
+    // While that save runs, "Simpan" is disabled and a second press makes nothing.
+    QVERIFY(s->savingFolder());
+    QVERIFY(!s->saveNewFolder(QStringLiteral("Pajak"), QStringLiteral("fA")));
+    QVERIFY(!s->saveNewFolder(QStringLiteral("Pajak"), QStringLiteral("fA")));
     QTRY_COMPARE(created.size(), 1);
+    QVERIFY(!s->savingFolder());
     QCOMPARE(w.folders->folders().size(), qsizetype(5));
     const UserFolder made = w.folders->folders().last();
     QCOMPARE(made.name, QStringLiteral("Pajak"));
@@ -691,6 +698,30 @@ void TestSavedLists::deleteFolderMovesBookmarksToTheRoot() {
     QTRY_COMPARE(deleted.size(), 2);
     QCOMPARE(s->folderFilter(), QStringLiteral("UNORGANIZED"));
     QCOMPARE(s->filteredCount(), 6);
+}
+
+void TestSavedLists::deleteFolderMovesNotesToTheRoot() {
+    World w(fixtureItems(Kind::annotations), folderTree());
+    QCOMPARE(w.notes->annotations().size(), qsizetype(7));
+    auto s = w.bookmarks();
+    QSignalSpy deleted(s.get(), &BookmarksScreenState::folderDeleted);
+    s->deleteFolder(QStringLiteral("fA"));
+    QTRY_COMPARE(deleted.size(), 1);
+    w.idle();
+    // The notes of A and its subfolders are at the root, their times kept; the others stay.
+    QStringList atRoot;
+    for (const AnnotationItem& a : w.notes->annotations()) {
+        if (!a.folderId)
+            atRoot << a.id;
+        QCOMPARE(a.timestamp, *IsoDateTime::parse(day(a.id.mid(1).toInt())));
+    }
+    atRoot.sort();
+    QCOMPARE(atRoot, (QStringList{"i1", "i3", "i4", "i5"}));
+    QCOMPARE(w.notes->annotations()[6].folderId, std::optional<QString>(QStringLiteral("fB")));
+    // The note list counts them under "Tanpa Kategori".
+    auto notes = w.annotations();
+    QCOMPARE(labels(notes->folderBar().value("chips").toList()),
+             (QStringList{"Semua (7)", "Tanpa Kategori (5)", "B (1)"}));
 }
 
 void TestSavedLists::copyAndShare() {

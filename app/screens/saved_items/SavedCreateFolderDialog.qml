@@ -73,6 +73,7 @@ Dialog {
         Button {
             objectName: "createFolderSave"
             text: "Simpan"
+            enabled: !dialog.listState.savingFolder
             DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
             onClicked: dialog.listState.saveNewFolder(nameField.text, dialog.chosenParent)
         }

@@ -311,8 +311,10 @@ QString SavedListState::createFolderTitle(const QVariant& parentId) {
 
 bool SavedListState::saveNewFolder(const QString& name, const QVariant& parentId) {
     const QString trimmed = ecmaTrim(name);
-    if (trimmed.isEmpty())
+    if (trimmed.isEmpty() || savingFolder_ || !deps_.folders)
         return false;
+    savingFolder_ = true;
+    emit savingFolderChanged();
     async::startDetached(createFolder(trimmed, folderIdOf(parentId)),
                          QStringLiteral("Creating a folder failed: "));
     return true;
@@ -326,6 +328,8 @@ QCoro::Task<void> SavedListState::createFolder(QString name, std::optional<QStri
     co_await folders->createFolder(std::move(name), std::move(parentId));
     if (!self)
         co_return;
+    savingFolder_ = false;
+    emit savingFolderChanged();
     emit folderCreated();
     loadInitialData();
 }

@@ -74,6 +74,8 @@ class SavedListState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList folderChoices READ folderChoices NOTIFY storesChanged)
     // Empty, or the message that the stored folders or items could not be read.
     Q_PROPERTY(QString storeProblem READ storeProblem NOTIFY storeProblemChanged)
+    // A folder of the create-folder dialog is being saved ("Simpan" is disabled meanwhile).
+    Q_PROPERTY(bool savingFolder READ savingFolder NOTIFY savingFolderChanged)
 public:
     struct Dependencies {
         FoldersProvider* folders = nullptr;
@@ -133,8 +135,10 @@ public:
 
     // The create-folder dialog's title for its argument (a folder id, or none).
     Q_INVOKABLE static QString createFolderTitle(const QVariant& parentId);
-    // "Simpan" of the create-folder dialog: false for a blank name (the dialog stays). Otherwise
-    // creates the folder and then, while the screen exists, emits folderCreated() and reloads.
+    // "Simpan" of the create-folder dialog: false for a blank name (the dialog stays) and while an
+    // earlier save runs (nothing is made). Otherwise creates the folder and then, while the
+    // screen exists, emits folderCreated() and reloads.
+    bool savingFolder() const { return savingFolder_; }
     Q_INVOKABLE bool saveNewFolder(const QString& name, const QVariant& parentId);
     QCoro::Task<void> createFolder(QString name, std::optional<QString> parentId);
 
@@ -177,6 +181,7 @@ signals:
     void itemMoved();
     void refreshFinished();
     void storeProblemChanged();
+    void savingFolderChanged();
 
 protected:
     // Without stores: a subclass attaches them (attachList) before the start.
@@ -238,5 +243,6 @@ private:
     bool isLoading_ = true;
     bool isLoadingMore_ = false;
     bool refreshing_ = false;
+    bool savingFolder_ = false;
     int currentPage_ = 1;
 };
