@@ -4,6 +4,10 @@
 #include "service/api_envelope.h"
 #include "utils/async.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 
 namespace {
@@ -51,6 +55,11 @@ void SyncedListBase::markUnread() {
     markLoaded();
     if (!was && unreadChanged_)
         unreadChanged_();
+}
+
+QCoro::Task<QByteArray> SyncedListBase::listText() const {
+    QFuture<QByteArray> making = QtConcurrent::run(listTextJob());
+    co_return co_await making;
 }
 
 QCoro::Task<bool> SyncedListBase::readUnreadList() {
@@ -131,8 +140,15 @@ QCoro::Task<void> SyncedListBase::save() {
             co_return;
         }
     }
-    // The list as it is now: writes are applied in the order they are made.
-    const QString text = json_text::serialize(encodeList());
+    // The list as it is once the saves before this one have written.
+    const std::shared_ptr<AsyncMutex> saveOrder = saveOrder_;
+    auto order = co_await saveOrder->lock();
+    if (!*life)
+        co_return;
+    const QByteArray bytes = co_await listText();
+    if (!*life)
+        co_return;
+    const QString text = QString::fromUtf8(bytes);
     try {
         co_await storage_->write(names_.storeKey, text);
     } catch (const std::exception& e) {
@@ -217,7 +233,9 @@ QCoro::Task<bool> SyncedListBase::uploadOnce() {
     // The whole list as it is when it is sent, then the remote elements kept as received: an
     // acceptance settles the deletions made so far.
     const quint64 deletionsSent = deletionSequence_;
-    QByteArray list = QByteArray::fromStdString(boost::json::serialize(encodeList()));
+    QByteArray list = co_await listText();
+    if (!*life)
+        co_return false;
     if (!keptRemote_.empty()) {
         list.chop(1); // "]"
         for (const QByteArray& element : keptRemote_) {

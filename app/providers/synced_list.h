@@ -4,6 +4,7 @@
 #include "models/stored_list.h"
 #include "service/service_client.h"
 #include "utils/async.h"
+#include "utils/async_mutex.h"
 #include "utils/async_notifier.h"
 #include "utils/debug_log.h"
 #include "utils/iso_date_time.h"
@@ -33,8 +34,9 @@ class SecureStore;
 // bearer token is stored under "auth_token" (read afresh for every request).
 //
 // Mutation: change the list and notify at once (change()), then save and upload (persist()).
-// Every save writes the whole list as it is when the save runs; the store applies writes in the
-// order they were made, so the last write holds the newest list.
+// Every save writes the whole list as it is when the save runs; saves write one at a time in the
+// order they started, so the last write holds the newest list. Saves and uploads turn the list
+// into text on a worker thread (a copy of it), never holding the UI thread for a long list.
 //
 // Upload: one at a time per list. A call waits for an upload that starts after it, which sends
 // the whole list as it is then: the last list the service receives is the newest, and two quick
@@ -68,7 +70,7 @@ class SecureStore;
 // Failures of save, upload and merge go to the debug log only ("Error saving <kind>: ...",
 // "Successfully synced <kind> to server.", "Failed to sync <kind> to server: <status>", "Error
 // syncing <kind> (offline): ...", "Error fetching/merging <kind>: ...") and never reach a caller.
-// All of it runs on the UI thread.
+// All of it runs on the UI thread, but for the making of the texts.
 class SyncedListBase {
 public:
     struct Names {
@@ -137,8 +139,11 @@ public:
     Activity activity() { return Activity(this); }
 
 protected:
-    // The list as the JSON array of its records' objects, in list order.
-    virtual boost::json::array encodeList() const = 0;
+    // The list as it is now, as a job that gives the text of the JSON array of its records'
+    // objects, in list order. The job holds a copy of the list and runs on any thread.
+    virtual std::function<QByteArray()> listTextJob() const = 0;
+    // The text of the list as it is now, made on a worker thread (the list may change meanwhile).
+    QCoro::Task<QByteArray> listText() const;
     void markLoaded();
     // The end of a load that could not read the store: loaded, with the stored list unread.
     void markUnread();
@@ -234,6 +239,8 @@ private:
     quint64 deletionSequence_ = 0;
     std::shared_ptr<Round> currentRound_; // running
     std::shared_ptr<Round> nextRound_;    // serves the calls made while currentRound_ runs
+    // Saves write in the order they started (shared: a save may end after the list).
+    std::shared_ptr<AsyncMutex> saveOrder_ = std::make_shared<AsyncMutex>();
     AsyncNotifier loadFinished_;
     AsyncNotifier rereadFinished_;
     AsyncNotifier uploadRoundFinished_;
@@ -359,7 +366,11 @@ public:
     }
 
 protected:
-    boost::json::array encodeList() const override { return encode(items_); }
+    std::function<QByteArray()> listTextJob() const override {
+        return [items = items_] {
+            return QByteArray::fromStdString(boost::json::serialize(encode(items)));
+        };
+    }
     bool takeInStored(const std::optional<QString>& text) override {
         LoadPolicy policy = policy_;
         policy.notify = LoadPolicy::Notify::always;

@@ -67,6 +67,8 @@ private slots:
     void withoutTokenNothingIsSent();
     void changesNotifyBeforeWaiting_data();
     void changesNotifyBeforeWaiting();
+    void quickChangesEndInTheNewestList_data();
+    void quickChangesEndInTheNewestList();
     void uploadsRunOneAtATime_data();
     void uploadsRunOneAtATime();
     void deletionDuringFetchStaysDeleted_data();
@@ -571,6 +573,34 @@ void TestListSync::changesNotifyBeforeWaiting() {
 }
 
 // ---- overlapping changes and requests ----
+
+void TestListSync::quickChangesEndInTheNewestList_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::quickChangesEndInTheNewestList() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    Env env;
+    env.signIn();
+    auto h = env.settled(k);
+    // The texts are made on a worker thread; the writes and uploads still end in the newest list.
+    QStringList expected;
+    for (int i = 0; i < 25; ++i) {
+        const QString label = QStringLiteral("r%1").arg(i);
+        h->add(label);
+        expected << label;
+        if (i % 5 == 4) {
+            h->remove(QStringLiteral("r%1").arg(i - 2));
+            expected.removeAll(QStringLiteral("r%1").arg(i - 2));
+        }
+    }
+    QCOMPARE(h->labels(), expected);
+    QCoro::waitFor(h->idle());
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), expected);
+    QCOMPARE(env.serviceLabels(k), expected);
+}
 
 void TestListSync::uploadsRunOneAtATime_data() {
     QTest::addColumn<int>("kind");
