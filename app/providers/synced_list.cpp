@@ -71,23 +71,17 @@ QCoro::Task<bool> SyncedListBase::readUnreadList() {
     if (!unread_)
         co_return true;
     rereading_ = true;
-    std::optional<QString> text;
-    QString error;
-    try {
-        text = co_await readStored();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
+    const StoredRead read = co_await readStoredOrError();
     if (!*life)
         co_return false;
     rereading_ = false;
-    if (!error.isEmpty()) {
-        debug_log::failure(lcSync(), readFailureLine() + error);
+    if (!read.error.isEmpty()) {
+        debug_log::failure(lcSync(), readFailureLine() + read.error);
         rereadFinished_.notifyAll();
         co_return false;
     }
     unread_ = false;
-    takeInStored(text);
+    takeInStored(read.text);
     rereadFinished_.notifyAll();
     if (unreadChanged_)
         unreadChanged_();
@@ -108,6 +102,16 @@ QCoro::Task<void> SyncedListBase::waitUntilIdle() {
 
 QCoro::Task<std::optional<QString>> SyncedListBase::readStored() {
     co_return co_await storage_->read(names_.storeKey);
+}
+
+QCoro::Task<SyncedListBase::StoredRead> SyncedListBase::readStoredOrError() {
+    StoredRead read;
+    try {
+        read.text = co_await readStored();
+    } catch (const std::exception& e) {
+        read.error = QString::fromUtf8(e.what());
+    }
+    co_return read;
 }
 
 QCoro::Task<std::optional<QString>> SyncedListBase::storedToken() {

@@ -156,6 +156,12 @@ protected:
 
     // The text stored under the store key; nullopt when absent. Throws SecureStoreError.
     QCoro::Task<std::optional<QString>> readStored();
+    // The same, with a failure's text in error instead of an exception.
+    struct StoredRead {
+        std::optional<QString> text;
+        QString error; // empty when the read succeeded
+    };
+    QCoro::Task<StoredRead> readStoredOrError();
 
     // The stored bearer token; nullopt when none (an empty text counts as none). Throws
     // SecureStoreError.
@@ -475,17 +481,12 @@ bool SyncedList<R>::finishLoadFrom(const std::optional<QString>& text, const Loa
 template <SyncRecord R> QCoro::Task<void> SyncedList<R>::load(LoadPolicy policy) {
     const Lifetime life = lifetime();
     auto busy = activity();
-    std::optional<QString> text;
-    QString error;
-    try {
-        text = co_await readStored();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
+    const StoredRead read = co_await readStoredOrError();
     if (!*life)
         co_return;
-    if (!error.isEmpty()) {
-        debug_log::failure(lcSync(), policy.readFailure + error);
+    const std::optional<QString>& text = read.text;
+    if (!read.error.isEmpty()) {
+        debug_log::failure(lcSync(), policy.readFailure + read.error);
         finishLoadUnread(policy);
         co_return;
     }
