@@ -32,8 +32,10 @@ SettingsProvider::SettingsProvider(SecureStore* store, service::ServiceClient* c
                                    QObject* parent)
     : QObject(parent)
     , storage_(store)
-    , bookmarks_({QStringLiteral("bookmarks"), kBookmarks}, store, client,
-                 [this] { emit bookmarksChanged(); }) {
+    , bookmarks_({QStringLiteral("bookmarks"), kBookmarks}, store, client, [this] {
+        bookmarkedNodes_.reset();
+        emit bookmarksChanged();
+    }) {
     bookmarks_.setUnreadListener([this] { emit bookmarksLoadFailedChanged(); });
     async::startDetached(loadSettings(), QStringLiteral("Error loading settings: "));
 }
@@ -290,10 +292,18 @@ QCoro::Task<void> SettingsProvider::restoreBookmark(qsizetype index, BookmarkIte
 }
 
 bool SettingsProvider::isBookmarked(const QString& nodeId) const {
-    for (const BookmarkItem& b : bookmarks())
-        if (b.nodeId == nodeId)
-            return true;
-    return false;
+    const QList<BookmarkItem>& list = bookmarks();
+    // Made again after every notified change, and whenever the list is not the one it was made
+    // of (the load hands over a list before the settings notify).
+    if (!bookmarkedNodes_ || bookmarkedNodes_->size != list.size() ||
+        bookmarkedNodes_->data != list.constData()) {
+        BookmarkedNodes made{{}, list.size(), list.constData()};
+        made.ids.reserve(list.size());
+        for (const BookmarkItem& b : list)
+            made.ids.insert(b.nodeId);
+        bookmarkedNodes_ = std::move(made);
+    }
+    return bookmarkedNodes_->ids.contains(nodeId);
 }
 
 QList<BookmarkItem> SettingsProvider::getBookmarksForNode(const QString& nodeId) const {

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -135,4 +136,11 @@ private:
     bool loaded_ = false;
     SyncedList<BookmarkItem> bookmarks_;
     CreationClock creationClock_{1000}; // whole milliseconds, as the ids have
+    // The node ids of the bookmarks, made when first asked after a change.
+    struct BookmarkedNodes {
+        QSet<QString> ids;
+        qsizetype size = 0;                 // of the list it was made of
+        const BookmarkItem* data = nullptr; // the list's storage then
+    };
+    mutable std::optional<BookmarkedNodes> bookmarkedNodes_;
 };
