@@ -10,6 +10,8 @@
 #include <boost/json.hpp>
 
 #include <concepts>
+#include <exception>
+#include <vector>
 
 // A record of a synchronised list: a text id that identifies it within its list, a JSON form,
 // and the time that decides a merge.
@@ -39,6 +41,31 @@ QList<R> decodeArray(const boost::json::array& array, const QString& context) {
                 QStringLiteral("%1[%2]: %3").arg(context).arg(i).arg(QString::fromUtf8(e.what())));
         }
         ++i;
+    }
+    return out;
+}
+
+// An element of a received array that could not be read as a record.
+struct UnreadableElement {
+    std::size_t index = 0;
+    QString error; // "\"folders\"[3]: ..."
+};
+
+// Reads the elements of a JSON array that are records; the others are listed in unreadable.
+template <SyncRecord R>
+QList<R> decodeReadable(const boost::json::array& array, const QString& context,
+                        std::vector<UnreadableElement>& unreadable) {
+    QList<R> out;
+    out.reserve(qsizetype(array.size()));
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        try {
+            out.append(R::fromJson(array[i]));
+        } catch (const std::exception& e) {
+            unreadable.push_back({i, QStringLiteral("%1[%2]: %3")
+                                         .arg(context)
+                                         .arg(i)
+                                         .arg(QString::fromUtf8(e.what()))});
+        }
     }
     return out;
 }

@@ -7,6 +7,8 @@
 #include "utils/async.h"
 #include "utils/json_variant.h"
 
+#include <QSet>
+
 namespace {
 
 const QString kStoreKey = QStringLiteral("annotations");
@@ -20,6 +22,7 @@ AnnotationsProvider::AnnotationsProvider(SecureStore* store, service::ServiceCli
     : QObject(parent)
     , list_({QStringLiteral("annotations"), kStoreKey}, store, client,
             [this] { emit annotationsChanged(); }) {
+    list_.setUnreadListener([this] { emit loadFailedChanged(); });
     async::startDetached(loadAnnotations(), QStringLiteral("Error loading annotations: "));
 }
 
@@ -52,6 +55,16 @@ QCoro::Task<void> AnnotationsProvider::fetchAndMergeAnnotations() {
 
 // ---- changes ----
 
+IsoDateTime AnnotationsProvider::newCreationTime(const QString& nodeId,
+                                                 const std::optional<QString>& folderId) {
+    QSet<QString> ids;
+    for (const AnnotationItem& a : annotations())
+        ids.insert(a.id);
+    return creationClock_.next([&](const IsoDateTime& t) {
+        return ids.contains(ItemIdScheme::make(nodeId, folderId, t));
+    });
+}
+
 QCoro::Task<void> AnnotationsProvider::addAnnotation(NewAnnotation args) {
     const AnnotationItem item({
         .folderId = args.folderId,
@@ -64,7 +77,7 @@ QCoro::Task<void> AnnotationsProvider::addAnnotation(NewAnnotation args) {
         .nodeTitle = args.node.title,
         .nodeType = args.node.type,
         .note = args.note,
-        .timestamp = IsoDateTime::now(),
+        .timestamp = newCreationTime(args.node.id, args.folderId),
         .id = std::nullopt,
     });
     list_.change([&item](QList<AnnotationItem>& list) {

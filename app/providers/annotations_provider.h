@@ -3,6 +3,7 @@
 #include "models/annotation_item.h"
 #include "models/node_fields.h"
 #include "providers/synced_list.h"
+#include "utils/creation_clock.h"
 #include "utils/iso_date_time.h"
 #include "utils/qml_instances.h"
 
@@ -83,17 +84,24 @@ public:
 
     // The initial load has ended (the list read, or left empty after a failure).
     bool isLoaded() const { return list_.isLoaded(); }
+    // The stored notes could not be read (see SyncedListBase): changes are kept, not saved.
+    bool loadFailed() const { return list_.storedListUnread(); }
     QCoro::Task<void> waitUntilLoaded();
     // No load, save, upload or fetch of the list is running (tests wait for it).
     QCoro::Task<void> waitUntilIdle();
 
 signals:
     void annotationsChanged();
+    void loadFailedChanged();
 
 private:
+    // A creation time whose id (ItemIdScheme) no note of the list has, later than every one used.
+    IsoDateTime newCreationTime(const QString& nodeId, const std::optional<QString>& folderId);
     QCoro::Task<void> loadAnnotations();
     QCoro::Task<void> saveAnnotations();
     QVariantList annotationsForQml() const;
 
     SyncedList<AnnotationItem> list_;
+    // Creation times in whole milliseconds, so that two notes never share an id.
+    CreationClock creationClock_{1000};
 };

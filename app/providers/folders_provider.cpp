@@ -19,6 +19,7 @@ FoldersProvider::FoldersProvider(SecureStore* store, service::ServiceClient* cli
     : QObject(parent)
     , list_({QStringLiteral("folders"), kStoreKey}, store, client,
             [this] { emit foldersChanged(); }) {
+    list_.setUnreadListener([this] { emit loadFailedChanged(); });
     async::startDetached(loadFolders(), QStringLiteral("Error loading user folders: "));
 }
 
@@ -54,16 +55,11 @@ QCoro::Task<void> FoldersProvider::fetchAndMergeFolders() {
 // ---- changes ----
 
 IsoDateTime FoldersProvider::newCreationTime() {
-    IsoDateTime t = IsoDateTime::now();
-    if (lastCreation_ && t.microsecondsSinceEpoch() <= *lastCreation_)
-        t = t.addMicroseconds(*lastCreation_ + 1 - t.microsecondsSinceEpoch());
     QSet<QString> ids;
     for (const UserFolder& f : folders())
         ids.insert(f.id);
-    while (ids.contains(UserFolder::idFor(t)))
-        t = t.addMicroseconds(1);
-    lastCreation_ = t.microsecondsSinceEpoch();
-    return t;
+    return creationClock_.next(
+        [&ids](const IsoDateTime& t) { return ids.contains(UserFolder::idFor(t)); });
 }
 
 QCoro::Task<UserFolder> FoldersProvider::createFolder(QString name,

@@ -2,6 +2,7 @@
 
 #include "models/user_folder.h"
 #include "providers/synced_list.h"
+#include "utils/creation_clock.h"
 #include "utils/qml_instances.h"
 
 #include <QCoro/QCoroTask>
@@ -32,6 +33,8 @@ class FoldersProvider : public QObject {
     KAVORIND_QML_INSTANCE(FoldersProvider)
     // Each folder as a map of its JSON form ("id", "name", "parentId", ...), in list order.
     Q_PROPERTY(QVariantList folders READ foldersForQml NOTIFY foldersChanged)
+    // The stored folders could not be read (see SyncedListBase): changes are kept, not saved.
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY loadFailedChanged)
 public:
     // Starts the load.
     FoldersProvider(SecureStore* store, service::ServiceClient* client, QObject* parent = nullptr);
@@ -74,12 +77,14 @@ public:
 
     // The initial load has ended (the list read, or left empty after a failure).
     bool isLoaded() const { return list_.isLoaded(); }
+    bool loadFailed() const { return list_.storedListUnread(); }
     QCoro::Task<void> waitUntilLoaded();
     // No load, save, upload or fetch of the list is running (tests wait for it).
     QCoro::Task<void> waitUntilIdle();
 
 signals:
     void foldersChanged();
+    void loadFailedChanged();
 
 private:
     QCoro::Task<void> loadFolders();
@@ -90,5 +95,5 @@ private:
     QVariantList foldersForQml() const;
 
     SyncedList<UserFolder> list_;
-    std::optional<qint64> lastCreation_; // microseconds since 1970 of the last creation
+    CreationClock creationClock_{1};
 };

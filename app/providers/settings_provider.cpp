@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +32,11 @@ SettingsProvider::SettingsProvider(SecureStore* store, service::ServiceClient* c
                                    QObject* parent)
     : QObject(parent)
     , storage_(store)
-    , bookmarks_({QStringLiteral("bookmarks"), kBookmarks}, store, client,
-                 [this] { emit bookmarksChanged(); }) {
+    , bookmarks_({QStringLiteral("bookmarks"), kBookmarks}, store, client, [this] {
+        bookmarkedNodes_.reset();
+        emit bookmarksChanged();
+    }) {
+    bookmarks_.setUnreadListener([this] { emit bookmarksLoadFailedChanged(); });
     async::startDetached(loadSettings(), QStringLiteral("Error loading settings: "));
 }
 
@@ -81,6 +85,12 @@ double SettingsProvider::fontSizeFromText(const QString& text) {
     return v;
 }
 
+SyncedList<BookmarkItem>::LoadPolicy SettingsProvider::bookmarksLoadPolicy() {
+    // Notified with the settings.
+    return {QStringLiteral("Error loading settings: "), QStringLiteral("Error parsing bookmarks: "),
+            SyncedList<BookmarkItem>::LoadPolicy::Notify::never};
+}
+
 QCoro::Task<void> SettingsProvider::loadSettings() {
     // The holder may go away while the store is read (tests): nothing is touched after that.
     const SyncedListBase::Lifetime life = bookmarks_.lifetime();
@@ -111,9 +121,7 @@ QCoro::Task<void> SettingsProvider::loadSettings() {
         if (!*life)
             co_return;
         // Notified with the settings below.
-        bookmarks_.finishLoadFrom(stored, {QStringLiteral("Error loading settings: "),
-                                           QStringLiteral("Error parsing bookmarks: "),
-                                           SyncedList<BookmarkItem>::LoadPolicy::Notify::never});
+        bookmarks_.finishLoadFrom(stored, bookmarksLoadPolicy());
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
@@ -122,7 +130,7 @@ QCoro::Task<void> SettingsProvider::loadSettings() {
     if (!error.isEmpty()) {
         debug_log::failure(lcSettings(), QStringLiteral("Error loading settings: ") + error);
         if (!bookmarks_.isLoaded())
-            bookmarks_.finishLoad({});
+            bookmarks_.finishLoadUnread(bookmarksLoadPolicy());
         loaded_ = true;
         emit loadFinished();
         co_return;
@@ -194,6 +202,12 @@ void SettingsProvider::changePushNotifications(bool enabled) {
 BookmarkItem SettingsProvider::newBookmark(const QString& lawId, const QString& lawTitle,
                                            const NodeFields& node,
                                            const std::optional<QString>& folderId) {
+    QSet<QString> ids;
+    for (const BookmarkItem& b : bookmarks())
+        ids.insert(b.id);
+    const IsoDateTime timestamp = creationClock_.next([&](const IsoDateTime& t) {
+        return ids.contains(ItemIdScheme::make(node.id, folderId, t));
+    });
     return BookmarkItem({
         .folderId = folderId,
         .lawId = lawId,
@@ -203,7 +217,7 @@ BookmarkItem SettingsProvider::newBookmark(const QString& lawId, const QString& 
         .nodeNumber = node.number,
         .nodeTitle = node.title,
         .nodeType = node.type,
-        .timestamp = IsoDateTime::now(),
+        .timestamp = timestamp,
         .id = std::nullopt,
     });
 }
@@ -278,10 +292,18 @@ QCoro::Task<void> SettingsProvider::restoreBookmark(qsizetype index, BookmarkIte
 }
 
 bool SettingsProvider::isBookmarked(const QString& nodeId) const {
-    for (const BookmarkItem& b : bookmarks())
-        if (b.nodeId == nodeId)
-            return true;
-    return false;
+    const QList<BookmarkItem>& list = bookmarks();
+    // Made again after every notified change, and whenever the list is not the one it was made
+    // of (the load hands over a list before the settings notify).
+    if (!bookmarkedNodes_ || bookmarkedNodes_->size != list.size() ||
+        bookmarkedNodes_->data != list.constData()) {
+        BookmarkedNodes made{{}, list.size(), list.constData()};
+        made.ids.reserve(list.size());
+        for (const BookmarkItem& b : list)
+            made.ids.insert(b.nodeId);
+        bookmarkedNodes_ = std::move(made);
+    }
+    return bookmarkedNodes_->ids.contains(nodeId);
 }
 
 QList<BookmarkItem> SettingsProvider::getBookmarksForNode(const QString& nodeId) const {

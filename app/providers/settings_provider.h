@@ -3,6 +3,7 @@
 #include "models/bookmark_item.h"
 #include "models/node_fields.h"
 #include "providers/synced_list.h"
+#include "utils/creation_clock.h"
 #include "utils/iso_date_time.h"
 #include "utils/qml_instances.h"
 
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -97,6 +99,8 @@ public:
     // Completes once the initial load has ended (loaded, or stopped by a store failure).
     QCoro::Task<void> waitUntilLoaded();
     bool isLoaded() const { return loaded_; }
+    // The stored bookmarks could not be read (see SyncedListBase): changes are kept, not saved.
+    bool bookmarksLoadFailed() const { return bookmarks_.storedListUnread(); }
 
     // The stored texts.
     static QString themePreferenceText(ThemePreference mode); // "ThemeMode.system"
@@ -111,13 +115,17 @@ signals:
     void pushNotificationsChanged();
     // The bookmark list changed (also its order, a record's folder).
     void bookmarksChanged();
+    void bookmarksLoadFailedChanged();
     void loadFinished();
 
 private:
+    static SyncedList<BookmarkItem>::LoadPolicy bookmarksLoadPolicy();
     QCoro::Task<void> loadSettings();
     QCoro::Task<void> saveBookmarks();
-    static BookmarkItem newBookmark(const QString& lawId, const QString& lawTitle,
-                                    const NodeFields& node, const std::optional<QString>& folderId);
+    // A bookmark timestamped now, later than every one made before, with an id (ItemIdScheme)
+    // that no bookmark of the list has.
+    BookmarkItem newBookmark(const QString& lawId, const QString& lawTitle, const NodeFields& node,
+                             const std::optional<QString>& folderId);
     QVariantList bookmarksForQml() const;
 
     SecureStore* storage_;
@@ -127,4 +135,12 @@ private:
     bool pushNotifications_ = false;
     bool loaded_ = false;
     SyncedList<BookmarkItem> bookmarks_;
+    CreationClock creationClock_{1000}; // whole milliseconds, as the ids have
+    // The node ids of the bookmarks, made when first asked after a change.
+    struct BookmarkedNodes {
+        QSet<QString> ids;
+        qsizetype size = 0;                 // of the list it was made of
+        const BookmarkItem* data = nullptr; // the list's storage then
+    };
+    mutable std::optional<BookmarkedNodes> bookmarkedNodes_;
 };

@@ -4,6 +4,10 @@
 #include "service/api_envelope.h"
 #include "utils/async.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 
 namespace {
@@ -23,6 +27,7 @@ SyncedListBase::~SyncedListBase() {
     // Every waiter sees that the list is gone and ends without touching it.
     *alive_ = false;
     loadFinished_.resumeAllNow();
+    rereadFinished_.resumeAllNow();
     uploadRoundFinished_.resumeAllNow();
     fetchEnded_.resumeAllNow();
     becameIdle_.resumeAllNow();
@@ -44,6 +49,45 @@ void SyncedListBase::markLoaded() {
     loadFinished_.notifyAll();
 }
 
+void SyncedListBase::markUnread() {
+    const bool was = unread_;
+    unread_ = true;
+    markLoaded();
+    if (!was && unreadChanged_)
+        unreadChanged_();
+}
+
+QCoro::Task<QByteArray> SyncedListBase::listText() const {
+    QFuture<QByteArray> making = QtConcurrent::run(listTextJob());
+    co_return co_await making;
+}
+
+QCoro::Task<bool> SyncedListBase::readUnreadList() {
+    const Lifetime life = alive_;
+    while (*life && rereading_)
+        co_await rereadFinished_.wait();
+    if (!*life)
+        co_return false;
+    if (!unread_)
+        co_return true;
+    rereading_ = true;
+    const StoredRead read = co_await readStoredOrError();
+    if (!*life)
+        co_return false;
+    rereading_ = false;
+    if (!read.error.isEmpty()) {
+        debug_log::failure(lcSync(), readFailureLine() + read.error);
+        rereadFinished_.notifyAll();
+        co_return false;
+    }
+    unread_ = false;
+    takeInStored(read.text);
+    rereadFinished_.notifyAll();
+    if (unreadChanged_)
+        unreadChanged_();
+    co_return true;
+}
+
 QCoro::Task<void> SyncedListBase::waitUntilLoaded() {
     const Lifetime life = alive_;
     while (*life && !loaded_)
@@ -58,6 +102,16 @@ QCoro::Task<void> SyncedListBase::waitUntilIdle() {
 
 QCoro::Task<std::optional<QString>> SyncedListBase::readStored() {
     co_return co_await storage_->read(names_.storeKey);
+}
+
+QCoro::Task<SyncedListBase::StoredRead> SyncedListBase::readStoredOrError() {
+    StoredRead read;
+    try {
+        read.text = co_await readStored();
+    } catch (const std::exception& e) {
+        read.error = QString::fromUtf8(e.what());
+    }
+    co_return read;
 }
 
 QCoro::Task<std::optional<QString>> SyncedListBase::storedToken() {
@@ -77,9 +131,28 @@ QCoro::Task<void> SyncedListBase::save() {
         if (!*life)
             co_return;
     }
-    // The list as it is now: writes are applied in the order they are made.
-    const QString text = json_text::serialize(encodeList());
     const QString failure = QStringLiteral("Error saving ") + names_.kind + QStringLiteral(": ");
+    if (unread_) {
+        const bool read = co_await readUnreadList();
+        if (!*life)
+            co_return;
+        if (!read) {
+            // Writing now would replace every stored record by the few made since the load.
+            debug_log::failure(lcSync(),
+                               failure + QStringLiteral("the stored list could not be read; "
+                                                        "the changes are kept until it can"));
+            co_return;
+        }
+    }
+    // The list as it is once the saves before this one have written.
+    const std::shared_ptr<AsyncMutex> saveOrder = saveOrder_;
+    auto order = co_await saveOrder->lock();
+    if (!*life)
+        co_return;
+    const QByteArray bytes = co_await listText();
+    if (!*life)
+        co_return;
+    const QString text = QString::fromUtf8(bytes);
     try {
         co_await storage_->write(names_.storeKey, text);
     } catch (const std::exception& e) {
@@ -161,19 +234,39 @@ QCoro::Task<bool> SyncedListBase::uploadOnce() {
     if (mergedToken_ != token)
         co_return true;
 
-    // The whole list as it is when it is sent.
-    boost::json::object body;
-    body[kind.toStdString()] = encodeList();
+    // The whole list as it is when it is sent, then the remote elements kept as received: an
+    // acceptance settles the deletions made so far.
+    const quint64 deletionsSent = deletionSequence_;
+    QByteArray list = co_await listText();
+    if (!*life)
+        co_return false;
+    if (!keptRemote_.empty()) {
+        list.chop(1); // "]"
+        for (const QByteArray& element : keptRemote_) {
+            if (list.size() > 1)
+                list += ',';
+            list += element;
+        }
+        list += ']';
+    }
+    const QByteArray body =
+        "{" +
+        QByteArray::fromStdString(boost::json::serialize(boost::json::value(kind.toStdString()))) +
+        ':' + list + '}';
     service::CallOptions options;
     options.bearer = *token;
     const QString path = QLatin1Char('/') + kind + QStringLiteral("/sync");
-    const service::Response r = co_await client_->post(path, std::move(body), options);
+    const service::Response r = co_await client_->postJsonText(path, body, options);
     if (!r.answered())
         debug_log::failure(lcSync(), offline + r.error);
-    else if (r.status == 200)
+    else if (r.status == 200) {
         debug_log::line(lcSync(), QStringLiteral("Successfully synced ") + kind +
                                       QStringLiteral(" to server."));
-    else
+        if (*life)
+            pendingDeletions_.removeIf([deletionsSent](const auto& entry) {
+                return entry.value().sequence <= deletionsSent;
+            });
+    } else
         debug_log::failure(lcSync(), QStringLiteral("Failed to sync ") + kind +
                                          QStringLiteral(" to server: ") +
                                          QString::number(r.status));
@@ -226,9 +319,44 @@ SyncedListBase::readFetchAnswer(const service::Response& response) const {
     return a;
 }
 
+void SyncedListBase::keepUnreadable(const service::Response& response,
+                                    const boost::json::array& payload,
+                                    const std::vector<stored_list::UnreadableElement>& unreadable) {
+    std::vector<std::string_view> texts;
+    if (!unreadable.empty()) {
+        texts = json_text::memberArrayElementTexts(
+            std::string_view(response.body.constData(), std::size_t(response.body.size())),
+            names_.kind.toStdString());
+        if (texts.size() != payload.size())
+            texts.clear(); // not the array that was read: its serialised form instead
+    }
+    // The service refuses a list with an element that is not an object: such an element is not
+    // sent back (it would stop every upload).
+    std::vector<QByteArray> kept;
+    std::vector<QByteArray> dropped;
+    for (const stored_list::UnreadableElement& u : unreadable) {
+        QByteArray text = texts.empty()
+                              ? QByteArray::fromStdString(boost::json::serialize(payload[u.index]))
+                              : QByteArray(texts[u.index].data(), qsizetype(texts[u.index].size()));
+        const bool object = payload[u.index].is_object();
+        const std::vector<QByteArray>& before = object ? keptRemote_ : droppedRemote_;
+        if (std::find(before.begin(), before.end(), text) == before.end())
+            debug_log::line(lcSync(), (object ? QStringLiteral("Keeping an unreadable element of ")
+                                              : QStringLiteral("Leaving out an element of ")) +
+                                          names_.kind +
+                                          (object ? QStringLiteral(" as received: ")
+                                                  : QStringLiteral(" that is not an object: ")) +
+                                          u.error);
+        (object ? kept : dropped).push_back(std::move(text));
+    }
+    keptRemote_ = std::move(kept);
+    droppedRemote_ = std::move(dropped);
+}
+
 SyncedListBase::FetchScope::FetchScope(SyncedListBase* list)
     : list_(list)
-    , life_(list->alive_) {
+    , life_(list->alive_)
+    , pendingAtStart_(list->pendingDeletions_) {
     ++list_->fetchesInFlight_;
     list_->deletionWatches_.push_back(&deleted_);
 }
@@ -249,7 +377,19 @@ void SyncedListBase::FetchScope::stopWatching() {
     watches.erase(std::remove(watches.begin(), watches.end(), &deleted_), watches.end());
 }
 
+QSet<QString> SyncedListBase::FetchScope::deleted(const std::optional<QString>& token) const {
+    QSet<QString> ids = deleted_;
+    for (auto it = pendingAtStart_.cbegin(); it != pendingAtStart_.cend(); ++it)
+        if (it->token && it->token == token)
+            ids.insert(it.key());
+    return ids;
+}
+
 void SyncedListBase::recordDeletions(const QSet<QString>& removed) {
     for (QSet<QString>* watch : deletionWatches_)
         watch->unite(removed);
+    if (!mergedToken_)
+        return;
+    for (const QString& id : removed)
+        pendingDeletions_.insert(id, PendingDeletion{mergedToken_, ++deletionSequence_});
 }

@@ -4,6 +4,7 @@
 #include "models/stored_list.h"
 #include "service/service_client.h"
 #include "utils/async.h"
+#include "utils/async_mutex.h"
 #include "utils/async_notifier.h"
 #include "utils/debug_log.h"
 #include "utils/iso_date_time.h"
@@ -33,8 +34,9 @@ class SecureStore;
 // bearer token is stored under "auth_token" (read afresh for every request).
 //
 // Mutation: change the list and notify at once (change()), then save and upload (persist()).
-// Every save writes the whole list as it is when the save runs; the store applies writes in the
-// order they were made, so the last write holds the newest list.
+// Every save writes the whole list as it is when the save runs; saves write one at a time in the
+// order they started, so the last write holds the newest list. Saves and uploads turn the list
+// into text on a worker thread (a copy of it), never holding the UI thread for a long list.
 //
 // Upload: one at a time per list. A call waits for an upload that starts after it, which sends
 // the whole list as it is then: the last list the service receives is the newest, and two quick
@@ -48,17 +50,27 @@ class SecureStore;
 // kind, merge it into the local list as it is when the answer arrives: local records in order
 // (a later duplicate id takes the earlier one's place), then each remote record appended when
 // its id is new, or put in the local one's place when the local merge time is strictly earlier.
-// A remote record without a time never replaces a local one, and one whose id was deleted
-// locally while the answer was awaited is not brought back. Then notify, save and upload.
+// A remote record without a time never replaces a local one. A remote object that cannot be
+// read as a record is kept exactly as received (named once in the debug log) and goes back at
+// the end of every upload until a fetch no longer receives it; an element that is not an object
+// is named once and left out (the service refuses a list with one). A remote record whose id was
+// deleted locally is not brought back when the service may not have seen the deletion when it
+// answered: deleted while the answer was awaited, or deleted (while merged under the fetch's
+// token) before the fetch started and not yet in a list the service accepted (200) before then.
+// Then notify, save and upload.
 //
 // Load: the holder reads its key and hands the stored list to finishLoad(). Changes made before
 // that are not lost: their records are kept (in place of stored records with the same id, else
 // after them), and nothing is saved, uploaded or merged until the load has finished.
+// A load whose read of the store failed (a locked key store) leaves the stored list unread
+// (storedListUnread()): the list is never saved over nor merged and uploaded while it is. Each
+// save and each fetch first reads the store again; once that succeeds, the stored list is taken
+// in as the load would have (changes made meanwhile kept) and the save or fetch goes on.
 //
 // Failures of save, upload and merge go to the debug log only ("Error saving <kind>: ...",
 // "Successfully synced <kind> to server.", "Failed to sync <kind> to server: <status>", "Error
 // syncing <kind> (offline): ...", "Error fetching/merging <kind>: ...") and never reach a caller.
-// All of it runs on the UI thread.
+// All of it runs on the UI thread, but for the making of the texts.
 class SyncedListBase {
 public:
     struct Names {
@@ -80,6 +92,10 @@ public:
 
     // The holder's load has handed over the stored list (or ended without one).
     bool isLoaded() const { return loaded_; }
+    // The load could not read the store and no later read has succeeded yet.
+    bool storedListUnread() const { return unread_; }
+    // Called whenever storedListUnread() changes.
+    void setUnreadListener(std::function<void()> listener) { unreadChanged_ = std::move(listener); }
     QCoro::Task<void> waitUntilLoaded();
     // No save, upload, fetch or load of this list is running.
     bool isIdle() const { return active_ == 0; }
@@ -123,12 +139,29 @@ public:
     Activity activity() { return Activity(this); }
 
 protected:
-    // The list as the JSON array of its records' objects, in list order.
-    virtual boost::json::array encodeList() const = 0;
+    // The list as it is now, as a job that gives the text of the JSON array of its records'
+    // objects, in list order. The job holds a copy of the list and runs on any thread.
+    virtual std::function<QByteArray()> listTextJob() const = 0;
+    // The text of the list as it is now, made on a worker thread (the list may change meanwhile).
+    QCoro::Task<QByteArray> listText() const;
     void markLoaded();
+    // The end of a load that could not read the store: loaded, with the stored list unread.
+    void markUnread();
+    // Where the stored list is unread, reads it again (one read at a time) and takes it in.
+    // True when the stored list has been read.
+    QCoro::Task<bool> readUnreadList();
+    // Takes in the stored text after a successful read; false when it stops the load.
+    virtual bool takeInStored(const std::optional<QString>& text) = 0;
+    virtual QString readFailureLine() const = 0;
 
     // The text stored under the store key; nullopt when absent. Throws SecureStoreError.
     QCoro::Task<std::optional<QString>> readStored();
+    // The same, with a failure's text in error instead of an exception.
+    struct StoredRead {
+        std::optional<QString> text;
+        QString error; // empty when the read succeeded
+    };
+    QCoro::Task<StoredRead> readStoredOrError();
 
     // The stored bearer token; nullopt when none (an empty text counts as none). Throws
     // SecureStoreError.
@@ -147,30 +180,43 @@ protected:
     FetchAnswer readFetchAnswer(const service::Response& response) const;
     QString fetchFailurePrefix() const;
 
-    // A fetch under way: counted, and watching the ids that changes remove from the list until
-    // stopWatching() (the merge) or its end.
+    // A deletion that no list accepted by the service has carried yet: the token the list was
+    // merged under when it was made, and its place in the order of deletions.
+    struct PendingDeletion {
+        std::optional<QString> token;
+        quint64 sequence = 0;
+    };
+
+    // A fetch under way: counted, holding the deletions pending when it started, and watching
+    // the ids that changes remove from the list until stopWatching() (the merge) or its end.
     class FetchScope {
     public:
         explicit FetchScope(SyncedListBase* list);
         FetchScope(const FetchScope&) = delete;
         FetchScope& operator=(const FetchScope&) = delete;
         ~FetchScope();
-        const QSet<QString>& deleted() const { return deleted_; }
+        // The ids the service may still have although they were deleted here, for an answer
+        // given under token.
+        QSet<QString> deleted(const std::optional<QString>& token) const;
         void stopWatching();
 
     private:
         SyncedListBase* list_;
         Lifetime life_;
+        QHash<QString, PendingDeletion> pendingAtStart_;
         QSet<QString> deleted_;
         bool watching_ = true;
     };
 
-    // The ids removed by a change, for the fetches under way.
+    // The ids removed by a change: pending until an accepted upload carries the list without
+    // them, and watched by the fetches under way.
     void recordDeletions(const QSet<QString>& removed);
-    bool deletionsWatched() const { return !deletionWatches_.empty(); }
 
     // The token under which the list was last merged with the service's copy.
     std::optional<QString> mergedToken_;
+    // The elements of the service's copy that could not be read, as received.
+    void keepUnreadable(const service::Response& response, const boost::json::array& payload,
+                        const std::vector<stored_list::UnreadableElement>& unreadable);
 
 private:
     struct Round {
@@ -187,12 +233,22 @@ private:
     service::ServiceClient* client_;
     std::function<void()> notify_;
     bool loaded_ = false;
+    bool unread_ = false;
+    bool rereading_ = false;
+    std::function<void()> unreadChanged_;
     int active_ = 0;
     int fetchesInFlight_ = 0;
+    std::vector<QByteArray> keptRemote_;
+    std::vector<QByteArray> droppedRemote_; // not objects: named once, never sent back
     std::vector<QSet<QString>*> deletionWatches_;
+    QHash<QString, PendingDeletion> pendingDeletions_;
+    quint64 deletionSequence_ = 0;
     std::shared_ptr<Round> currentRound_; // running
     std::shared_ptr<Round> nextRound_;    // serves the calls made while currentRound_ runs
+    // Saves write in the order they started (shared: a save may end after the list).
+    std::shared_ptr<AsyncMutex> saveOrder_ = std::make_shared<AsyncMutex>();
     AsyncNotifier loadFinished_;
+    AsyncNotifier rereadFinished_;
     AsyncNotifier uploadRoundFinished_;
     AsyncNotifier fetchEnded_;
     AsyncNotifier becameIdle_;
@@ -208,21 +264,16 @@ public:
     // Changes the list at once: f(list) returns false when it changed nothing, and then nothing
     // is notified. Otherwise the holder is notified before this returns.
     template <typename F> bool change(F&& f) {
-        const bool watched = deletionsWatched();
-        QSet<QString> before;
-        if (watched)
-            before = idSet();
+        const QSet<QString> before = idSet();
         if (!std::forward<F>(f)(items_))
             return false;
-        if (watched) {
-            const QSet<QString> after = idSet();
-            QSet<QString> removed;
-            for (const QString& id : before)
-                if (!after.contains(id))
-                    removed.insert(id);
-            if (!removed.isEmpty())
-                recordDeletions(removed);
-        }
+        const QSet<QString> after = idSet();
+        QSet<QString> removed;
+        for (const QString& id : before)
+            if (!after.contains(id))
+                removed.insert(id);
+        if (!removed.isEmpty())
+            recordDeletions(removed);
         notify();
         return true;
     }
@@ -314,8 +365,24 @@ public:
         return values;
     }
 
+    // The end of a holder's load whose read of the store failed (logged by the holder).
+    void finishLoadUnread(const LoadPolicy& policy) {
+        policy_ = policy;
+        markUnread();
+    }
+
 protected:
-    boost::json::array encodeList() const override { return encode(items_); }
+    std::function<QByteArray()> listTextJob() const override {
+        return [items = items_] {
+            return QByteArray::fromStdString(boost::json::serialize(encode(items)));
+        };
+    }
+    bool takeInStored(const std::optional<QString>& text) override {
+        LoadPolicy policy = policy_;
+        policy.notify = LoadPolicy::Notify::always;
+        return finishLoadFrom(text, policy);
+    }
+    QString readFailureLine() const override { return policy_.readFailure; }
 
 private:
     QSet<QString> idSet() const {
@@ -327,6 +394,7 @@ private:
     }
 
     QList<R> items_;
+    LoadPolicy policy_;
 };
 
 template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
@@ -335,6 +403,11 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
     if (!isLoaded()) {
         co_await waitUntilLoaded();
         if (!*life)
+            co_return;
+    }
+    if (storedListUnread()) {
+        const bool read = co_await readUnreadList();
+        if (!*life || !read)
             co_return;
     }
     const QString failure = fetchFailurePrefix();
@@ -362,14 +435,11 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
     }
     if (answer.kind == FetchAnswer::Kind::Stop)
         co_return;
-    QList<R> remote;
-    try {
-        remote = decode(answer.payload, QLatin1Char('"') + kind() + QLatin1Char('"'));
-    } catch (const RecordFormatError& e) {
-        debug_log::failure(lcSync(), failure + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    QList<R> result = merged(items_, remote, scope.deleted());
+    std::vector<stored_list::UnreadableElement> unreadable;
+    const QList<R> remote = stored_list::decodeReadable<R>(
+        answer.payload, QLatin1Char('"') + kind() + QLatin1Char('"'), unreadable);
+    keepUnreadable(response, answer.payload, unreadable);
+    QList<R> result = merged(items_, remote, scope.deleted(token));
     // Changes from here on are changes of the merged list.
     scope.stopWatching();
     items_ = std::move(result);
@@ -390,6 +460,7 @@ bool SyncedList<R>::finishLoadFrom(const std::optional<QString>& text, const Loa
             stored = decodeStored(*text);
             decoded = true;
         } catch (const std::exception& e) {
+            policy_ = policy;
             const bool stops = policy.decodeFailure.isEmpty();
             debug_log::failure(lcSync(), (stops ? policy.readFailure : policy.decodeFailure) +
                                              QString::fromUtf8(e.what()));
@@ -399,6 +470,7 @@ bool SyncedList<R>::finishLoadFrom(const std::optional<QString>& text, const Loa
             }
         }
     }
+    policy_ = policy;
     finishLoad(std::move(stored));
     if (policy.notify == LoadPolicy::Notify::always ||
         (policy.notify == LoadPolicy::Notify::whenRead && decoded))
@@ -409,18 +481,13 @@ bool SyncedList<R>::finishLoadFrom(const std::optional<QString>& text, const Loa
 template <SyncRecord R> QCoro::Task<void> SyncedList<R>::load(LoadPolicy policy) {
     const Lifetime life = lifetime();
     auto busy = activity();
-    std::optional<QString> text;
-    QString error;
-    try {
-        text = co_await readStored();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
+    const StoredRead read = co_await readStoredOrError();
     if (!*life)
         co_return;
-    if (!error.isEmpty()) {
-        debug_log::failure(lcSync(), policy.readFailure + error);
-        finishLoad({});
+    const std::optional<QString>& text = read.text;
+    if (!read.error.isEmpty()) {
+        debug_log::failure(lcSync(), policy.readFailure + read.error);
+        finishLoadUnread(policy);
         co_return;
     }
     if (!finishLoadFrom(text, policy))

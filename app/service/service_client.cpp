@@ -241,6 +241,11 @@ QCoro::Task<Response> ServiceClient::post(QString path, boost::json::object body
     co_return co_await send("POST", std::move(path), std::move(json), std::move(options));
 }
 
+QCoro::Task<Response> ServiceClient::postJsonText(QString path, QByteArray json,
+                                                  CallOptions options) {
+    co_return co_await send("POST", std::move(path), std::move(json), std::move(options));
+}
+
 QCoro::Task<Response> ServiceClient::postEmpty(QString path, CallOptions options) {
     co_return co_await send("POST", std::move(path), std::nullopt, std::move(options));
 }

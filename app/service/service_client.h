@@ -164,6 +164,8 @@ public:
     QCoro::Task<Response> get(QString path, CallOptions options = {});
     // POST with the JSON body.
     QCoro::Task<Response> post(QString path, boost::json::object body, CallOptions options = {});
+    // POST with a body that is already JSON text (UTF-8).
+    QCoro::Task<Response> postJsonText(QString path, QByteArray json, CallOptions options = {});
     // POST without a body (so with "Content-Length: 0" and without a Content-Type header).
     QCoro::Task<Response> postEmpty(QString path, CallOptions options = {});
     // PUT with the JSON body.

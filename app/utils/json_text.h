@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Bridges between Qt texts and Boost.JSON, which keeps the key order of objects and keeps
 // integers and doubles apart.
@@ -77,5 +78,11 @@ public:
 private:
     boost::json::object object_;
 };
+
+// The texts of the elements of the array under key in the JSON object text, exactly as they
+// appear in it (the key matched as written, without escapes). Empty when the text is not such an
+// object or the member is not an array. The text is assumed to be valid JSON (parse() it first).
+std::vector<std::string_view> memberArrayElementTexts(std::string_view objectText,
+                                                      std::string_view key);
 
 } // namespace json_text

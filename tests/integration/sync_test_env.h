@@ -131,10 +131,13 @@ public:
     // These start the holder's operation and return at once (the change is made by then).
     virtual void add(const QString& label) = 0;
     virtual void removeId(const QString& id) = 0;
+    // Gives the record with that id a new label, stamped now (false: the list has no such edit).
+    virtual bool relabel(const QString& id, const QString& label) = 0;
     virtual QCoro::Task<void> fetchAndMerge() = 0;
     virtual QCoro::Task<void> upload() = 0;
     virtual QCoro::Task<void> idle() = 0;
     virtual bool isLoaded() const = 0;
+    virtual bool loadFailed() const = 0;
 
     QString idOf(const QString& label) const {
         const qsizetype i = labels().indexOf(label);
@@ -173,10 +176,15 @@ public:
         async::startDetached(noResult(p.createFolder(label, std::nullopt)));
     }
     void removeId(const QString& id) override { async::startDetached(p.deleteFolder(id)); }
+    bool relabel(const QString& id, const QString& label) override {
+        async::startDetached(p.updateFolder(id, label, std::nullopt));
+        return true;
+    }
     QCoro::Task<void> fetchAndMerge() override { return p.fetchAndMergeFolders(); }
     QCoro::Task<void> upload() override { return p.syncFoldersToServer(); }
     QCoro::Task<void> idle() override { return p.waitUntilIdle(); }
     bool isLoaded() const override { return p.isLoaded(); }
+    bool loadFailed() const override { return p.loadFailed(); }
 
     static QCoro::Task<void> noResult(QCoro::Task<UserFolder> task) { co_await std::move(task); }
 
@@ -212,10 +220,15 @@ public:
         async::startDetached(p.addAnnotation(args));
     }
     void removeId(const QString& id) override { async::startDetached(p.deleteAnnotationById(id)); }
+    bool relabel(const QString& id, const QString& label) override {
+        async::startDetached(p.updateAnnotationById({.id = id, .note = label}));
+        return true;
+    }
     QCoro::Task<void> fetchAndMerge() override { return p.fetchAndMergeAnnotations(); }
     QCoro::Task<void> upload() override { return p.syncAnnotationsToServer(); }
     QCoro::Task<void> idle() override { return p.waitUntilIdle(); }
     bool isLoaded() const override { return p.isLoaded(); }
+    bool loadFailed() const override { return p.loadFailed(); }
 
     AnnotationsProvider p;
 };
@@ -247,10 +260,12 @@ public:
                                            std::nullopt));
     }
     void removeId(const QString& id) override { async::startDetached(p.removeBookmarkById(id)); }
+    bool relabel(const QString&, const QString&) override { return false; }
     QCoro::Task<void> fetchAndMerge() override { return p.fetchAndMergeBookmarks(); }
     QCoro::Task<void> upload() override { return p.syncBookmarksToServer(); }
     QCoro::Task<void> idle() override { return p.waitUntilIdle(); }
     bool isLoaded() const override { return p.isLoaded(); }
+    bool loadFailed() const override { return p.bookmarksLoadFailed(); }
 
     SettingsProvider p;
 };
@@ -300,6 +315,22 @@ struct Env : service_test::World {
         return service.requests("GET", QLatin1Char('/') + kindName(k));
     }
 
+    // Makes the store unreadable for a while, as a locked key store does: every operation fails
+    // until unlockStore() puts the file back as it was.
+    void lockStore() {
+        QFile f(SecureStore::storeFilePath(home.dataDir()));
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("cannot open the store file");
+        lockedStore_ = f.readAll();
+        f.close();
+        damageStore();
+    }
+    void unlockStore() {
+        QFile f(SecureStore::storeFilePath(home.dataDir()));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(lockedStore_) < 0)
+            qFatal("cannot put the store file back");
+    }
+
     // Damages the store file so that every operation of a store on it fails.
     void damageStore() {
         put(QStringLiteral("probe"), QStringLiteral("x"));
@@ -311,6 +342,9 @@ struct Env : service_test::World {
         f.seek(0);
         f.write(bytes);
     }
+
+private:
+    QByteArray lockedStore_;
 };
 
 // Keeps a store folder busy: holds the store's process lock as another program would, with a

@@ -6,6 +6,7 @@
 
 #include "navigator.h"
 #include "providers/annotations_provider.h"
+#include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/auth_screen/auth_form_checks.h"
 #include "screens/auth_screen/auth_screen.h"
@@ -32,6 +33,7 @@ struct Screen {
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<SettingsProvider> settings;
     std::unique_ptr<AnnotationsProvider> annotations;
+    std::unique_ptr<FoldersProvider> folders;
     Messenger messenger{nullptr};
     Navigator navigator{nullptr};
     // The screen closes itself with a pop.
@@ -42,15 +44,18 @@ struct Screen {
         : env(e)
         , auth(e.provider())
         , settings(std::make_unique<SettingsProvider>(&e.store, &e.client))
-        , annotations(std::make_unique<AnnotationsProvider>(&e.store, &e.client)) {
+        , annotations(std::make_unique<AnnotationsProvider>(&e.store, &e.client))
+        , folders(std::make_unique<FoldersProvider>(&e.store, &e.client)) {
         QCoro::waitFor(settings->waitUntilLoaded());
         QCoro::waitFor(annotations->waitUntilLoaded());
+        QCoro::waitFor(folders->waitUntilIdle());
         open();
     }
     ~Screen() {
         state.reset();
         QCoro::waitFor(settings->waitUntilIdle());
         QCoro::waitFor(annotations->waitUntilIdle());
+        QCoro::waitFor(folders->waitUntilIdle());
         env.settle(*auth);
     }
 
@@ -60,6 +65,7 @@ struct Screen {
         d.auth = auth.get();
         d.settings = settings.get();
         d.annotations = annotations.get();
+        d.folders = folders.get();
         d.store = &env.store;
         d.messenger = &messenger;
         d.navigation = &navigator;
@@ -463,6 +469,8 @@ void TestAuthScreen::signInSucceedsMergesAndCloses() {
     Env env;
     env.service.setList(kUser, QStringLiteral("bookmarks"), oneBookmark());
     Screen s(env);
+    // A folder made while signed out.
+    QCoro::waitFor(s.folders->createFolder(QStringLiteral("Luring"), std::nullopt));
     Messages messages(&s.messenger);
     // The password is sent trimmed; the length check counted it as typed.
     s.state->setIdentifier(QStringLiteral(" budi "));
@@ -482,14 +490,25 @@ void TestAuthScreen::signInSucceedsMergesAndCloses() {
     QCOMPARE(textAt(body, "password"), kPassword);
     QCOMPARE(body.at("force").as_bool(), false);
 
-    // Bookmarks and notes are fetched with the new token; the folders are not.
+    // The folders are merged first with the new token (the one made signed out goes up), then
+    // the bookmarks and the notes are fetched.
     QTRY_COMPARE(s.settings->bookmarks().size(), 1);
     QVERIFY(env.service.waitForRequests("GET", QStringLiteral("/annotations"), 1));
     QVERIFY(env.service.waitForRequests("GET", QStringLiteral("/bookmarks"), 1));
     for (const auto& r : env.service.requests("GET", QStringLiteral("/bookmarks")) +
-                             env.service.requests("GET", QStringLiteral("/annotations")))
+                             env.service.requests("GET", QStringLiteral("/annotations")) +
+                             env.service.requests("GET", QStringLiteral("/folders")))
         QCOMPARE(r.header("Authorization"), "Bearer " + s.auth->token()->toUtf8());
-    QCOMPARE(env.service.requests("GET", QStringLiteral("/folders")).size(), 0);
+    QStringList order;
+    for (const auto& r : env.service.requests("GET", QStringLiteral("*")))
+        if (r.path.endsWith("/folders") || r.path.endsWith("/bookmarks") ||
+            r.path.endsWith("/annotations"))
+            order << QString::fromUtf8(r.path.mid(r.path.lastIndexOf('/') + 1));
+    QCOMPARE(order.first(), QStringLiteral("folders"));
+    QTRY_COMPARE(env.service.list(kUser, QStringLiteral("folders")).size(), std::size_t(1));
+    QCOMPARE(json_text::toQString(
+                 env.service.list(kUser, QStringLiteral("folders"))[0].at("name").as_string()),
+             QStringLiteral("Luring"));
 }
 
 void TestAuthScreen::refusedSignIn_data() {

@@ -53,20 +53,30 @@ private slots:
     void mergeRules();
     void answersThatChangeNothing_data();
     void answersThatChangeNothing();
+    void unreadableElementsGoBackAsReceived_data();
+    void unreadableElementsGoBackAsReceived();
     void loadReadsTheListThenFetches_data();
     void loadReadsTheListThenFetches();
     void badStoredLists_data();
     void badStoredLists();
     void storeFailure_data();
     void storeFailure();
+    void unreadListIsNeverSavedOver_data();
+    void unreadListIsNeverSavedOver();
     void withoutTokenNothingIsSent_data();
     void withoutTokenNothingIsSent();
     void changesNotifyBeforeWaiting_data();
     void changesNotifyBeforeWaiting();
+    void quickChangesEndInTheNewestList_data();
+    void quickChangesEndInTheNewestList();
     void uploadsRunOneAtATime_data();
     void uploadsRunOneAtATime();
     void deletionDuringFetchStaysDeleted_data();
     void deletionDuringFetchStaysDeleted();
+    void idsStayUniqueInOneMillisecond_data();
+    void idsStayUniqueInOneMillisecond();
+    void localChangesSurviveEveryOrder_data();
+    void localChangesSurviveEveryOrder();
     void unmergedListIsFetchedBeforeUpload_data();
     void unmergedListIsFetchedBeforeUpload();
     void failedFetchHoldsTheUploadBack_data();
@@ -182,26 +192,6 @@ const BadAnswer kBadAnswers[] = {
      [](Kind k) {
          return Reply::answer(200, envelope(k, record(k, "d", "d", kTime)));
      }},
-    {"an element not an object", true,
-     [](Kind k) {
-         boost::json::array a = list(k, {"d"});
-         a.push_back(5);
-         return Reply::answer(200, envelope(k, a));
-     }},
-    {"one element with a field of the wrong kind", true,
-     [](Kind k) {
-         boost::json::array a = list(k, {"d"});
-         boost::json::object bad = record(k, "x", "x", kTime);
-         bad[labelKey(k)] = 7;
-         a.push_back(bad);
-         return Reply::answer(200, envelope(k, a));
-     }},
-    {"one element with a time that is not ISO-8601", true,
-     [](Kind k) {
-         boost::json::array a = list(k, {"d"});
-         a.push_back(record(k, "x", "x", QStringLiteral("kemarin")));
-         return Reply::answer(200, envelope(k, a));
-     }},
     {"no answer", true,
      [](Kind) {
          return Reply::noAnswer();
@@ -257,6 +247,74 @@ void TestListSync::answersThatChangeNothing() {
 }
 
 // ---- loads ----
+
+void TestListSync::unreadableElementsGoBackAsReceived_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("element"); // as the service sends it
+    QTest::addColumn<bool>("sentBack");      // else left out: the service refuses non-objects
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks}) {
+        const QByteArray time = timeKey(k).toUtf8();
+        const QByteArray label = labelKey(k);
+        QTest::newRow(qPrintable(kindName(k) + ": not an object"))
+            << int(k) << QByteArray("1.0E2") << false;
+        QTest::newRow(qPrintable(kindName(k) + ": a field of the wrong kind"))
+            << int(k) << QByteArray(R"({ "id" : "x", ")" + label + R"(" : 7, "extra":"\u00e9\/"})")
+            << true;
+        QTest::newRow(qPrintable(kindName(k) + ": a time that is not ISO-8601"))
+            << int(k) << QByteArray(R"({"id":"x",")" + time + R"(":"kemarin"})") << true;
+        QTest::newRow(qPrintable(kindName(k) + ": a time that is a number"))
+            << int(k) << QByteArray(R"({"id":"x",")" + time + R"(":1.70e12})") << true;
+    }
+}
+
+void TestListSync::unreadableElementsGoBackAsReceived() {
+    QFETCH(int, kind);
+    QFETCH(QByteArray, element);
+    QFETCH(bool, sentBack);
+    const Kind k = Kind(kind);
+    Env env;
+    env.signIn();
+    env.putList(k, list(k, {"a"}));
+    const QByteArray readable = QByteArray::fromStdString(
+        boost::json::serialize(record(k, QStringLiteral("d"), QStringLiteral("d"), kTime)));
+    env.service.script("GET", QLatin1Char('/') + kindName(k),
+                       Reply::answer(200, R"({"success":true,")" + kindName(k).toUtf8() + R"(":[)" +
+                                              readable + ", " + element + "]}"));
+    test_support::LogCapture log;
+    const QString kept = (sentBack ? QStringLiteral("Keeping an unreadable element of ") +
+                                         kindName(k) + QStringLiteral(" as received: \"")
+                                   : QStringLiteral("Leaving out an element of ") + kindName(k) +
+                                         QStringLiteral(" that is not an object: \"")) +
+                         kindName(k) + QStringLiteral("\"[1]: ");
+    const QByteArray uploadEnd = sentBack ? "}," + element + "]}" : QByteArray("}]}");
+    const auto keptLines = [&] {
+        int n = 0;
+        for (const QString& line : log.lines())
+            n += line.startsWith(kept) ? 1 : 0;
+        return n;
+    };
+
+    // The readable rest merges and goes up with the element exactly as received at its end (an
+    // element that is not an object is left out).
+    auto h = env.settled(k);
+    QCOMPARE(h->labels(), (QStringList{"a", "d"}));
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), (QStringList{"a", "d"}));
+    QCOMPARE(env.uploads(k).size(), 1);
+    QVERIFY2(env.uploads(k).last().body.endsWith(uploadEnd),
+             env.uploads(k).last().body.constData());
+    QCOMPARE(keptLines(), 1);
+
+    // Received again: named no more; every later upload still carries it.
+    QCoro::waitFor(h->fetchAndMerge());
+    h->add(QStringLiteral("n"));
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->labels(), (QStringList{"a", "d", "n"}));
+    QCOMPARE(keptLines(), 1);
+    QCOMPARE(env.uploads(k).size(), 3);
+    QVERIFY(env.uploads(k).last().body.endsWith(uploadEnd));
+    QCOMPARE(env.service.list(kUser, kindName(k)).size(), std::size_t(sentBack ? 4 : 3));
+    QVERIFY(!logged(log, QStringLiteral("Error fetching/merging ")));
+}
 
 void TestListSync::loadReadsTheListThenFetches_data() {
     QTest::addColumn<int>("kind");
@@ -412,6 +470,58 @@ void TestListSync::storeFailure() {
     QCOMPARE(file.readAll(), damaged);
 }
 
+void TestListSync::unreadListIsNeverSavedOver_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("retryByFetch"); // else by the next change
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks}) {
+        QTest::newRow(qPrintable(kindName(k) + ": retried by a refresh")) << int(k) << true;
+        QTest::newRow(qPrintable(kindName(k) + ": retried by the next change")) << int(k) << false;
+    }
+}
+
+void TestListSync::unreadListIsNeverSavedOver() {
+    QFETCH(int, kind);
+    QFETCH(bool, retryByFetch);
+    const Kind k = Kind(kind);
+    Env env;
+    env.signIn();
+    env.putList(k, list(k, {"a", "b"}));
+    env.serviceHas(k, list(k, {"s"}));
+    env.lockStore();
+    auto h = env.settled(k);
+    QVERIFY(h->isLoaded());
+    QVERIFY(h->loadFailed());
+
+    // A change shows and is kept; nothing is written over the stored list or sent.
+    h->add(QStringLiteral("n"));
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->labels(), QStringList{"n"});
+    QVERIFY(h->loadFailed());
+    QVERIFY(env.uploads(k).isEmpty());
+    QVERIFY(env.fetches(k).isEmpty());
+
+    env.unlockStore();
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), (QStringList{"a", "b"}));
+    QSignalSpy changed(h->object(), h->listChanged());
+    QStringList expected;
+    if (retryByFetch) {
+        QCoro::waitFor(h->fetchAndMerge());
+        expected = QStringList{"a", "b", "n", "s"};
+    } else {
+        h->add(QStringLiteral("m"));
+        QCoro::waitFor(h->idle());
+        expected = QStringList{"a", "b", "n", "m", "s"};
+    }
+    QCoro::waitFor(h->idle());
+    QVERIFY(!h->loadFailed());
+    QVERIFY(changed.size() >= 1);
+    QCOMPARE(h->labels(), expected);
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), expected);
+    QCOMPARE(env.serviceLabels(k), expected);
+    // The service's copy was merged before anything was sent.
+    QCOMPARE(env.service.requests().first().method, QByteArray("GET"));
+}
+
 // ---- without a token ----
 
 void TestListSync::withoutTokenNothingIsSent_data() {
@@ -463,6 +573,34 @@ void TestListSync::changesNotifyBeforeWaiting() {
 }
 
 // ---- overlapping changes and requests ----
+
+void TestListSync::quickChangesEndInTheNewestList_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::quickChangesEndInTheNewestList() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    Env env;
+    env.signIn();
+    auto h = env.settled(k);
+    // The texts are made on a worker thread; the writes and uploads still end in the newest list.
+    QStringList expected;
+    for (int i = 0; i < 25; ++i) {
+        const QString label = QStringLiteral("r%1").arg(i);
+        h->add(label);
+        expected << label;
+        if (i % 5 == 4) {
+            h->remove(QStringLiteral("r%1").arg(i - 2));
+            expected.removeAll(QStringLiteral("r%1").arg(i - 2));
+        }
+    }
+    QCOMPARE(h->labels(), expected);
+    QCoro::waitFor(h->idle());
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), expected);
+    QCOMPARE(env.serviceLabels(k), expected);
+}
 
 void TestListSync::uploadsRunOneAtATime_data() {
     QTest::addColumn<int>("kind");
@@ -526,6 +664,129 @@ void TestListSync::deletionDuringFetchStaysDeleted() {
     QCOMPARE(h->labels(), (QStringList{"a", "c"}));
     QCOMPARE(env.serviceLabels(k), (QStringList{"a", "c"}));
     QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), (QStringList{"a", "c"}));
+}
+
+void TestListSync::idsStayUniqueInOneMillisecond_data() {
+    QTest::addColumn<int>("kind");
+    addKindRows();
+}
+
+void TestListSync::idsStayUniqueInOneMillisecond() {
+    QFETCH(int, kind);
+    const Kind k = Kind(kind);
+    Env env;
+    auto h = env.settled(k);
+    // Many records on one provision at once: most share a clock reading.
+    for (int i = 0; i < 30; ++i)
+        h->add(QStringLiteral("p"));
+    const QStringList ids = h->ids();
+    QCOMPARE(ids.size(), 30);
+    QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), 30);
+    const QString removed = ids[3];
+    h->removeId(removed);
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->ids().size(), 29);
+    QVERIFY(!h->ids().contains(removed));
+}
+
+namespace {
+
+// How the upload of a change and a pull-to-refresh overlap.
+enum class Order {
+    fetchWhileUploadIsSlow, // the fetch is answered before the upload is applied
+    fetchAfterFailedUpload, // the upload is refused; then a fetch
+    fetchAfterCutUpload,    // the upload's answer breaks off; then a fetch
+    twoFetchesWhileSlow,    // two fetches answered before the upload is applied
+    changeWhileFetchIsSlow, // the change is made while the fetch's answer is awaited
+};
+
+} // namespace
+
+void TestListSync::localChangesSurviveEveryOrder_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("edit"); // the change: b relabelled "b2" (else b deleted)
+    QTest::addColumn<int>("order");
+    const QList<QPair<const char*, Order>> orders = {
+        {"fetch while the upload is slow", Order::fetchWhileUploadIsSlow},
+        {"fetch after a refused upload", Order::fetchAfterFailedUpload},
+        {"fetch after an upload cut short", Order::fetchAfterCutUpload},
+        {"two fetches while the upload is slow", Order::twoFetchesWhileSlow},
+        {"change while the fetch is slow", Order::changeWhileFetchIsSlow},
+    };
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks})
+        for (bool edit : {false, true}) {
+            if (edit && k == Kind::bookmarks)
+                continue; // a bookmark has no edit of its own
+            for (const auto& [name, order] : orders)
+                QTest::newRow(qPrintable(kindName(k) + (edit ? ": edit, " : ": delete, ") + name))
+                    << int(k) << edit << int(order);
+        }
+}
+
+void TestListSync::localChangesSurviveEveryOrder() {
+    QFETCH(int, kind);
+    QFETCH(bool, edit);
+    QFETCH(int, order);
+    const Kind k = Kind(kind);
+    const Order o = Order(order);
+    const QString path = QLatin1Char('/') + kindName(k);
+    const QString syncPath = path + QStringLiteral("/sync");
+    Env env;
+    env.signIn();
+    env.serviceHas(k, list(k, {"a", "b"}));
+    auto h = env.settled(k);
+    QCOMPARE(h->labels(), (QStringList{"a", "b"}));
+    env.service.clearRequests();
+    const QStringList expected = edit ? QStringList{"a", "b2"} : QStringList{"a"};
+    const auto makeChange = [&] {
+        if (edit)
+            QVERIFY(h->relabel(h->idOf(QStringLiteral("b")), QStringLiteral("b2")));
+        else
+            h->remove(QStringLiteral("b"));
+        QCOMPARE(h->labels(), expected);
+    };
+
+    switch (o) {
+    case Order::fetchWhileUploadIsSlow:
+    case Order::twoFetchesWhileSlow:
+        env.service.script("POST", syncPath, Reply::delayed(400ms).once());
+        makeChange();
+        QVERIFY(env.service.waitForRequests("POST", syncPath, 1));
+        async::startDetached(h->fetchAndMerge());
+        if (o == Order::twoFetchesWhileSlow)
+            async::startDetached(h->fetchAndMerge());
+        QVERIFY(env.service.waitForRequests("GET", path, o == Order::twoFetchesWhileSlow ? 2 : 1));
+        break;
+    case Order::fetchAfterFailedUpload:
+    case Order::fetchAfterCutUpload:
+        env.service.script("POST", syncPath,
+                           o == Order::fetchAfterFailedUpload
+                               ? Reply::answer(500, R"({"success":false})").once()
+                               : Reply::truncated(200, R"({"success":true})").once());
+        makeChange();
+        QCoro::waitFor(h->idle());
+        QCOMPARE(env.serviceLabels(k), (QStringList{"a", "b"}));
+        async::startDetached(h->fetchAndMerge());
+        break;
+    case Order::changeWhileFetchIsSlow:
+        env.service.script(
+            "GET", path, Reply::answer(200, envelope(k, list(k, {"a", "b"}))).after(400ms).once());
+        async::startDetached(h->fetchAndMerge());
+        QVERIFY(env.service.waitForRequests("GET", path, 1));
+        makeChange();
+        break;
+    }
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->labels(), expected);
+    QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), expected);
+    QCOMPARE(env.serviceLabels(k), expected);
+    // The last list the service received is the changed one.
+    const auto uploads = env.uploads(k);
+    QVERIFY(!uploads.isEmpty());
+    json_text::ParseError ec;
+    const boost::json::value last = json_text::parse(uploads.last().body.toStdString(), ec);
+    QVERIFY(!ec);
+    QCOMPARE(labelsOf(k, last.at(kindName(k).toStdString()).as_array()), expected);
 }
 
 void TestListSync::unmergedListIsFetchedBeforeUpload_data() {

@@ -96,10 +96,14 @@ struct World {
     std::unique_ptr<DatabaseProvider> db;
     QList<QStringList> opened; // law id, node id, source
 
-    explicit World(const boost::json::array& items = {}, const boost::json::array& tree = {}) {
+    // lockedStore: the store cannot be read while the stores load (env.unlockStore() ends it).
+    explicit World(const boost::json::array& items = {}, const boost::json::array& tree = {},
+                   bool lockedStore = false) {
         env.putList(Kind::folders, tree);
         env.putList(Kind::bookmarks, items);
         env.putList(Kind::annotations, items);
+        if (lockedStore)
+            env.lockStore();
         folders = std::make_unique<FoldersProvider>(&env.store, &env.client);
         settings = std::make_unique<SettingsProvider>(&env.store, &env.client);
         notes = std::make_unique<AnnotationsProvider>(&env.store, &env.client);
@@ -129,6 +133,7 @@ struct World {
         BookmarksScreenState::Dependencies d;
         d.list = listDeps();
         d.settings = settings.get();
+        d.annotations = notes.get();
         d.copyText = [copied](QString text) {
             if (copied)
                 copied->append(text);
@@ -205,6 +210,8 @@ private slots:
     void moveItem_data();
     void moveItem();
     void refreshEndsAndReloads();
+    void unreadStoreIsShownUntilRead_data();
+    void unreadStoreIsShownUntilRead();
     void openItem();
 
     void deleteWithUndo();
@@ -213,6 +220,7 @@ private slots:
     void clearAllIgnoresTheSearch();
     void renameFolder();
     void deleteFolderMovesBookmarksToTheRoot();
+    void deleteFolderMovesNotesToTheRoot();
     void copyAndShare();
 
     void editNote_data();
@@ -436,7 +444,12 @@ void TestSavedLists::createFolder() {
     QSignalSpy created(s.get(), &SavedListState::folderCreated);
     QVERIFY(!s->saveNewFolder(QStringLiteral(" \t "), QStringLiteral("fA")));
     QVERIFY(s->saveNewFolder(QStringLiteral("  Pajak  "), QStringLiteral("fA")));
+    // While that save runs, "Simpan" is disabled and a second press makes nothing.
+    QVERIFY(s->savingFolder());
+    QVERIFY(!s->saveNewFolder(QStringLiteral("Pajak"), QStringLiteral("fA")));
+    QVERIFY(!s->saveNewFolder(QStringLiteral("Pajak"), QStringLiteral("fA")));
     QTRY_COMPARE(created.size(), 1);
+    QVERIFY(!s->savingFolder());
     QCOMPARE(w.folders->folders().size(), qsizetype(5));
     const UserFolder made = w.folders->folders().last();
     QCOMPARE(made.name, QStringLiteral("Pajak"));
@@ -524,6 +537,32 @@ void TestSavedLists::refreshEndsAndReloads() {
     QTRY_COMPARE(finished.size(), 1);
     QVERIFY(!s->refreshing());
     QCOMPARE(s->filteredCount(), 6);
+}
+
+void TestSavedLists::unreadStoreIsShownUntilRead_data() {
+    QTest::addColumn<bool>("notes");
+    QTest::newRow("bookmarks") << false;
+    QTest::newRow("notes") << true;
+}
+
+void TestSavedLists::unreadStoreIsShownUntilRead() {
+    QFETCH(bool, notes);
+    const Kind k = notes ? Kind::annotations : Kind::bookmarks;
+    World w(fixtureItems(k), folderTree(), true);
+    auto s = w.list(notes);
+    QCOMPARE(s->storeProblem(), SavedListState::unreadStoreText());
+    QCOMPARE(s->filteredCount(), 0);
+
+    // "Coba lagi" once the store can be read: the message goes, the stored items show.
+    w.env.unlockStore();
+    QSignalSpy problem(s.get(), &SavedListState::storeProblemChanged);
+    QSignalSpy finished(s.get(), &SavedListState::refreshFinished);
+    s->refresh();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(s->storeProblem(), QString());
+    QVERIFY(problem.size() >= 1);
+    QCOMPARE(s->filteredCount(), int(fixtureItems(k).size()));
+    QCOMPARE(w.folders->folders().size(), qsizetype(folderTree().size()));
 }
 
 void TestSavedLists::openItem() {
@@ -662,6 +701,30 @@ void TestSavedLists::deleteFolderMovesBookmarksToTheRoot() {
     QTRY_COMPARE(deleted.size(), 2);
     QCOMPARE(s->folderFilter(), QStringLiteral("UNORGANIZED"));
     QCOMPARE(s->filteredCount(), 6);
+}
+
+void TestSavedLists::deleteFolderMovesNotesToTheRoot() {
+    World w(fixtureItems(Kind::annotations), folderTree());
+    QCOMPARE(w.notes->annotations().size(), qsizetype(7));
+    auto s = w.bookmarks();
+    QSignalSpy deleted(s.get(), &BookmarksScreenState::folderDeleted);
+    s->deleteFolder(QStringLiteral("fA"));
+    QTRY_COMPARE(deleted.size(), 1);
+    w.idle();
+    // The notes of A and its subfolders are at the root, their times kept; the others stay.
+    QStringList atRoot;
+    for (const AnnotationItem& a : w.notes->annotations()) {
+        if (!a.folderId)
+            atRoot << a.id;
+        QCOMPARE(a.timestamp, *IsoDateTime::parse(day(a.id.mid(1).toInt())));
+    }
+    atRoot.sort();
+    QCOMPARE(atRoot, (QStringList{"i1", "i3", "i4", "i5"}));
+    QCOMPARE(w.notes->annotations()[6].folderId, std::optional<QString>(QStringLiteral("fB")));
+    // The note list counts them under "Tanpa Kategori".
+    auto notes = w.annotations();
+    QCOMPARE(labels(notes->folderBar().value("chips").toList()),
+             (QStringList{"Semua (7)", "Tanpa Kategori (5)", "B (1)"}));
 }
 
 void TestSavedLists::copyAndShare() {

@@ -268,6 +268,9 @@ void TestViewerState::marksChangeKeepsTheRows() {
     emit marks.changed();
     QCOMPARE(removed.count(), 0);
     QCOMPARE(changed.count(), 1);
+    // Only the row whose marks changed is redrawn.
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), row);
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), row);
     QCOMPARE(model->index(row).data(ViewerRowModel::BookmarkedRole).toBool(), true);
     QCOMPARE(model->index(row).data(ViewerRowModel::HasNoteRole).toBool(), true);
 }

@@ -57,7 +57,11 @@ void AnnotationsScreenState::attach(Dependencies dependencies) {
     attachList(std::move(dependencies.list));
     annotations_ = dependencies.annotations;
     openLink_ = std::move(dependencies.openLink);
-    watchItemStore(annotations_, SIGNAL(annotationsChanged()));
+    watchItemStore(annotations_, SIGNAL(annotationsChanged()), SIGNAL(loadFailedChanged()));
+}
+
+bool AnnotationsScreenState::itemStoreUnread() const {
+    return annotations_ && annotations_->loadFailed();
 }
 
 QString AnnotationsScreenState::formatDate(const IsoDateTime& timestamp) {

@@ -55,6 +55,7 @@ public:
 protected:
     // QML's: the application's services handed to its engine.
     void classBegin() override;
+    bool itemStoreUnread() const override;
     QList<SavedEntry> storeEntries() const override;
     QCoro::Task<void> fetchAndMergeItems() override;
     QCoro::Task<void> moveInStore(QString itemId, std::optional<QString> folderId) override;

@@ -3,6 +3,7 @@
 #include "platform/secure_store.h"
 #include "providers/annotations_provider.h"
 #include "providers/auth_provider.h"
+#include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/auth_screen/auth_form_checks.h"
 #include "screens/page_navigation.h"
@@ -37,15 +38,28 @@ AuthScreenState::AuthScreenState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , deps_(std::move(dependencies)) {}
 
+namespace {
+
+// The merges of a sign-in: the folders first, then the bookmarks and the notes (not awaited).
+QCoro::Task<void> mergeAfterSignIn(QPointer<FoldersProvider> folders,
+                                   QPointer<SettingsProvider> settings,
+                                   QPointer<AnnotationsProvider> annotations) {
+    if (folders)
+        co_await folders->fetchAndMergeFolders();
+    if (settings)
+        async::startDetached(settings->fetchAndMergeBookmarks(),
+                             QStringLiteral("Failed to merge bookmarks: "));
+    if (annotations)
+        async::startDetached(annotations->fetchAndMergeAnnotations(),
+                             QStringLiteral("Failed to merge annotations: "));
+}
+
+} // namespace
+
 void AuthScreenState::classBegin() {
     if (const ScreenServices* s = ScreenServices::of(this))
-        deps_ = {s->auth,
-                 s->settings,
-                 s->annotations,
-                 s->store,
-                 s->messenger,
-                 s->navigation,
-                 build_config::disposableEmailDomains()};
+        deps_ = {s->auth,  s->settings,  s->annotations, s->folders,
+                 s->store, s->messenger, s->navigation,  build_config::disposableEmailDomains()};
 }
 
 AuthScreenState::~AuthScreenState() {
@@ -228,12 +242,9 @@ QCoro::Task<void> AuthScreenState::submit() {
                     deps.messenger->showSuccess(registering ? QStringLiteral("Registrasi Berhasil!")
                                                             : QStringLiteral("Login Berhasil!"));
                 // The merges run on after the screen has closed.
-                if (deps.settings)
-                    async::startDetached(deps.settings->fetchAndMergeBookmarks(),
-                                         QStringLiteral("Failed to merge bookmarks: "));
-                if (deps.annotations)
-                    async::startDetached(deps.annotations->fetchAndMergeAnnotations(),
-                                         QStringLiteral("Failed to merge annotations: "));
+                async::startDetached(
+                    mergeAfterSignIn(deps.folders, deps.settings, deps.annotations),
+                    QStringLiteral("Failed to merge folders: "));
                 if (deps.navigation)
                     deps.navigation->pop();
             } else if (deps.messenger) {

@@ -16,6 +16,7 @@
 
 class AnnotationsProvider;
 class AuthProvider;
+class FoldersProvider;
 class Messenger;
 class PageNavigation;
 class SecureStore;
@@ -58,6 +59,8 @@ public:
         AuthProvider* auth = nullptr;
         SettingsProvider* settings = nullptr;
         AnnotationsProvider* annotations = nullptr;
+        // Merged first after a sign-in, so that notes and bookmarks find their folders.
+        FoldersProvider* folders = nullptr;
         SecureStore* store = nullptr;
         Messenger* messenger = nullptr;
         // The screen pops itself from it.

@@ -2,6 +2,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/share_sheet.h"
+#include "providers/annotations_provider.h"
 #include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/screen_services.h"
@@ -15,12 +16,23 @@ using namespace saved_items;
 
 namespace {
 
+// The ids of the items filed in one of the folders.
+template <typename Item>
+QStringList idsFiledIn(const QList<Item>& items, const QSet<QString>& folders) {
+    QStringList ids;
+    for (const Item& item : items)
+        if (item.folderId && folders.contains(*item.folderId))
+            ids.append(item.id);
+    return ids;
+}
+
 // The application's stores and messages handed to the screen's engine, the system clipboard
 // and the share layer.
 BookmarksScreenState::Dependencies applicationDependencies(const ScreenServices& services) {
     BookmarksScreenState::Dependencies deps;
     deps.list = SavedListState::Dependencies::of(services);
     deps.settings = services.settings;
+    deps.annotations = services.annotations;
     deps.copyText = clipboard::setText;
     deps.share = share_sheet::share;
     return deps;
@@ -63,9 +75,14 @@ void BookmarksScreenState::classBegin() {
 void BookmarksScreenState::attach(Dependencies dependencies) {
     attachList(std::move(dependencies.list));
     settings_ = dependencies.settings;
+    annotations_ = dependencies.annotations;
     copyText_ = std::move(dependencies.copyText);
     share_ = std::move(dependencies.share);
-    watchItemStore(settings_, SIGNAL(bookmarksChanged()));
+    watchItemStore(settings_, SIGNAL(bookmarksChanged()), SIGNAL(bookmarksLoadFailedChanged()));
+}
+
+bool BookmarksScreenState::itemStoreUnread() const {
+    return settings_ && settings_->bookmarksLoadFailed();
 }
 
 QString BookmarksScreenState::formatTime(const IsoDateTime& timestamp) {
@@ -220,22 +237,22 @@ QCoro::Task<void> BookmarksScreenState::deleteFolderAndMove(QString folderId) {
     QPointer<BookmarksScreenState> self(this);
     FoldersProvider* folders = deps().folders;
     SettingsProvider* settings = settings_;
+    AnnotationsProvider* annotations = annotations_;
     if (!folders)
         co_return;
     // The folder's and its descendants' ids, before any of them is removed.
     const QStringList ids = folders->getDescendantFolderIds(folderId);
     const QSet<QString> removed(ids.begin(), ids.end());
     co_await folders->deleteFolder(folderId);
-    if (settings) {
-        QStringList moved;
-        for (const BookmarkItem& b : settings->bookmarks())
-            if (b.folderId && removed.contains(*b.folderId))
-                moved.append(b.id);
-        // Each move changes the list at once; the saves and uploads follow in the background.
-        for (const QString& id : moved)
+    // Each move changes its list at once; the saves and uploads follow in the background.
+    if (settings)
+        for (const QString& id : idsFiledIn(settings->bookmarks(), removed))
             async::startDetached(settings->moveToFolderById(id, std::nullopt),
                                  QStringLiteral("Moving a bookmark to the root failed: "));
-    }
+    if (annotations)
+        for (const QString& id : idsFiledIn(annotations->annotations(), removed))
+            async::startDetached(annotations->moveToFolderById(id, std::nullopt),
+                                 QStringLiteral("Moving a note to the root failed: "));
     if (!self)
         co_return;
     emit folderDeleted();

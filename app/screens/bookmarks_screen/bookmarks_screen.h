@@ -8,11 +8,12 @@
 
 #include <functional>
 
+class AnnotationsProvider;
 class SettingsProvider;
 
 // The bookmark list ("/bookmarks"): the saved-item list over SettingsProvider's bookmarks, with
 // the bookmark cards and their actions (open, copy, share, delete with undo), "Hapus Semua" and
-// renaming or deleting the selected folder (whose bookmarks then go to the root).
+// renaming or deleting the selected folder (whose bookmarks and notes then go to the root).
 class BookmarksScreenState : public SavedListState {
     Q_OBJECT
     QML_ELEMENT
@@ -21,6 +22,8 @@ public:
     struct Dependencies {
         SavedListState::Dependencies list;
         SettingsProvider* settings = nullptr;
+        // The notes, which go to the root with the bookmarks when their folder is deleted.
+        AnnotationsProvider* annotations = nullptr;
         std::function<void(QString text)> copyText;
         std::function<void(QString text, QString subject)> share;
     };
@@ -54,8 +57,8 @@ public:
     Q_INVOKABLE bool renameFolder(const QString& folderId, const QString& name);
     QCoro::Task<void> renameFolderTo(QString folderId, QString name);
     // "Hapus" of the delete-folder dialog: removes the folder and its descendants, moves their
-    // bookmarks to the root, then, while the screen exists, emits folderDeleted(), returns the
-    // filter to "ALL" when it was that folder, and reloads.
+    // bookmarks and notes to the root, then, while the screen exists, emits folderDeleted(),
+    // returns the filter to "ALL" when it was that folder, and reloads.
     Q_INVOKABLE void deleteFolder(const QString& folderId);
     QCoro::Task<void> deleteFolderAndMove(QString folderId);
     // The text of the delete-folder dialog.
@@ -79,6 +82,7 @@ protected:
     // QML's: the application's services handed to its engine.
     void classBegin() override;
     QList<SavedEntry> storeEntries() const override;
+    bool itemStoreUnread() const override;
     QList<SavedEntry> loadEntries() override;
     QCoro::Task<void> fetchAndMergeItems() override;
     QCoro::Task<void> moveInStore(QString itemId, std::optional<QString> folderId) override;
@@ -91,6 +95,7 @@ private:
     std::optional<BookmarkItem> recordOf(const QString& itemId) const;
 
     SettingsProvider* settings_ = nullptr;
+    AnnotationsProvider* annotations_ = nullptr;
     std::function<void(QString)> copyText_;
     std::function<void(QString, QString)> share_;
     // The store's list at the last load, which the entries' source indices point into.

@@ -78,6 +78,7 @@ Dialog {
         Button {
             objectName: "createFolderSave"
             text: "Simpan"
+            enabled: !dialog.listState.savingFolder
             onClicked: dialog.listState.saveNewFolder(nameField.text, dialog.chosenParent)
         }
     }

@@ -60,6 +60,37 @@ Page {
             }
         }
 
+        // The stored list could not be read: the message and a new try.
+        Rectangle {
+            objectName: "savedStoreProblem"
+            visible: page.listState.storeProblem.length > 0
+            Layout.fillWidth: true
+            implicitHeight: problemRow.implicitHeight + 16
+            radius: 8
+            color: AppTheme.surfaceVariant
+            RowLayout {
+                id: problemRow
+                anchors.fill: parent
+                anchors.margins: 8
+                spacing: 8
+                MaterialIcon { name: "error_outline"; size: 20; color: AppTheme.error }
+                Label {
+                    objectName: "savedStoreProblemText"
+                    text: page.listState.storeProblem
+                    color: AppTheme.onSurfaceVariant
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "savedStoreRetry"
+                    text: "Coba lagi"
+                    flat: true
+                    enabled: !page.listState.refreshing
+                    onClicked: page.listState.refresh()
+                }
+            }
+        }
+
         SavedFolderBar {
             id: folderBar
             listState: page.listState

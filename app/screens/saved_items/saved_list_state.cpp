@@ -40,18 +40,29 @@ SavedListState::SavedListState(SavedListTexts texts, SavedListTiming timing, QOb
 
 void SavedListState::attachList(Dependencies dependencies) {
     deps_ = std::move(dependencies);
-    if (deps_.folders)
+    if (deps_.folders) {
         connect(deps_.folders, &FoldersProvider::foldersChanged, this,
                 &SavedListState::storesChanged);
+        connect(deps_.folders, &FoldersProvider::loadFailedChanged, this,
+                &SavedListState::storeProblemChanged);
+    }
+}
+
+QString SavedListState::storeProblem() const {
+    const bool unread = (deps_.folders && deps_.folders->loadFailed()) || itemStoreUnread();
+    return unread ? unreadStoreText() : QString();
 }
 
 // Closing the screen cancels a pending typing pause (the timer ends with the state); the other
 // pauses are bound to the state and run only while it exists.
 SavedListState::~SavedListState() = default;
 
-void SavedListState::watchItemStore(QObject* store, const char* changedSignal) {
-    if (store)
-        connect(store, changedSignal, this, SIGNAL(storesChanged()));
+void SavedListState::watchItemStore(QObject* store, const char* changedSignal,
+                                    const char* unreadSignal) {
+    if (!store)
+        return;
+    connect(store, changedSignal, this, SIGNAL(storesChanged()));
+    connect(store, unreadSignal, this, SIGNAL(storeProblemChanged()));
 }
 
 void SavedListState::start() {
@@ -300,8 +311,10 @@ QString SavedListState::createFolderTitle(const QVariant& parentId) {
 
 bool SavedListState::saveNewFolder(const QString& name, const QVariant& parentId) {
     const QString trimmed = ecmaTrim(name);
-    if (trimmed.isEmpty())
+    if (trimmed.isEmpty() || savingFolder_ || !deps_.folders)
         return false;
+    savingFolder_ = true;
+    emit savingFolderChanged();
     async::startDetached(createFolder(trimmed, folderIdOf(parentId)),
                          QStringLiteral("Creating a folder failed: "));
     return true;
@@ -315,6 +328,8 @@ QCoro::Task<void> SavedListState::createFolder(QString name, std::optional<QStri
     co_await folders->createFolder(std::move(name), std::move(parentId));
     if (!self)
         co_return;
+    savingFolder_ = false;
+    emit savingFolderChanged();
     emit folderCreated();
     loadInitialData();
 }

@@ -72,6 +72,10 @@ class SavedListState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantMap texts READ textsForQml CONSTANT)
     Q_PROPERTY(QVariantMap folderBar READ folderBar NOTIFY storesChanged)
     Q_PROPERTY(QVariantList folderChoices READ folderChoices NOTIFY storesChanged)
+    // Empty, or the message that the stored folders or items could not be read.
+    Q_PROPERTY(QString storeProblem READ storeProblem NOTIFY storeProblemChanged)
+    // A folder of the create-folder dialog is being saved ("Simpan" is disabled meanwhile).
+    Q_PROPERTY(bool savingFolder READ savingFolder NOTIFY savingFolderChanged)
 public:
     struct Dependencies {
         FoldersProvider* folders = nullptr;
@@ -131,8 +135,10 @@ public:
 
     // The create-folder dialog's title for its argument (a folder id, or none).
     Q_INVOKABLE static QString createFolderTitle(const QVariant& parentId);
-    // "Simpan" of the create-folder dialog: false for a blank name (the dialog stays). Otherwise
-    // creates the folder and then, while the screen exists, emits folderCreated() and reloads.
+    // "Simpan" of the create-folder dialog: false for a blank name (the dialog stays) and while an
+    // earlier save runs (nothing is made). Otherwise creates the folder and then, while the
+    // screen exists, emits folderCreated() and reloads.
+    bool savingFolder() const { return savingFolder_; }
     Q_INVOKABLE bool saveNewFolder(const QString& name, const QVariant& parentId);
     QCoro::Task<void> createFolder(QString name, std::optional<QString> parentId);
 
@@ -151,6 +157,12 @@ public:
     // The displayed or filtered entry with that id.
     std::optional<SavedEntry> entryById(const QString& itemId) const;
 
+    QString storeProblem() const;
+    static QString unreadStoreText() {
+        return QStringLiteral("Data tersimpan belum dapat dibaca. Perubahan baru disimpan setelah "
+                              "data terbaca.");
+    }
+
     static QString notDownloadedText() {
         return QStringLiteral("Peraturan belum diunduh ke perangkat ini");
     }
@@ -168,6 +180,8 @@ signals:
     void folderCreated();
     void itemMoved();
     void refreshFinished();
+    void storeProblemChanged();
+    void savingFolderChanged();
 
 protected:
     // Without stores: a subclass attaches them (attachList) before the start.
@@ -191,8 +205,11 @@ protected:
     // The typing pause ended with that text: by default the query applies and the list reloads.
     virtual void typingPauseEnded(const QString& text);
 
-    // Subclasses call this with their item store's change signal.
-    void watchItemStore(QObject* store, const char* changedSignal);
+    // Subclasses call this with their item store's change signal and the signal of its stored
+    // list becoming unread or read again.
+    void watchItemStore(QObject* store, const char* changedSignal, const char* unreadSignal);
+    // The item store's stored list could not be read.
+    virtual bool itemStoreUnread() const { return false; }
     void setSearchQuery(const QString& text);
     void setLoading(bool loading);
     // Runs fn after the pause while the state exists.
@@ -226,5 +243,6 @@ private:
     bool isLoading_ = true;
     bool isLoadingMore_ = false;
     bool refreshing_ = false;
+    bool savingFolder_ = false;
     int currentPage_ = 1;
 };

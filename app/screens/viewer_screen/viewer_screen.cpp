@@ -177,9 +177,7 @@ void ViewerScreenState::attach(ViewerScreenDependencies dependencies) {
     if (deps_.settings)
         for (auto style : {&SettingsProvider::fontNameChanged, &SettingsProvider::fontSizeChanged})
             connect(deps_.settings, style, this, &ViewerScreenState::onSettingsChanged);
-    connect(marks_, &ViewerMarks::changed, this, [this] {
-        model_->refreshAll({ViewerRowModel::BookmarkedRole, ViewerRowModel::HasNoteRole});
-    });
+    connect(marks_, &ViewerMarks::changed, this, [this] { model_->refreshMarks(); });
 }
 
 QString ViewerScreenState::mode() const {

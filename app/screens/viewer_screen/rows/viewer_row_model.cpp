@@ -219,11 +219,34 @@ QVariant ViewerRowModel::data(const QModelIndex& index, int role) const {
     case ExplanationExpandedRole:
         return context_->isExplanationExpanded(node->id);
     case BookmarkedRole:
-        return context_->isBookmarked(node->id);
+        return shownMark(shownBookmarked_, row.key, context_->isBookmarked(node->id));
     case HasNoteRole:
-        return context_->hasNote(node->id);
+        return shownMark(shownNote_, row.key, context_->hasNote(node->id));
     default:
         return {};
+    }
+}
+
+bool ViewerRowModel::shownMark(QHash<QString, bool>& shown, const QString& key, bool mark) const {
+    shown.insert(key, mark);
+    return mark;
+}
+
+void ViewerRowModel::refreshMarks() {
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const LawNode* node = rows_[i].node();
+        if (!node)
+            continue;
+        QList<int> roles;
+        const auto bookmarked = shownBookmarked_.constFind(rows_[i].key);
+        if (bookmarked != shownBookmarked_.cend() &&
+            *bookmarked != context_->isBookmarked(node->id))
+            roles << BookmarkedRole;
+        const auto noted = shownNote_.constFind(rows_[i].key);
+        if (noted != shownNote_.cend() && *noted != context_->hasNote(node->id))
+            roles << HasNoteRole;
+        if (!roles.isEmpty())
+            emit dataChanged(index(int(i)), index(int(i)), roles);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "screens/viewer_screen/rows/viewer_rows.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QVariantList>
 
@@ -81,14 +82,23 @@ public:
     void refreshAll(const QList<int>& roles = {});
     // Reports a change of the given roles on the rows of one node.
     void refreshNode(const QString& nodeId, const QList<int>& roles);
+    // After a change of the marks: reports a change of the mark roles (bookmarked, has a note)
+    // on the rows that showed a mark that is no longer so, and only on those.
+    void refreshMarks();
 
 signals:
     void countChanged();
 
 private:
+    // The mark last given out for a row (by key), and the row's current mark.
+    bool shownMark(QHash<QString, bool>& shown, const QString& key, bool mark) const;
+
     QVariantList badges(const LawNode& node, QStringView placement) const;
     QVariantList trailing(const ViewerRowItem& row, int role) const;
 
     const ViewerRowContext* context_;
     QList<ViewerRowItem> rows_;
+    // The marks given out so far, by row key: what the rows on screen show.
+    mutable QHash<QString, bool> shownBookmarked_;
+    mutable QHash<QString, bool> shownNote_;
 };
