@@ -1,6 +1,7 @@
 #include "links/instance_owner.h"
 
 #include "links/instance_request.h"
+#include "platform/local_peer.h"
 #include "platform/process_lock.h"
 #include "utils/debug_log.h"
 
@@ -49,6 +50,12 @@ bool InstanceOwner::listen() {
 void InstanceOwner::serve(QLocalSocket* connection) {
     // The server owns the connection until it is closed.
     connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+    if (!local_peer::isSameUser(connection->socketDescriptor())) {
+        debug_log::failure(lcLinks(), QStringLiteral("A start of another user reached this "
+                                                     "program; it was closed without an answer"));
+        connection->abort();
+        return;
+    }
     QTimer::singleShot(requestTimeout_, connection, [connection] { connection->abort(); });
     const QPointer<InstanceOwner> self(this);
     connect(connection, &QLocalSocket::readyRead, connection, [self, connection] {

@@ -1,6 +1,7 @@
 #include "links/single_instance.h"
 
 #include "links/instance_owner.h"
+#include "platform/local_peer.h"
 #include "platform/process_lock.h"
 #include "utils/debug_log.h"
 
@@ -43,6 +44,14 @@ bool sendAndWait(const QString& socket, const QByteArray& line, int timeoutMs) {
     connection.connectToServer(socket);
     if (!connection.waitForConnected(timeoutMs))
         return false;
+    // A socket of that name made by another user (possible where it lies in the shared temporary
+    // folder) is no owner: the link is not handed to it.
+    if (!local_peer::isSameUser(connection.socketDescriptor())) {
+        debug_log::failure(lcLinks(), QStringLiteral("The program listening on %1 runs as "
+                                                     "another user; nothing was sent to it")
+                                          .arg(socket));
+        return false;
+    }
     const QDeadlineTimer deadline(timeoutMs);
     connection.write(line);
     QByteArray answer;
