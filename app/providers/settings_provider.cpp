@@ -237,7 +237,7 @@ QCoro::Task<void> SettingsProvider::toggleBookmark(QString lawId, QString lawTit
                                                    NodeFields node) {
     bookmarks_.change([&](QList<BookmarkItem>& list) {
         for (qsizetype i = 0; i < list.size(); ++i) {
-            if (list[i].nodeId == node.id) {
+            if (list[i].lawId == lawId && list[i].nodeId == node.id) {
                 list.removeAt(i);
                 return true;
             }
@@ -291,7 +291,15 @@ QCoro::Task<void> SettingsProvider::restoreBookmark(qsizetype index, BookmarkIte
     co_await bookmarks_.persist();
 }
 
-bool SettingsProvider::isBookmarked(const QString& nodeId) const {
+namespace {
+
+QString nodeKey(const QString& lawId, const QString& nodeId) {
+    return lawId + QChar(0x1f) + nodeId;
+}
+
+} // namespace
+
+bool SettingsProvider::isBookmarked(const QString& lawId, const QString& nodeId) const {
     const QList<BookmarkItem>& list = bookmarks();
     // Made again after every notified change, and whenever the list is not the one it was made
     // of (the load hands over a list before the settings notify).
@@ -300,24 +308,25 @@ bool SettingsProvider::isBookmarked(const QString& nodeId) const {
         BookmarkedNodes made{{}, list.size(), list.constData()};
         made.ids.reserve(list.size());
         for (const BookmarkItem& b : list)
-            made.ids.insert(b.nodeId);
+            made.ids.insert(nodeKey(b.lawId, b.nodeId));
         bookmarkedNodes_ = std::move(made);
     }
-    return bookmarkedNodes_->ids.contains(nodeId);
+    return bookmarkedNodes_->ids.contains(nodeKey(lawId, nodeId));
 }
 
-QList<BookmarkItem> SettingsProvider::getBookmarksForNode(const QString& nodeId) const {
+QList<BookmarkItem> SettingsProvider::getBookmarksForNode(const QString& lawId,
+                                                          const QString& nodeId) const {
     QList<BookmarkItem> out;
     for (const BookmarkItem& b : bookmarks())
-        if (b.nodeId == nodeId)
+        if (b.lawId == lawId && b.nodeId == nodeId)
             out.append(b);
     return out;
 }
 
-bool SettingsProvider::isNodeBookmarkedInFolder(const QString& nodeId,
+bool SettingsProvider::isNodeBookmarkedInFolder(const QString& lawId, const QString& nodeId,
                                                 const std::optional<QString>& folderId) const {
     for (const BookmarkItem& b : bookmarks())
-        if (b.nodeId == nodeId && b.folderId == folderId)
+        if (b.lawId == lawId && b.nodeId == nodeId && b.folderId == folderId)
             return true;
     return false;
 }

@@ -85,10 +85,11 @@ public:
     // list), notifies, saves and uploads.
     QCoro::Task<void> restoreBookmark(qsizetype index, BookmarkItem bookmark);
 
-    Q_INVOKABLE bool isBookmarked(const QString& nodeId) const;
-    QList<BookmarkItem> getBookmarksForNode(const QString& nodeId) const;
+    // Node ids repeat between regulations: a node is named by its regulation too.
+    Q_INVOKABLE bool isBookmarked(const QString& lawId, const QString& nodeId) const;
+    QList<BookmarkItem> getBookmarksForNode(const QString& lawId, const QString& nodeId) const;
     // A bookmark of the node in exactly that folder (null matches only null, "" only "").
-    bool isNodeBookmarkedInFolder(const QString& nodeId,
+    bool isNodeBookmarkedInFolder(const QString& lawId, const QString& nodeId,
                                   const std::optional<QString>& folderId) const;
 
     QCoro::Task<void> fetchAndMergeBookmarks();
@@ -136,7 +137,7 @@ private:
     bool loaded_ = false;
     SyncedList<BookmarkItem> bookmarks_;
     CreationClock creationClock_{1000}; // whole milliseconds, as the ids have
-    // The node ids of the bookmarks, made when first asked after a change.
+    // The regulation and node ids of the bookmarks, made when first asked after a change.
     struct BookmarkedNodes {
         QSet<QString> ids;
         qsizetype size = 0;                 // of the list it was made of

@@ -48,6 +48,7 @@ class TestBookmarks : public QObject {
 private slots:
     void addBookmark();
     void toggleRemovesOnlyTheFirst();
+    void sameNodeOfAnotherRegulationStaysApart();
     void toggleAddsAtTheRoot();
     void movedBookmarkKeepsItsId();
     void unknownIds_data();
@@ -76,8 +77,8 @@ void TestBookmarks::addBookmark() {
     QCOMPARE(b.id,
              QStringLiteral("pasal-5_f1_") + QString::number(b.timestamp.millisecondsSinceEpoch()));
     QVERIFY(!b.timestamp.isUtc());
-    QVERIFY(w.p->isBookmarked(QStringLiteral("pasal-5")));
-    QCOMPARE(w.p->getBookmarksForNode(QStringLiteral("pasal-5")).size(), 2);
+    QVERIFY(w.p->isBookmarked(kLaw, QStringLiteral("pasal-5")));
+    QCOMPARE(w.p->getBookmarksForNode(kLaw, QStringLiteral("pasal-5")).size(), 2);
     QCOMPARE(labelsOfText(Kind::bookmarks, w.env.stored(QStringLiteral("bookmarks"))).size(), 2);
     QCOMPARE(w.env.service.list(kUser, QStringLiteral("bookmarks")).size(), std::size_t(2));
 }
@@ -93,6 +94,26 @@ void TestBookmarks::toggleRemovesOnlyTheFirst() {
     QCOMPARE(w.env.service.list(kUser, QStringLiteral("bookmarks")).size(), std::size_t(2));
 }
 
+// Node ids repeat between regulations ("pasal-1" is in most of them).
+void TestBookmarks::sameNodeOfAnotherRegulationStaysApart() {
+    World w(false);
+    const QString other = QStringLiteral("uu-2-2024");
+    QCoro::waitFor(w.p->addBookmark(other, QStringLiteral("Undang-Undang Nomor 2 Tahun 2024"),
+                                    node(QStringLiteral("p1")), QStringLiteral("f1")));
+    QVERIFY(w.p->isBookmarked(other, QStringLiteral("p1")));
+    QVERIFY(!w.p->isBookmarked(kLaw, QStringLiteral("p1")));
+    QVERIFY(w.p->getBookmarksForNode(kLaw, QStringLiteral("p1")).isEmpty());
+    QVERIFY(!w.p->isNodeBookmarkedInFolder(kLaw, QStringLiteral("p1"), QStringLiteral("f1")));
+    // Toggling the node here adds its bookmark and leaves the other regulation's one.
+    QCoro::waitFor(w.p->toggleBookmark(kLaw, kTitle, node(QStringLiteral("p1"))));
+    QCOMPARE(w.p->bookmarks().size(), 2);
+    QVERIFY(w.p->isBookmarked(kLaw, QStringLiteral("p1")));
+    QVERIFY(w.p->isBookmarked(other, QStringLiteral("p1")));
+    QCoro::waitFor(w.p->toggleBookmark(kLaw, kTitle, node(QStringLiteral("p1"))));
+    QCOMPARE(w.p->bookmarks().size(), 1);
+    QCOMPARE(w.p->bookmarks().first().lawId, other);
+}
+
 void TestBookmarks::toggleAddsAtTheRoot() {
     World w;
     QCoro::waitFor(w.p->toggleBookmark(kLaw, kTitle, node(QStringLiteral("p1"))));
@@ -100,7 +121,7 @@ void TestBookmarks::toggleAddsAtTheRoot() {
     QVERIFY(w.p->bookmarks().first().id.startsWith(QStringLiteral("p1_root_")));
     QCoro::waitFor(w.p->toggleBookmark(kLaw, kTitle, node(QStringLiteral("p1"))));
     QVERIFY(w.p->bookmarks().isEmpty());
-    QVERIFY(!w.p->isBookmarked(QStringLiteral("p1")));
+    QVERIFY(!w.p->isBookmarked(kLaw, QStringLiteral("p1")));
 }
 
 void TestBookmarks::movedBookmarkKeepsItsId() {
@@ -198,7 +219,7 @@ void TestBookmarks::bookmarkedInFolder() {
     World w(false);
     for (const QString& b : bookmarks)
         w.add(b.section(QLatin1Char('@'), 0, 0), opt(b.section(QLatin1Char('@'), 1)));
-    QCOMPARE(w.p->isNodeBookmarkedInFolder(nodeId, opt(folderId)), expected);
+    QCOMPARE(w.p->isNodeBookmarkedInFolder(kLaw, nodeId, opt(folderId)), expected);
 }
 
 void TestBookmarks::settingsAndBookmarksLoadTogether() {
@@ -228,7 +249,7 @@ void TestBookmarks::qmlView() {
     QVERIFY(list[0].toMap().value(QStringLiteral("folderId")).isNull());
     bool bookmarked = false;
     QVERIFY(QMetaObject::invokeMethod(w.p.get(), "isBookmarked", Q_RETURN_ARG(bool, bookmarked),
-                                      Q_ARG(QString, QStringLiteral("p1"))));
+                                      Q_ARG(QString, kLaw), Q_ARG(QString, QStringLiteral("p1"))));
     QVERIFY(bookmarked);
 }
 

@@ -38,8 +38,9 @@ QString BookmarkFolderDialogState::folderNameOf(const BookmarkItem& bookmark) co
 }
 
 void BookmarkFolderDialogState::rebuild() {
-    bookmarks_ = context_->settings ? context_->settings->getBookmarksForNode(node_.id)
-                                    : QList<BookmarkItem>();
+    bookmarks_ = context_->settings
+                     ? context_->settings->getBookmarksForNode(context_->law.id, node_.id)
+                     : QList<BookmarkItem>();
     emit bookmarksChanged();
     readFolderItems();
 }
@@ -78,7 +79,7 @@ QCoro::Task<void> BookmarkFolderDialogState::saveToFolder() {
     if (!context_->settings)
         co_return;
     const std::optional<QString> folderId = selectedFolderId();
-    if (context_->settings->isNodeBookmarkedInFolder(node_.id, folderId)) {
+    if (context_->settings->isNodeBookmarkedInFolder(context_->law.id, node_.id, folderId)) {
         if (context_->messenger)
             context_->messenger->showText(
                 QStringLiteral("Node ini sudah tersimpan di folder tersebut"), QColor(),

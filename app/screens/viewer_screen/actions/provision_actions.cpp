@@ -43,7 +43,7 @@ void ProvisionActions::bookmarkTapped(const QString& nodeId) {
     const LawNode* node = nodeById(nodeId);
     if (!node || !context_->settings)
         return;
-    if (context_->settings->isBookmarked(node->id)) {
+    if (context_->settings->isBookmarked(context_->law.id, node->id)) {
         showBookmarkFolderDialog(nodeId);
         return;
     }

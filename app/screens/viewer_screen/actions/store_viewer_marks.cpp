@@ -15,12 +15,7 @@ StoreViewerMarks::StoreViewerMarks(SettingsProvider* settings, AnnotationsProvid
 }
 
 bool StoreViewerMarks::isBookmarked(const QString& lawId, const QString& nodeId) const {
-    if (!settings_)
-        return false;
-    for (const BookmarkItem& b : settings_->bookmarks())
-        if (b.lawId == lawId && b.nodeId == nodeId)
-            return true;
-    return false;
+    return settings_ && settings_->isBookmarked(lawId, nodeId);
 }
 
 bool StoreViewerMarks::hasNote(const QString& lawId, const QString& nodeId) const {
