@@ -155,7 +155,7 @@ SavedListPage {
                 objectName: "deleteNoteConfirm"
                 text: "Hapus"
                 font.capitalization: Font.MixedCase
-                Material.background: AppTheme.danger
+                Material.background: AppTheme.dangerButton
                 Material.foreground: AppTheme.onAccent
                 Layout.bottomMargin: 8
                 Layout.rightMargin: 16

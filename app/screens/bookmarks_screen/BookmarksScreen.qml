@@ -88,7 +88,7 @@ SavedListPage {
                 objectName: "clearAllConfirm"
                 text: "Ya, Hapus"
                 font.capitalization: Font.MixedCase
-                Material.background: AppTheme.danger
+                Material.background: AppTheme.dangerButton
                 Material.foreground: AppTheme.onAccent
                 Layout.bottomMargin: 8
                 Layout.rightMargin: 16
@@ -179,7 +179,7 @@ SavedListPage {
                 objectName: "deleteFolderConfirm"
                 text: "Hapus"
                 font.capitalization: Font.MixedCase
-                Material.background: AppTheme.danger
+                Material.background: AppTheme.dangerButton
                 Material.foreground: AppTheme.onAccent
                 Layout.bottomMargin: 8
                 Layout.rightMargin: 16
