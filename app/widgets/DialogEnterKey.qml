@@ -1,0 +1,18 @@
+import QtQuick
+
+// Enter (the main key or the keypad's) in a dialog: its main button. It holds the dialog's
+// keyboard focus on opening, so that Escape reaches the dialog too; Tab moves on to the buttons.
+Item {
+    required property Item mainButton
+
+    width: 0
+    height: 0
+    focus: true
+    Keys.onReturnPressed: press()
+    Keys.onEnterPressed: press()
+
+    function press() {
+        if (mainButton.enabled && mainButton.visible)
+            mainButton.clicked()
+    }
+}
