@@ -1,6 +1,7 @@
 // The provision actions through the real viewer page in the application's window (offscreen):
-// a tap on a provision's bookmark icon bookmarks it, a second tap opens the folder dialog, and the
-// note icon's dialog writes a note; the icons follow the stores.
+// a tap on a provision's bookmark icon bookmarks it, a second tap opens the folder dialog (whose
+// quick new-folder dialog takes Enter), and the note icon's dialog writes a note; the icons follow
+// the stores.
 #include "app_window.h"
 #include "application.h"
 #include "screens/viewer_screen/actions/store_viewer_marks.h"
@@ -129,6 +130,18 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     QTRY_VERIFY(find(u"doneButton"_s));
     QTRY_COMPARE(textOf(u"bookmarkDialogTitle"_s), u"Kelola Folder Bookmark"_s);
     QTRY_VERIFY(popupOpened(page.get(), u"bookmarkFolderDialog"_s));
+    // "Folder Baru": a name typed in the quick dialog and Enter make the folder and close it.
+    QVERIFY(w.folders->folders().isEmpty());
+    click(find(u"newFolderButton"_s));
+    QTRY_VERIFY(popupOpened(page.get(), u"quickFolderDialog"_s));
+    click(find(u"folderNameField"_s));
+    QTest::sendKeyEvent(QTest::KeyAction::Click, window_, Qt::Key_unknown, u"Retribusi"_s,
+                        Qt::NoModifier);
+    QTRY_COMPARE(textOf(u"folderNameField"_s), u"Retribusi"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    QTRY_COMPARE(w.folders->folders().size(), 1);
+    QCOMPARE(w.folders->folders().first().name, u"Retribusi"_s);
+    QTRY_VERIFY(popupClosed(page.get(), u"quickFolderDialog"_s));
     click(find(u"doneButton"_s));
     QTRY_VERIFY(!find(u"doneButton"_s));
 
