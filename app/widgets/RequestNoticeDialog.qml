@@ -55,7 +55,7 @@ Dialog {
         font.pixelSize: 13
     }
 
-    DialogEnterKey { mainButton: button }
+    DialogEnterKey { popup: dialog; mainButton: button }
 
     footer: Item {
         implicitHeight: button.implicitHeight + 24

@@ -55,7 +55,7 @@ Dialog {
         lineHeight: 1.4
     }
 
-    DialogEnterKey { mainButton: button }
+    DialogEnterKey { popup: dialog; mainButton: button }
 
     footer: Item {
         implicitHeight: button.implicitHeight + 24

@@ -141,6 +141,8 @@ SavedListPage {
             textFormat: Text.PlainText
             text: deleteDialog.text
         }
+        DialogEnterKey { popup: deleteDialog; mainButton: deleteNoteConfirm }
+
         footer: RowLayout {
             spacing: 8
             Item { Layout.fillWidth: true }
@@ -152,6 +154,7 @@ SavedListPage {
                 onClicked: deleteDialog.close()
             }
             Button {
+                id: deleteNoteConfirm
                 objectName: "deleteNoteConfirm"
                 text: "Hapus"
                 font.capitalization: Font.MixedCase

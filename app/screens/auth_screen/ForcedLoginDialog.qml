@@ -52,7 +52,7 @@ Dialog {
         font.pixelSize: 13
     }
 
-    DialogEnterKey { mainButton: confirmButton }
+    DialogEnterKey { popup: dialog; mainButton: confirmButton }
 
     footer: RowLayout {
         spacing: 8

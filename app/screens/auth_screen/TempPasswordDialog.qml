@@ -78,7 +78,7 @@ Dialog {
         }
     }
 
-    DialogEnterKey { mainButton: okButton }
+    DialogEnterKey { popup: dialog; mainButton: okButton }
 
     footer: RowLayout {
         Item { Layout.fillWidth: true }

@@ -74,6 +74,8 @@ SavedListPage {
             text: clearAllDialog.visible
                   ? "Apakah Anda yakin ingin menghapus seluruh daftar bookmark peraturan Anda?" : ""
         }
+        DialogEnterKey { popup: clearAllDialog; mainButton: clearAllConfirm }
+
         footer: RowLayout {
             spacing: 8
             Item { Layout.fillWidth: true }
@@ -85,6 +87,7 @@ SavedListPage {
                 onClicked: clearAllDialog.close()
             }
             Button {
+                id: clearAllConfirm
                 objectName: "clearAllConfirm"
                 text: "Ya, Hapus"
                 font.capitalization: Font.MixedCase
@@ -165,6 +168,8 @@ SavedListPage {
             text: deleteFolderDialog.visible
                   ? bookmarks.deleteFolderText(deleteFolderDialog.folderName) : ""
         }
+        DialogEnterKey { popup: deleteFolderDialog; mainButton: deleteFolderConfirm }
+
         footer: RowLayout {
             spacing: 8
             Item { Layout.fillWidth: true }
@@ -176,6 +181,7 @@ SavedListPage {
                 onClicked: deleteFolderDialog.close()
             }
             Button {
+                id: deleteFolderConfirm
                 objectName: "deleteFolderConfirm"
                 text: "Hapus"
                 font.capitalization: Font.MixedCase

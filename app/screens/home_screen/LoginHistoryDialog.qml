@@ -125,7 +125,7 @@ Dialog {
         }
     }
 
-    DialogEnterKey { mainButton: closeButton }
+    DialogEnterKey { popup: dialog; mainButton: closeButton }
 
     footer: DialogButtonBox {
         background: null

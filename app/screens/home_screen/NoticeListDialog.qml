@@ -86,7 +86,7 @@ Dialog {
         }
     }
 
-    DialogEnterKey { mainButton: closeButton }
+    DialogEnterKey { popup: dialog; mainButton: closeButton }
 
     footer: DialogButtonBox {
         background: null

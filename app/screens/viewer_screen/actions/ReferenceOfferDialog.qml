@@ -44,7 +44,7 @@ Dialog {
         wrapMode: Text.Wrap
     }
 
-    DialogEnterKey { mainButton: acceptButton }
+    DialogEnterKey { popup: dialog; mainButton: acceptButton }
 
     footer: RowLayout {
         spacing: 8
