@@ -53,16 +53,17 @@ class ThemeState : public QObject {
 
     // Marks of the reading page in blue accent: the banner of the focused provision (its accent,
     // fill, border and caption), the amendment badge, the explanation's box, label, toggle and
-    // rules. Only the explanation box's fill follows the theme.
+    // rules. The explanation box's fill and the texts of the badge and the explanation follow the
+    // theme.
     Q_PROPERTY(QColor focusAccent READ focusAccent CONSTANT)
     Q_PROPERTY(QColor focusContainer READ focusContainer CONSTANT)
     Q_PROPERTY(QColor focusOutline READ focusOutline CONSTANT)
     Q_PROPERTY(QColor focusLabel READ focusLabel CONSTANT)
     Q_PROPERTY(QColor amendmentBadge READ amendmentBadge CONSTANT)
-    Q_PROPERTY(QColor onAmendmentBadge READ onAmendmentBadge CONSTANT)
+    Q_PROPERTY(QColor onAmendmentBadge READ onAmendmentBadge NOTIFY themeChanged)
     Q_PROPERTY(QColor explanationContainer READ explanationContainer NOTIFY themeChanged)
     Q_PROPERTY(QColor explanationRule READ explanationRule CONSTANT)
-    Q_PROPERTY(QColor explanationLabel READ explanationLabel CONSTANT)
+    Q_PROPERTY(QColor explanationLabel READ explanationLabel NOTIFY themeChanged)
     Q_PROPERTY(QColor explanationToggle READ explanationToggle CONSTANT)
     Q_PROPERTY(QColor explanationItemRule READ explanationItemRule CONSTANT)
 
@@ -134,13 +135,13 @@ class ThemeState : public QObject {
     Q_PROPERTY(QColor searchField READ searchField CONSTANT)
     Q_PROPERTY(QColor onSearchField READ onSearchField CONSTANT)
 
-    // Fixed greys: secondary text and icons, captions and empty states, faint large icons, a quoted
-    // excerpt, the loading placeholders and their shimmer, the box that shows a code, the snack
-    // bar, and the scrim over the page behind a modal drawer.
-    Q_PROPERTY(QColor mutedText READ mutedText CONSTANT)
-    Q_PROPERTY(QColor hintText READ hintText CONSTANT)
-    Q_PROPERTY(QColor faintIcon READ faintIcon CONSTANT)
-    Q_PROPERTY(QColor excerptText READ excerptText CONSTANT)
+    // Greys: secondary text and icons, captions and empty states, faint large icons, a quoted
+    // excerpt (these four follow the theme); fixed: the loading placeholders and their shimmer, the
+    // box that shows a code, the snack bar, and the scrim over the page behind a modal drawer.
+    Q_PROPERTY(QColor mutedText READ mutedText NOTIFY themeChanged)
+    Q_PROPERTY(QColor hintText READ hintText NOTIFY themeChanged)
+    Q_PROPERTY(QColor faintIcon READ faintIcon NOTIFY themeChanged)
+    Q_PROPERTY(QColor excerptText READ excerptText NOTIFY themeChanged)
     Q_PROPERTY(QColor shimmerBase READ shimmerBase CONSTANT)
     Q_PROPERTY(QColor shimmerHighlight READ shimmerHighlight CONSTANT)
     Q_PROPERTY(QColor codeContainer READ codeContainer CONSTANT)
@@ -148,29 +149,32 @@ class ThemeState : public QObject {
     Q_PROPERTY(QColor snackBar READ snackBar CONSTANT)
     Q_PROPERTY(QColor scrim READ scrim CONSTANT)
 
-    // Fixed status colours: success (a dialog's icon, a check mark, a reply's text and fill), a
-    // warning dialog's icon, alert (error icons, a reset action), danger (destructive actions), and
-    // the message under a field that failed its check.
-    Q_PROPERTY(QColor successIcon READ successIcon CONSTANT)
+    // Status colours: success (a dialog's icon, a check mark, a reply's text and fill), a warning
+    // dialog's icon, alert (error icons, a reset action), danger (destructive actions as text and
+    // icons; the fill of a destructive button, fixed), and the message under a field that failed
+    // its check. The success mark, text and fill are fixed; the others follow the theme.
+    Q_PROPERTY(QColor successIcon READ successIcon NOTIFY themeChanged)
     Q_PROPERTY(QColor successMark READ successMark CONSTANT)
     Q_PROPERTY(QColor successText READ successText CONSTANT)
     Q_PROPERTY(QColor successContainer READ successContainer CONSTANT)
-    Q_PROPERTY(QColor warningIcon READ warningIcon CONSTANT)
-    Q_PROPERTY(QColor alert READ alert CONSTANT)
-    Q_PROPERTY(QColor danger READ danger CONSTANT)
-    Q_PROPERTY(QColor errorText READ errorText CONSTANT)
+    Q_PROPERTY(QColor warningIcon READ warningIcon NOTIFY themeChanged)
+    Q_PROPERTY(QColor alert READ alert NOTIFY themeChanged)
+    Q_PROPERTY(QColor danger READ danger NOTIFY themeChanged)
+    Q_PROPERTY(QColor dangerButton READ dangerButton CONSTANT)
+    Q_PROPERTY(QColor errorText READ errorText NOTIFY themeChanged)
 
-    // Fixed amber and blue marks: amber (a star, a highlight icon, the border of what is edited or
-    // warned of), amber badges and chips with their border and text, folder icons, the fill of a
-    // note being edited; blue for the text and icons of links and information, a link's fill.
-    Q_PROPERTY(QColor amber READ amber CONSTANT)
+    // Amber and blue marks: amber (a star, a highlight icon, the border of what is edited or warned
+    // of), amber badges and chips with their border and text (light in both themes), folder icons,
+    // the fill of a note being edited; blue for the text and icons of links and information, a
+    // link's fill. Amber, the folder icons and blue follow the theme; the others are fixed.
+    Q_PROPERTY(QColor amber READ amber NOTIFY themeChanged)
     Q_PROPERTY(QColor amberContainer READ amberContainer CONSTANT)
     Q_PROPERTY(QColor amberOutline READ amberOutline CONSTANT)
     Q_PROPERTY(QColor onAmberContainer READ onAmberContainer CONSTANT)
     Q_PROPERTY(QColor onAmberContainerVariant READ onAmberContainerVariant CONSTANT)
-    Q_PROPERTY(QColor folderIcon READ folderIcon CONSTANT)
+    Q_PROPERTY(QColor folderIcon READ folderIcon NOTIFY themeChanged)
     Q_PROPERTY(QColor editingContainer READ editingContainer CONSTANT)
-    Q_PROPERTY(QColor info READ info CONSTANT)
+    Q_PROPERTY(QColor info READ info NOTIFY themeChanged)
     Q_PROPERTY(QColor linkContainer READ linkContainer CONSTANT)
 
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
@@ -208,18 +212,18 @@ public:
     // Deep purple 700, purple A100
     QColor noteHighlight() const { return themed(0xFF512DA8, 0xFFEA80FC); }
 
-    QColor focusAccent() const { return QColor(0xFF448AFF); }             // blue A200
-    QColor focusContainer() const { return withAlpha(0xFF448AFF, 0.06); } // blue A200 at 6 %
-    QColor focusOutline() const { return withAlpha(0xFF448AFF, 0.2); }    // at 20 %
-    QColor focusLabel() const { return withAlpha(0xFF448AFF, 0.8); }      // at 80 %
-    QColor amendmentBadge() const { return withAlpha(0xFF448AFF, 0.20); } // at 20 %
-    QColor onAmendmentBadge() const { return QColor(0xFF2196F3); }        // blue 500
+    QColor focusAccent() const { return QColor(0xFF448AFF); }                  // blue A200
+    QColor focusContainer() const { return withAlpha(0xFF448AFF, 0.06); }      // blue A200 at 6 %
+    QColor focusOutline() const { return withAlpha(0xFF448AFF, 0.2); }         // at 20 %
+    QColor focusLabel() const { return withAlpha(0xFF448AFF, 0.8); }           // at 80 %
+    QColor amendmentBadge() const { return withAlpha(0xFF448AFF, 0.20); }      // at 20 %
+    QColor onAmendmentBadge() const { return themed(0xFF1565C0, 0xFF64B5F6); } // blue 800, 300
     // Blue 500 at 4 %; blue grey 500 at 10 %
     QColor explanationContainer() const {
         return dark_ ? withAlpha(0xFF607D8B, 0.10) : withAlpha(0xFF2196F3, 0.04);
     }
     QColor explanationRule() const { return QColor(0xFF42A5F5); }              // blue 400
-    QColor explanationLabel() const { return QColor(0xFF1976D2); }             // blue 700
+    QColor explanationLabel() const { return themed(0xFF1565C0, 0xFF64B5F6); } // blue 800, 300
     QColor explanationToggle() const { return withAlpha(0xFF448AFF, 0.12); }   // at 12 %
     QColor explanationItemRule() const { return withAlpha(0xFF448AFF, 0.24); } // at 24 %
 
@@ -231,9 +235,10 @@ public:
     QColor metadataOutline() const {
         return dark_ ? withAlpha(0xFFFF8F00, 0.5) : QColor(0xFFFFD54F);
     }
-    QColor metadataTitle() const { return themed(0xFFFF6F00, 0xFFFFD54F); } // amber 900, 300
-    QColor metadataText() const { return themed(0xFFFF6F00, 0xFFFFE082); }  // amber 900, 200
-    QColor metadataLink() const { return themed(0xFF1565C0, 0xFF64B5F6); }  // blue 800, 300
+    // Amber 900 darkened to read on amber 50; amber 300, 200
+    QColor metadataTitle() const { return themed(0xFFA85500, 0xFFFFD54F); }
+    QColor metadataText() const { return themed(0xFFA85500, 0xFFFFE082); }
+    QColor metadataLink() const { return themed(0xFF1565C0, 0xFF64B5F6); } // blue 800, 300
     // Amber 50; nearly amber 900 at 15 %
     QColor disclaimerContainer() const {
         return dark_ ? rgba(1.0, 0.435, 0.0, 0.15) : QColor(0xFFFFF8E1);
@@ -242,7 +247,9 @@ public:
     QColor disclaimerOutline() const {
         return dark_ ? rgba(1.0, 0.561, 0.0, 0.5) : QColor(0xFFFFD54F);
     }
-    QColor disclaimerIcon() const { return themed(0xFFFF8F00, 0xFFFFB300); } // amber 800, 600
+    QColor disclaimerIcon() const {
+        return themed(0xFFE65100, 0xFFFFB300);
+    } // orange 900, amber 600
     // Brown 700, amber 200
     QColor onDisclaimerContainer() const { return themed(0xFF5D4037, 0xFFFFE082); }
     QColor disclaimerLink() const { return themed(0xFF1565C0, 0xFF90CAF9); } // blue 800, 200
@@ -303,34 +310,37 @@ public:
     QColor searchField() const { return QColor(Qt::white); }
     QColor onSearchField() const { return QColor(0xFF212121); } // grey 900
 
-    QColor mutedText() const { return QColor(0xFF757575); }        // grey 600
-    QColor hintText() const { return QColor(0xFF9E9E9E); }         // grey 500
-    QColor faintIcon() const { return QColor(0xFFBDBDBD); }        // grey 400
-    QColor excerptText() const { return QColor(0xFF616161); }      // grey 700
-    QColor shimmerBase() const { return QColor(0xFFE0E0E0); }      // grey 300
-    QColor shimmerHighlight() const { return QColor(0xFFF5F5F5); } // grey 100
-    QColor codeContainer() const { return QColor(0xFFF5F5F5); }    // grey 100
-    QColor codeOutline() const { return QColor(0xFFBDBDBD); }      // grey 400
+    // Nearly grey 600 and 500 made darker to read on the light page; grey 500 and 400 on the dark.
+    QColor mutedText() const { return themed(0xFF6E6E6E, 0xFF9E9E9E); }
+    QColor hintText() const { return themed(0xFF737373, 0xFF9E9E9E); }
+    QColor faintIcon() const { return themed(0xFF8E8E8E, 0xFFBDBDBD); }
+    QColor excerptText() const { return themed(0xFF616161, 0xFFBDBDBD); } // grey 700, 400
+    QColor shimmerBase() const { return QColor(0xFFE0E0E0); }             // grey 300
+    QColor shimmerHighlight() const { return QColor(0xFFF5F5F5); }        // grey 100
+    QColor codeContainer() const { return QColor(0xFFF5F5F5); }           // grey 100
+    QColor codeOutline() const { return QColor(0xFFBDBDBD); }             // grey 400
     QColor snackBar() const { return QColor(0xFF323232); }
     QColor scrim() const { return QColor::fromRgba(0x8A000000); } // black at 54 %
 
-    QColor successIcon() const { return QColor(0xFF4CAF50); }      // green 500
-    QColor successMark() const { return QColor(0xFF43A047); }      // green 600
-    QColor successText() const { return QColor(0xFF388E3C); }      // green 700
-    QColor successContainer() const { return QColor(0xFFE8F5E9); } // green 50
-    QColor warningIcon() const { return QColor(0xFFFF9800); }      // orange 500
-    QColor alert() const { return QColor(0xFFF44336); }            // red 500
-    QColor danger() const { return QColor(0xFFE53935); }           // red 600
-    QColor errorText() const { return QColor(0xFFD32F2F); }        // red 700
+    QColor successIcon() const { return themed(0xFF43A047, 0xFF4CAF50); } // green 600, 500
+    QColor successMark() const { return QColor(0xFF43A047); }             // green 600
+    QColor successText() const { return QColor(0xFF2E7D32); }             // green 800
+    QColor successContainer() const { return QColor(0xFFE8F5E9); }        // green 50
+    QColor warningIcon() const { return themed(0xFFE65100, 0xFFFF9800); } // orange 900, 500
+    QColor alert() const { return themed(0xFFD32F2F, 0xFFF44336); }       // red 700, 500
+    QColor danger() const { return themed(0xFFD32F2F, 0xFFE57373); }      // red 700, 300
+    QColor dangerButton() const { return QColor(0xFFD32F2F); }            // red 700
+    QColor errorText() const { return themed(0xFFD32F2F, 0xFFEF9A9A); }   // red 700, 200
 
-    QColor amber() const { return QColor(0xFFFFB300); }                   // amber 600
+    // Amber 800 darkened to stand out on white; amber 600
+    QColor amber() const { return themed(0xFFC67C00, 0xFFFFB300); }
     QColor amberContainer() const { return QColor(0xFFFFF8E1); }          // amber 50
     QColor amberOutline() const { return QColor(0xFFFFE082); }            // amber 200
-    QColor onAmberContainer() const { return QColor(0xFFFF8F00); }        // amber 800
+    QColor onAmberContainer() const { return QColor(0xFFA85500); }        // amber 900 darkened
     QColor onAmberContainerVariant() const { return QColor(0xFF6D4C41); } // brown 600
-    QColor folderIcon() const { return QColor(0xFFFFA000); }              // amber 700
+    QColor folderIcon() const { return themed(0xFFC67C00, 0xFFFFA000); }  // as amber; amber 700
     QColor editingContainer() const { return rgba(1, 0.70, 0, 0.12); } // nearly amber 600 at 12 %
-    QColor info() const { return QColor(0xFF1E88E5); }                 // blue 600
+    QColor info() const { return themed(0xFF1565C0, 0xFF64B5F6); }     // blue 800, 300
     QColor linkContainer() const { return QColor(0xFFE3F2FD); }        // blue 50
 
     // The animation of a change of theme.

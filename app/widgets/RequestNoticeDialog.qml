@@ -55,6 +55,8 @@ Dialog {
         font.pixelSize: 13
     }
 
+    DialogEnterKey { popup: dialog; mainButton: button }
+
     footer: Item {
         implicitHeight: button.implicitHeight + 24
         Button {

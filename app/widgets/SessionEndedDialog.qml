@@ -55,6 +55,8 @@ Dialog {
         lineHeight: 1.4
     }
 
+    DialogEnterKey { popup: dialog; mainButton: button }
+
     footer: Item {
         implicitHeight: button.implicitHeight + 24
         Button {

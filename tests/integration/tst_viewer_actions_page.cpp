@@ -1,6 +1,7 @@
 // The provision actions through the real viewer page in the application's window (offscreen):
-// a tap on a provision's bookmark icon bookmarks it, a second tap opens the folder dialog, and the
-// note icon's dialog writes a note; the icons follow the stores.
+// a tap on a provision's bookmark icon bookmarks it, a second tap opens the folder dialog (whose
+// quick new-folder dialog takes Enter), and the note icon's dialog writes a note; the icons follow
+// the stores.
 #include "app_window.h"
 #include "application.h"
 #include "screens/viewer_screen/actions/store_viewer_marks.h"
@@ -48,6 +49,7 @@ private:
     // The visible item with that object name (dialogs included), else nullptr.
     QQuickItem* find(const QString& name) const;
     void click(QQuickItem* item);
+    void typeInto(const QString& name, const QString& text);
     // The "text" of the visible item with that object name; a null text when there is none.
     QString textOf(const QString& name) const;
 
@@ -83,6 +85,12 @@ QQuickItem* TestViewerActionsPage::find(const QString& name) const {
 QString TestViewerActionsPage::textOf(const QString& name) const {
     QQuickItem* item = find(name);
     return item ? item->property("text").toString() : QString();
+}
+
+// A tap on the field with that name, then the text typed.
+void TestViewerActionsPage::typeInto(const QString& name, const QString& text) {
+    click(find(name));
+    QTest::sendKeyEvent(QTest::KeyAction::Click, window_, Qt::Key_unknown, text, Qt::NoModifier);
 }
 
 void TestViewerActionsPage::click(QQuickItem* item) {
@@ -133,6 +141,16 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     QTRY_VERIFY(find(u"doneButton"_s));
     QTRY_COMPARE(textOf(u"bookmarkDialogTitle"_s), u"Kelola Folder Bookmark"_s);
     QTRY_VERIFY(popupOpened(page.get(), u"bookmarkFolderDialog"_s));
+    // "Folder Baru": a name typed in the quick dialog and Enter make the folder and close it.
+    QVERIFY(w.folders->folders().isEmpty());
+    click(find(u"newFolderButton"_s));
+    QTRY_VERIFY(popupOpened(page.get(), u"quickFolderDialog"_s));
+    typeInto(u"folderNameField"_s, u"Retribusi"_s);
+    QTRY_COMPARE(textOf(u"folderNameField"_s), u"Retribusi"_s);
+    QTest::keyClick(window_, Qt::Key_Return);
+    QTRY_COMPARE(w.folders->folders().size(), 1);
+    QCOMPARE(w.folders->folders().first().name, u"Retribusi"_s);
+    QTRY_VERIFY(popupClosed(page.get(), u"quickFolderDialog"_s));
     click(find(u"doneButton"_s));
     QTRY_VERIFY(!find(u"doneButton"_s));
 
@@ -142,9 +160,7 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     click(noteIcon);
     QTRY_VERIFY(find(u"noteField"_s));
     QTRY_VERIFY(popupOpened(page.get(), u"noteDialog"_s));
-    click(find(u"noteField"_s));
-    QTest::sendKeyEvent(QTest::KeyAction::Click, window_, Qt::Key_unknown, u"Catatan dari layar"_s,
-                        Qt::NoModifier);
+    typeInto(u"noteField"_s, u"Catatan dari layar"_s);
     QTRY_COMPARE(textOf(u"noteField"_s), u"Catatan dari layar"_s);
     click(find(u"saveNoteButton"_s));
     QTRY_COMPARE(w.annotations->annotations().size(), 1);

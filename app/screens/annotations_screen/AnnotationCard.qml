@@ -81,7 +81,7 @@ Rectangle {
                 spacing: 4
                 RowLayout {
                     spacing: 4
-                    MaterialIcon { name: "sticky_note_2"; size: 16; color: AppTheme.onAmberContainer }
+                    MaterialIcon { name: "sticky_note_2"; size: 16; color: AppTheme.amber }
                     Label { text: "Catatan Pribadi:"; font.pixelSize: 12; font.bold: true }
                 }
                 Label {
@@ -128,7 +128,7 @@ Rectangle {
             Layout.alignment: Qt.AlignRight
             Repeater {
                 model: [
-                    { "icon": "drive_file_move", "tip": "Pindahkan ke Folder", "color": AppTheme.onAmberContainer },
+                    { "icon": "drive_file_move", "tip": "Pindahkan ke Folder", "color": AppTheme.folderIcon },
                     { "icon": "open_in_new", "tip": "Buka Peraturan", "color": AppTheme.accentStrong },
                     { "icon": "edit", "tip": "Edit Catatan", "color": AppTheme.info },
                     { "icon": "delete", "tip": "Hapus Anotasi", "color": AppTheme.danger }

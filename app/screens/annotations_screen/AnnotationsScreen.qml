@@ -141,6 +141,8 @@ SavedListPage {
             textFormat: Text.PlainText
             text: deleteDialog.text
         }
+        DialogEnterKey { popup: deleteDialog; mainButton: deleteNoteConfirm }
+
         footer: RowLayout {
             spacing: 8
             Item { Layout.fillWidth: true }
@@ -152,10 +154,11 @@ SavedListPage {
                 onClicked: deleteDialog.close()
             }
             Button {
+                id: deleteNoteConfirm
                 objectName: "deleteNoteConfirm"
                 text: "Hapus"
                 font.capitalization: Font.MixedCase
-                Material.background: AppTheme.danger
+                Material.background: AppTheme.dangerButton
                 Material.foreground: AppTheme.onAccent
                 Layout.bottomMargin: 8
                 Layout.rightMargin: 16

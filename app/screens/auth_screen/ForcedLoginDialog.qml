@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Kavorind
 
 // The question before a sign-in that ends the account's session on another device. "Ya, Masuk"
-// answers yes; "Batal", Escape and a tap outside answer no.
+// (or Enter) answers yes; "Batal", Escape and a tap outside answer no.
 Dialog {
     id: dialog
     objectName: "forcedLoginDialog"
@@ -52,6 +52,8 @@ Dialog {
         font.pixelSize: 13
     }
 
+    DialogEnterKey { popup: dialog; mainButton: confirmButton }
+
     footer: RowLayout {
         spacing: 8
         Item { Layout.fillWidth: true }
@@ -65,6 +67,7 @@ Dialog {
             onClicked: dialog.close()
         }
         Button {
+            id: confirmButton
             objectName: "forcedLoginConfirm"
             highlighted: true
             text: "Ya, Masuk"

@@ -78,9 +78,12 @@ Dialog {
         }
     }
 
+    DialogEnterKey { popup: dialog; mainButton: okButton }
+
     footer: RowLayout {
         Item { Layout.fillWidth: true }
         Button {
+            id: okButton
             objectName: "tempPasswordOk"
             flat: true
             text: "OK"

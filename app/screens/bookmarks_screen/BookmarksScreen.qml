@@ -74,6 +74,8 @@ SavedListPage {
             text: clearAllDialog.visible
                   ? "Apakah Anda yakin ingin menghapus seluruh daftar bookmark peraturan Anda?" : ""
         }
+        DialogEnterKey { popup: clearAllDialog; mainButton: clearAllConfirm }
+
         footer: RowLayout {
             spacing: 8
             Item { Layout.fillWidth: true }
@@ -85,10 +87,11 @@ SavedListPage {
                 onClicked: clearAllDialog.close()
             }
             Button {
+                id: clearAllConfirm
                 objectName: "clearAllConfirm"
                 text: "Ya, Hapus"
                 font.capitalization: Font.MixedCase
-                Material.background: AppTheme.danger
+                Material.background: AppTheme.dangerButton
                 Material.foreground: AppTheme.onAccent
                 Layout.bottomMargin: 8
                 Layout.rightMargin: 16
@@ -165,6 +168,8 @@ SavedListPage {
             text: deleteFolderDialog.visible
                   ? bookmarks.deleteFolderText(deleteFolderDialog.folderName) : ""
         }
+        DialogEnterKey { popup: deleteFolderDialog; mainButton: deleteFolderConfirm }
+
         footer: RowLayout {
             spacing: 8
             Item { Layout.fillWidth: true }
@@ -176,10 +181,11 @@ SavedListPage {
                 onClicked: deleteFolderDialog.close()
             }
             Button {
+                id: deleteFolderConfirm
                 objectName: "deleteFolderConfirm"
                 text: "Hapus"
                 font.capitalization: Font.MixedCase
-                Material.background: AppTheme.danger
+                Material.background: AppTheme.dangerButton
                 Material.foreground: AppTheme.onAccent
                 Layout.bottomMargin: 8
                 Layout.rightMargin: 16

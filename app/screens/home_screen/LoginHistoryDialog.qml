@@ -125,10 +125,13 @@ Dialog {
         }
     }
 
+    DialogEnterKey { popup: dialog; mainButton: closeButton }
+
     footer: DialogButtonBox {
         background: null
         visible: !dialog.loading
         Button {
+            id: closeButton
             text: "Tutup"
             flat: true
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole

@@ -86,9 +86,12 @@ Dialog {
         }
     }
 
+    DialogEnterKey { popup: dialog; mainButton: closeButton }
+
     footer: DialogButtonBox {
         background: null
         Button {
+            id: closeButton
             text: "Tutup"
             flat: true
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole

@@ -39,7 +39,7 @@ Rectangle {
                 MaterialIcon {
                     name: "warning_amber"
                     size: 22
-                    color: AppTheme.onAmberContainer
+                    color: AppTheme.disclaimerIcon
                 }
                 Label {
                     text: "Pernyataan Penolakan (Disclaimer)"

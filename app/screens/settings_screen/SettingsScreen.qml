@@ -282,9 +282,12 @@ Page {
             wrapMode: Text.Wrap
             font.pixelSize: 13
         }
+        DialogEnterKey { popup: refusedDialog; mainButton: folderRefusedOk }
+
         footer: DialogButtonBox {
             alignment: Qt.AlignRight
             Button {
+                id: folderRefusedOk
                 objectName: "folderRefusedOk"
                 text: "OK"
                 flat: true

@@ -120,7 +120,12 @@ Item {
             compare(findChild(screen, "submitButton").contentItem.children[0].text, "DAFTAR")
         }
 
-        function test_accountActiveElsewhereAsksFirst() {
+        // "Ya, Masuk" tapped, or Enter while the question is open.
+        function test_accountActiveElsewhereAsksFirst_data() {
+            return [{ tag: "tap", byKey: false }, { tag: "enter", byKey: true }]
+        }
+
+        function test_accountActiveElsewhereAsksFirst(data) {
             AuthBench.signInElsewhere()
             const screen = openScreen("/auth")
             const before = AuthBench.loginCount()
@@ -131,7 +136,10 @@ Item {
             verify(findChild(dialog, "forcedLoginText").text.endsWith(
                        "Apakah Anda ingin keluar dari perangkat tersebut dan masuk di perangkat ini?"))
             verify(!AuthProvider.signedIn)
-            mouseClick(findChild(dialog, "forcedLoginConfirm"))
+            if (data.byKey)
+                keyClick(Qt.Key_Return)
+            else
+                mouseClick(findChild(dialog, "forcedLoginConfirm"))
             tryVerify(() => AuthProvider.signedIn, 5000)
             tryCompare(stack, "depth", 1, 5000)
             compare(AuthBench.loginCount(), before + 2)

@@ -171,7 +171,8 @@ TestCase {
         tryCompare(history.dialogState, "status", LoginHistoryState.Loaded)
         compare(history.dialogState.entries.length, 1)
         compare(findChild(history.header, "loginHistoryTitle").text, "Riwayat Login Anda")
-        history.close()
+        // Escape closes it.
+        keyClick(Qt.Key_Escape)
         gone("loginHistoryDialog")
 
         // "Edit Profil" closes the dialog and opens the profile screen.
@@ -187,7 +188,8 @@ TestCase {
         verify(findChild(notices.contentItem, "noticeListEmpty").visible)
         compare(findChild(notices.contentItem, "noticeListEmpty").text,
                 "Tidak ada notifikasi baru.")
-        notices.close()
+        // Enter is its "Tutup".
+        keyClick(Qt.Key_Return)
         gone("noticeListDialog")
 
         // Sign-out: the guest at once, and the service is told.

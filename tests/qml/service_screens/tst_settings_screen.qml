@@ -102,5 +102,10 @@ TestCase {
         compare(child(page, "storageTitle").text, "Default: Aktif (Multi-folder)")
         mouseClick(child(page, "folderRefusedOk"))
         tryVerify(() => !refused.visible)
+        // Again: Enter is its "OK".
+        page.screenState.folderChosen("file:///proc/kavorind/tidak-bisa")
+        tryVerify(() => refused.opened)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !refused.visible)
     }
 }

@@ -44,6 +44,8 @@ Dialog {
         wrapMode: Text.Wrap
     }
 
+    DialogEnterKey { popup: dialog; mainButton: acceptButton }
+
     footer: RowLayout {
         spacing: 8
         Item { Layout.fillWidth: true }
@@ -56,6 +58,7 @@ Dialog {
             onClicked: dialog.close()
         }
         Button {
+            id: acceptButton
             objectName: "referenceOfferAccept"
             text: dialog.offer.acceptLabel
             font.capitalization: Font.MixedCase
