@@ -151,8 +151,18 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     QTRY_COMPARE(w.folders->folders().size(), 1);
     QCOMPARE(w.folders->folders().first().name, u"Retribusi"_s);
     QTRY_VERIFY(popupClosed(page.get(), u"quickFolderDialog"_s));
+    // Enter in the folder dialog saves to the chosen folder, the one just made.
+    QTest::keyClick(window_, Qt::Key_Return);
+    QTRY_COMPARE(w.settings->bookmarks().size(), 2);
+    QCOMPARE(w.settings->bookmarks().last().folderId, w.folders->folders().first().id);
     click(find(u"doneButton"_s));
     QTRY_VERIFY(!find(u"doneButton"_s));
+    // Escape closes it too.
+    click(find(u"bookmarkAction"_s));
+    QTRY_VERIFY(popupOpened(page.get(), u"bookmarkFolderDialog"_s));
+    QTest::keyClick(window_, Qt::Key_Escape);
+    QTRY_VERIFY(popupClosed(page.get(), u"bookmarkFolderDialog"_s));
+    QCOMPARE(w.settings->bookmarks().size(), 2);
 
     // The note icon: a note typed and saved; the icon shows it.
     QQuickItem* noteIcon = find(u"noteAction"_s);
@@ -160,6 +170,10 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     click(noteIcon);
     QTRY_VERIFY(find(u"noteField"_s));
     QTRY_VERIFY(popupOpened(page.get(), u"noteDialog"_s));
+    // Enter at the opening presses "Simpan": the empty note is refused.
+    QTest::keyClick(window_, Qt::Key_Return);
+    QTRY_COMPARE(textOf(u"noteError"_s), u"Catatan tidak boleh kosong"_s);
+    QVERIFY(w.annotations->annotations().isEmpty());
     typeInto(u"noteField"_s, u"Catatan dari layar"_s);
     QTRY_COMPARE(textOf(u"noteField"_s), u"Catatan dari layar"_s);
     click(find(u"saveNoteButton"_s));
@@ -172,6 +186,11 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     QVERIFY(!marks.hasNote(w.law.id + u"-lain"_s, nodeId));
     click(find(u"closeNoteButton"_s));
     QTRY_VERIFY(!find(u"noteField"_s));
+    // Escape closes it too.
+    click(find(u"noteAction"_s));
+    QTRY_VERIFY(popupOpened(page.get(), u"noteDialog"_s));
+    QTest::keyClick(window_, Qt::Key_Escape);
+    QTRY_VERIFY(popupClosed(page.get(), u"noteDialog"_s));
 
     // A reference to a regulation the service lacks: the waiting indicator, then the request
     // offer; "Batal" closes it and sends nothing.
@@ -188,8 +207,8 @@ void TestViewerActionsPage::bookmarkAndNoteThroughThePage() {
     QTRY_VERIFY(!find(u"referenceOfferTitle"_s));
     QCOMPARE(w.env.service.requests("POST", u"/regulations/request"_s).size(), 0);
 
-    QCOMPARE(w.uploadedActions(),
-             (QStringList{u"VIEW_REGULATION"_s, u"ADD_BOOKMARK"_s, u"ADD_ANNOTATION"_s}));
+    QCOMPARE(w.uploadedActions(), (QStringList{u"VIEW_REGULATION"_s, u"ADD_BOOKMARK"_s,
+                                               u"ADD_BOOKMARK"_s, u"ADD_ANNOTATION"_s}));
     page.reset();
     w.idle();
 }

@@ -6,7 +6,8 @@ import Kavorind
 
 // The bookmark dialog of one node: the folders that hold its bookmarks (each with a red close
 // button), the folder choice with "Folder Baru", "Simpan ke Folder Ini" and "Selesai". A tap
-// outside closes it. The content scrolls when it does not fit.
+// outside or Escape closes it; Enter saves to the chosen folder. The content scrolls when it
+// does not fit.
 Dialog {
     id: dialog
     objectName: "bookmarkFolderDialog"
@@ -161,6 +162,7 @@ Dialog {
                 }
             }
             Button {
+                id: saveToFolder
                 objectName: "saveToFolderButton"
                 Layout.fillWidth: true
                 font.capitalization: Font.MixedCase
@@ -177,6 +179,11 @@ Dialog {
             }
         }
     }
+
+    // The keys back to this dialog (after a dialog opened over it closes).
+    function takeKeys() { enterKey.forceActiveFocus() }
+
+    DialogEnterKey { id: enterKey; popup: dialog; mainButton: saveToFolder }
 
     footer: RowLayout {
         Item { Layout.fillWidth: true }

@@ -5,8 +5,9 @@ import QtQuick.Layouts
 import Kavorind
 
 // The note dialog of one node: its saved notes (edit, delete) and the form that writes a new note
-// or edits one, with its folder and an optional link. It stays open across saves; "Tutup" or a
-// tap outside closes it and drops unsaved input. The content scrolls when it does not fit.
+// or edits one, with its folder and an optional link. It stays open across saves; "Tutup",
+// Escape or a tap outside closes it and drops unsaved input. Enter saves (in the note field it
+// starts a new line). The content scrolls when it does not fit.
 Dialog {
     id: dialog
     objectName: "noteDialog"
@@ -257,6 +258,11 @@ Dialog {
         }
     }
 
+    // The keys back to this dialog (after a dialog opened over it closes).
+    function takeKeys() { enterKey.forceActiveFocus() }
+
+    DialogEnterKey { id: enterKey; popup: dialog; mainButton: saveNote }
+
     footer: RowLayout {
         spacing: 8
         Item { Layout.fillWidth: true }
@@ -278,6 +284,7 @@ Dialog {
             onClicked: dialog.close()
         }
         Button {
+            id: saveNote
             objectName: "saveNoteButton"
             text: dialog.dialogState.mainButtonText
             enabled: !dialog.dialogState.busy

@@ -18,6 +18,16 @@ Item {
         return dialog
     }
 
+    // A dialog opened over another: once it closes, Enter and Escape reach the lower one again.
+    function openOver(lower, component, properties) {
+        const dialog = openDialog(component, properties)
+        dialog.closed.connect(() => {
+            if (lower.visible)
+                lower.takeKeys()
+        })
+        return dialog
+    }
+
     Connections {
         target: host.screenState ? host.screenState.actions : null
         function onBookmarkFolderDialogOpened(dialogState) {
@@ -37,8 +47,9 @@ Item {
     Component {
         id: bookmarkDialog
         BookmarkFolderDialog {
-            onNewFolderRequested: (folderState) => host.openDialog(quickFolderDialog,
-                                                                   { folderState: folderState })
+            id: bookmarkFolder
+            onNewFolderRequested: (folderState) => host.openOver(bookmarkFolder, quickFolderDialog,
+                                                                 { folderState: folderState })
             // The dialog goes before its state, so that no binding reads a state that is gone.
             onClosed: {
                 destroy()
@@ -49,8 +60,9 @@ Item {
     Component {
         id: noteDialog
         NoteDialog {
-            onNewFolderRequested: (folderState) => host.openDialog(quickFolderDialog,
-                                                                   { folderState: folderState })
+            id: noteForm
+            onNewFolderRequested: (folderState) => host.openOver(noteForm, quickFolderDialog,
+                                                                 { folderState: folderState })
             // The dialog goes before its state, so that no binding reads a state that is gone.
             onClosed: {
                 destroy()
