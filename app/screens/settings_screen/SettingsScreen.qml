@@ -196,6 +196,8 @@ Page {
             font.pixelSize: 13
         }
 
+        DialogEnterKey { popup: pathDialog; mainButton: pathChoose }
+
         footer: DialogButtonBox {
             alignment: Qt.AlignRight
             Button {
@@ -214,6 +216,7 @@ Page {
                 onClicked: settings.resetStorageFolder()
             }
             Button {
+                id: pathChoose
                 objectName: "pathChoose"
                 text: "Pilih Folder"
                 highlighted: true

@@ -88,6 +88,18 @@ TestCase {
         mouseClick(child(page, "pathCancel"))
         tryVerify(() => !dialog.visible)
         verify(!page.screenState.pathDialogOpen)
+        // Escape closes it; Enter is its "Pilih Folder".
+        mouseClick(child(page, "storageTile"))
+        tryVerify(() => dialog.opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !dialog.visible)
+        mouseClick(child(page, "storageTile"))
+        tryVerify(() => dialog.opened)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !dialog.visible)
+        const chooser = child(page, "folderChooser")
+        tryVerify(() => chooser.visible)
+        chooser.close()
     }
 
     function test_refusedFolderShowsItsDialog() {
