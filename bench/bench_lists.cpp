@@ -16,6 +16,7 @@
 // The UI thread's stretches of work are measured as the gaps between the runs of a timer that
 // fires on every turn of the event loop.
 #include "fake_service.h"
+#include "frame_timing.h"
 #include "models/law.h"
 #include "platform/secure_store.h"
 #include "providers/settings_provider.h"
@@ -52,17 +53,12 @@
 
 namespace {
 
+using bench::percentile;
+using bench::waitForFrame;
+
 constexpr int kRecords = 10000;
 constexpr int kToggles = 40;
 constexpr int kTaps = 20;
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::size_t(p * double(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
-}
 
 double msSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
@@ -134,23 +130,6 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
-}
-
-// Waits for the window's next swapped frame; false after 10 seconds without one.
-bool waitForFrame(QQuickWindow& window) {
-    QEventLoop loop;
-    bool swapped = false;
-    QObject::connect(
-        &window, &QQuickWindow::frameSwapped, &loop,
-        [&] {
-            swapped = true;
-            loop.quit();
-        },
-        Qt::QueuedConnection);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    window.update();
-    loop.exec();
-    return swapped;
 }
 
 // The bookmark icons of the rows made so far, by node id.
