@@ -10,6 +10,7 @@
 //
 // KAVORIND_BENCH_SCROLL_STEP sets the scroll per frame in logical pixels (default 40, that is
 // 2400 pixels a second at 60 frames a second).
+#include "frame_timing.h"
 #include "models/law.h"
 #include "regulation_generator.h"
 #include "screens/viewer_screen/viewer_screen.h"
@@ -30,34 +31,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::size_t(p * double(values.size() - 1) + 0.5);
-    return values[std::min(at, values.size() - 1)];
-}
-
-// Waits for the window's next swapped frame; false after 10 seconds without one.
-bool waitForFrame(QQuickWindow& window) {
-    QEventLoop loop;
-    bool swapped = false;
-    QObject::connect(
-        &window, &QQuickWindow::frameSwapped, &loop,
-        [&] {
-            swapped = true;
-            loop.quit();
-        },
-        Qt::QueuedConnection);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    window.update();
-    loop.exec();
-    return swapped;
-}
-
-} // namespace
+using bench::percentile;
+using bench::waitForFrame;
 
 int main(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Material"));

@@ -121,7 +121,9 @@ QCoro::Task<void> SettingsProvider::loadSettings() {
         if (!*life)
             co_return;
         // Notified with the settings below.
-        bookmarks_.finishLoadFrom(stored, bookmarksLoadPolicy());
+        co_await bookmarks_.finishLoadFrom(stored, bookmarksLoadPolicy());
+        if (!*life)
+            co_return;
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
@@ -202,11 +204,12 @@ void SettingsProvider::changePushNotifications(bool enabled) {
 BookmarkItem SettingsProvider::newBookmark(const QString& lawId, const QString& lawTitle,
                                            const NodeFields& node,
                                            const std::optional<QString>& folderId) {
-    QSet<QString> ids;
-    for (const BookmarkItem& b : bookmarks())
-        ids.insert(b.id);
+    // A scan per reading tried (nearly always one), not a set of every id per new bookmark.
+    const QList<BookmarkItem>& list = bookmarks();
     const IsoDateTime timestamp = creationClock_.next([&](const IsoDateTime& t) {
-        return ids.contains(ItemIdScheme::make(node.id, folderId, t));
+        const QString id = ItemIdScheme::make(node.id, folderId, t);
+        return std::any_of(list.cbegin(), list.cend(),
+                           [&id](const BookmarkItem& b) { return b.id == id; });
     });
     return BookmarkItem({
         .folderId = folderId,

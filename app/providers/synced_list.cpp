@@ -62,6 +62,10 @@ QCoro::Task<QByteArray> SyncedListBase::listText() const {
     co_return co_await making;
 }
 
+QFuture<void> SyncedListBase::startOnWorker(std::function<void()> job) {
+    return QtConcurrent::run(std::move(job));
+}
+
 QCoro::Task<bool> SyncedListBase::readUnreadList() {
     const Lifetime life = alive_;
     while (*life && rereading_)
@@ -74,14 +78,17 @@ QCoro::Task<bool> SyncedListBase::readUnreadList() {
     const StoredRead read = co_await readStoredOrError();
     if (!*life)
         co_return false;
-    rereading_ = false;
     if (!read.error.isEmpty()) {
+        rereading_ = false;
         debug_log::failure(lcSync(), readFailureLine() + read.error);
         rereadFinished_.notifyAll();
         co_return false;
     }
-    unread_ = false;
-    takeInStored(read.text);
+    // Still unread (nothing saved) until the list has taken the text in.
+    co_await takeInStored(read.text);
+    if (!*life)
+        co_return false;
+    rereading_ = false;
     rereadFinished_.notifyAll();
     if (unreadChanged_)
         unreadChanged_();
@@ -149,10 +156,12 @@ QCoro::Task<void> SyncedListBase::save() {
     auto order = co_await saveOrder->lock();
     if (!*life)
         co_return;
-    const QByteArray bytes = co_await listText();
+    // The store takes a QString: decoded on the worker thread too.
+    const QFuture<QString> making =
+        QtConcurrent::run([job = listTextJob()] { return QString::fromUtf8(job()); });
+    const QString text = co_await making;
     if (!*life)
         co_return;
-    const QString text = QString::fromUtf8(bytes);
     try {
         co_await storage_->write(names_.storeKey, text);
     } catch (const std::exception& e) {
@@ -288,8 +297,8 @@ QString SyncedListBase::fetchFailurePrefix() const {
     return QStringLiteral("Error fetching/merging ") + names_.kind + QStringLiteral(": ");
 }
 
-SyncedListBase::FetchAnswer
-SyncedListBase::readFetchAnswer(const service::Response& response) const {
+SyncedListBase::FetchAnswer SyncedListBase::readFetchAnswer(const service::Response& response,
+                                                            const QString& kind) {
     FetchAnswer a;
     if (!response.answered()) {
         a.kind = FetchAnswer::Kind::Failure;
@@ -306,12 +315,12 @@ SyncedListBase::readFetchAnswer(const service::Response& response) const {
     }
     if (!envelope.succeeded())
         return a;
-    const boost::json::value* payload = envelope.findPresent(names_.kind.toStdString());
+    const boost::json::value* payload = envelope.findPresent(kind.toStdString());
     if (!payload)
         return a;
     if (!payload->is_array()) {
         a.kind = FetchAnswer::Kind::Failure;
-        a.error = QLatin1Char('"') + names_.kind + QStringLiteral("\" is not a JSON array");
+        a.error = QLatin1Char('"') + kind + QStringLiteral("\" is not a JSON array");
         return a;
     }
     a.kind = FetchAnswer::Kind::Payload;
@@ -319,35 +328,41 @@ SyncedListBase::readFetchAnswer(const service::Response& response) const {
     return a;
 }
 
-void SyncedListBase::keepUnreadable(const service::Response& response,
-                                    const boost::json::array& payload,
-                                    const std::vector<stored_list::UnreadableElement>& unreadable) {
-    std::vector<std::string_view> texts;
-    if (!unreadable.empty()) {
-        texts = json_text::memberArrayElementTexts(
-            std::string_view(response.body.constData(), std::size_t(response.body.size())),
-            names_.kind.toStdString());
-        if (texts.size() != payload.size())
-            texts.clear(); // not the array that was read: its serialised form instead
-    }
+std::vector<SyncedListBase::ReceivedUnreadable> SyncedListBase::receivedUnreadable(
+    const service::Response& response, const boost::json::array& payload,
+    const std::vector<stored_list::UnreadableElement>& unreadable, const QString& kind) {
+    std::vector<ReceivedUnreadable> out;
+    if (unreadable.empty())
+        return out;
+    std::vector<std::string_view> texts = json_text::memberArrayElementTexts(
+        std::string_view(response.body.constData(), std::size_t(response.body.size())),
+        kind.toStdString());
+    if (texts.size() != payload.size())
+        texts.clear(); // not the array that was read: its serialised form instead
+    for (const stored_list::UnreadableElement& u : unreadable)
+        out.push_back({texts.empty()
+                           ? QByteArray::fromStdString(boost::json::serialize(payload[u.index]))
+                           : QByteArray(texts[u.index].data(), qsizetype(texts[u.index].size())),
+                       payload[u.index].is_object(), u.error});
+    return out;
+}
+
+void SyncedListBase::keepUnreadable(std::vector<ReceivedUnreadable> unreadable) {
     // The service refuses a list with an element that is not an object: such an element is not
     // sent back (it would stop every upload).
     std::vector<QByteArray> kept;
     std::vector<QByteArray> dropped;
-    for (const stored_list::UnreadableElement& u : unreadable) {
-        QByteArray text = texts.empty()
-                              ? QByteArray::fromStdString(boost::json::serialize(payload[u.index]))
-                              : QByteArray(texts[u.index].data(), qsizetype(texts[u.index].size()));
-        const bool object = payload[u.index].is_object();
-        const std::vector<QByteArray>& before = object ? keptRemote_ : droppedRemote_;
-        if (std::find(before.begin(), before.end(), text) == before.end())
-            debug_log::line(lcSync(), (object ? QStringLiteral("Keeping an unreadable element of ")
-                                              : QStringLiteral("Leaving out an element of ")) +
-                                          names_.kind +
-                                          (object ? QStringLiteral(" as received: ")
-                                                  : QStringLiteral(" that is not an object: ")) +
-                                          u.error);
-        (object ? kept : dropped).push_back(std::move(text));
+    for (ReceivedUnreadable& u : unreadable) {
+        const std::vector<QByteArray>& before = u.object ? keptRemote_ : droppedRemote_;
+        if (std::find(before.begin(), before.end(), u.text) == before.end())
+            debug_log::line(lcSync(),
+                            (u.object ? QStringLiteral("Keeping an unreadable element of ")
+                                      : QStringLiteral("Leaving out an element of ")) +
+                                names_.kind +
+                                (u.object ? QStringLiteral(" as received: ")
+                                          : QStringLiteral(" that is not an object: ")) +
+                                u.error);
+        (u.object ? kept : dropped).push_back(std::move(u.text));
     }
     keptRemote_ = std::move(kept);
     droppedRemote_ = std::move(dropped);

@@ -10,7 +10,9 @@
 #include "utils/iso_date_time.h"
 #include "utils/json_text.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -19,6 +21,7 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <concepts>
 #include <functional>
 #include <memory>
@@ -70,7 +73,9 @@ class SecureStore;
 // Failures of save, upload and merge go to the debug log only ("Error saving <kind>: ...",
 // "Successfully synced <kind> to server.", "Failed to sync <kind> to server: <status>", "Error
 // syncing <kind> (offline): ...", "Error fetching/merging <kind>: ...") and never reach a caller.
-// All of it runs on the UI thread, but for the making of the texts.
+// All of it runs on the UI thread, but for the work that grows with the list: the making of the
+// texts, the reading of a stored text and of a fetch's answer, and the merge run on worker
+// threads (on copies; a merge whose list changed meanwhile is done again on the list as it is).
 class SyncedListBase {
 public:
     struct Names {
@@ -144,14 +149,20 @@ protected:
     virtual std::function<QByteArray()> listTextJob() const = 0;
     // The text of the list as it is now, made on a worker thread (the list may change meanwhile).
     QCoro::Task<QByteArray> listText() const;
+    // Starts job on a worker thread. The job must not throw nor touch the list (which may be
+    // destroyed meanwhile). Await the future as a named one: g++ 12 destroys a lambda that is a
+    // temporary of a co_await expression twice.
+    static QFuture<void> startOnWorker(std::function<void()> job);
     void markLoaded();
     // The end of a load that could not read the store: loaded, with the stored list unread.
     void markUnread();
     // Where the stored list is unread, reads it again (one read at a time) and takes it in.
     // True when the stored list has been read.
     QCoro::Task<bool> readUnreadList();
-    // Takes in the stored text after a successful read; false when it stops the load.
-    virtual bool takeInStored(const std::optional<QString>& text) = 0;
+    // Takes in the stored text after a successful read (markStoredRead() just before the list
+    // takes it in).
+    virtual QCoro::Task<void> takeInStored(std::optional<QString> text) = 0;
+    void markStoredRead() { unread_ = false; }
     virtual QString readFailureLine() const = 0;
 
     // The text stored under the store key; nullopt when absent. Throws SecureStoreError.
@@ -177,7 +188,8 @@ protected:
         boost::json::array payload;
         QString error;
     };
-    FetchAnswer readFetchAnswer(const service::Response& response) const;
+    // Any thread.
+    static FetchAnswer readFetchAnswer(const service::Response& response, const QString& kind);
     QString fetchFailurePrefix() const;
 
     // A deletion that no list accepted by the service has carried yet: the token the list was
@@ -214,9 +226,19 @@ protected:
 
     // The token under which the list was last merged with the service's copy.
     std::optional<QString> mergedToken_;
-    // The elements of the service's copy that could not be read, as received.
-    void keepUnreadable(const service::Response& response, const boost::json::array& payload,
-                        const std::vector<stored_list::UnreadableElement>& unreadable);
+    // An element of the service's copy that could not be read, as received.
+    struct ReceivedUnreadable {
+        QByteArray text;
+        bool object = false;
+        QString error;
+    };
+    // The unreadable elements of a fetch's payload with their received texts (any thread).
+    static std::vector<ReceivedUnreadable>
+    receivedUnreadable(const service::Response& response, const boost::json::array& payload,
+                       const std::vector<stored_list::UnreadableElement>& unreadable,
+                       const QString& kind);
+    // Keeps the objects among them for the uploads; names each new one in the debug log.
+    void keepUnreadable(std::vector<ReceivedUnreadable> unreadable);
 
 private:
     struct Round {
@@ -264,14 +286,14 @@ public:
     // Changes the list at once: f(list) returns false when it changed nothing, and then nothing
     // is notified. Otherwise the holder is notified before this returns.
     template <typename F> bool change(F&& f) {
-        const QSet<QString> before = idSet();
+        QList<QString> before;
+        before.reserve(items_.size());
+        for (const R& r : std::as_const(items_))
+            before.append(r.id);
+        ++revision_;
         if (!std::forward<F>(f)(items_))
             return false;
-        const QSet<QString> after = idSet();
-        QSet<QString> removed;
-        for (const QString& id : before)
-            if (!after.contains(id))
-                removed.insert(id);
+        const QSet<QString> removed = removedIds(before);
         if (!removed.isEmpty())
             recordDeletions(removed);
         notify();
@@ -298,6 +320,7 @@ public:
             }
         }
         items_ = std::move(stored);
+        ++revision_;
         markLoaded();
         return earlier;
     }
@@ -317,11 +340,12 @@ public:
         bool emptyIsAbsent = false;
     };
 
-    // The end of a holder's load from the stored text (nullopt: no list stored): decoded into
-    // the list (finishLoad), and the holder notified. An undecodable text is logged; it leaves the
-    // list empty and, without a decodeFailure line, stops the load like a read failure. Returns
-    // whether the load went through (the fetch may follow).
-    bool finishLoadFrom(const std::optional<QString>& text, const LoadPolicy& policy);
+    // The end of a holder's load from the stored text (nullopt: no list stored): decoded on a
+    // worker thread, then into the list (finishLoad), and the holder notified. An undecodable
+    // text is logged; it leaves the list empty and, without a decodeFailure line, stops the load
+    // like a read failure. Returns whether the load went through (the fetch may follow); false
+    // also when the list was destroyed meanwhile.
+    QCoro::Task<bool> finishLoadFrom(std::optional<QString> text, LoadPolicy policy);
     // The whole load of a list that has a store key of its own: reads it, finishLoadFrom(), then
     // starts the fetch and merge. A read failure leaves the list empty and fetches nothing.
     QCoro::Task<void> load(LoadPolicy policy);
@@ -377,23 +401,78 @@ protected:
             return QByteArray::fromStdString(boost::json::serialize(encode(items)));
         };
     }
-    bool takeInStored(const std::optional<QString>& text) override {
+    QCoro::Task<void> takeInStored(std::optional<QString> text) override {
+        const Lifetime life = lifetime();
+        StoredText stored = co_await readStoredText(std::move(text), policy_.emptyIsAbsent);
+        if (!*life)
+            co_return;
+        markStoredRead();
         LoadPolicy policy = policy_;
         policy.notify = LoadPolicy::Notify::always;
-        return finishLoadFrom(text, policy);
+        finishLoadFrom(std::move(stored), policy);
     }
     QString readFailureLine() const override { return policy_.readFailure; }
 
 private:
-    QSet<QString> idSet() const {
-        QSet<QString> ids;
-        ids.reserve(items_.size());
-        for (const R& r : items_)
-            ids.insert(r.id);
-        return ids;
+    // A stored text as read: its records, whether a list was read, or why it did not decode.
+    struct StoredText {
+        QList<R> records;
+        bool decoded = false;
+        QString error; // the text did not decode
+    };
+    // Decodes the text on a worker thread. An absent text (or an empty one, where emptyIsAbsent)
+    // gives no records.
+    static QCoro::Task<StoredText> readStoredText(std::optional<QString> text, bool emptyIsAbsent);
+    bool finishLoadFrom(StoredText stored, const LoadPolicy& policy);
+
+    // What a fetch's answer gives once read and merged with a copy of the list.
+    struct Received {
+        FetchAnswer::Kind kind = FetchAnswer::Kind::Stop;
+        QString error;
+        QList<R> remote;
+        std::vector<ReceivedUnreadable> unreadable;
+        QList<R> merged;
+    };
+    // The merge of remote into the list, on a worker thread while the list stays as it is
+    // meanwhile (a few tries), else here.
+    QCoro::Task<QList<R>> mergeRemote(QList<R> remote, const FetchScope& scope,
+                                      std::optional<QString> token, QList<R> firstTry,
+                                      quint64 firstTryRevision);
+
+    // The ids of before that the list no longer has. A change touches a stretch of the list: the
+    // ids before and after it that stay in order are not looked up.
+    QSet<QString> removedIds(const QList<QString>& before) const {
+        qsizetype head = 0;
+        const qsizetype common = std::min(before.size(), items_.size());
+        while (head < common && before[head] == items_[head].id)
+            ++head;
+        qsizetype tail = 0;
+        while (tail < common - head &&
+               before[before.size() - 1 - tail] == items_[items_.size() - 1 - tail].id)
+            ++tail;
+        QSet<QString> middle;
+        for (qsizetype i = head; i < items_.size() - tail; ++i)
+            middle.insert(items_[i].id);
+        QSet<QString> removed;
+        for (qsizetype i = head; i < before.size() - tail; ++i) {
+            const QString& id = before[i];
+            if (middle.contains(id) || removed.contains(id))
+                continue;
+            // A duplicate of an id kept in the unchanged stretches stays.
+            const auto same = [&id](const R& r) {
+                return r.id == id;
+            };
+            if (std::any_of(items_.cbegin(), items_.cbegin() + head, same) ||
+                std::any_of(items_.cend() - tail, items_.cend(), same))
+                continue;
+            removed.insert(id);
+        }
+        return removed;
     }
 
     QList<R> items_;
+    // Counts the changes of items_: a merge made on a copy is taken only while it is unchanged.
+    quint64 revision_ = 0;
     LoadPolicy policy_;
 };
 
@@ -428,18 +507,46 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
     if (!*life)
         co_return;
 
-    const FetchAnswer answer = readFetchAnswer(response);
-    if (answer.kind == FetchAnswer::Kind::Failure) {
-        debug_log::failure(lcSync(), failure + answer.error);
+    // Read and merged on a worker thread, with the list as it is now.
+    auto received = std::make_shared<Received>();
+    const quint64 mergedRevision = revision_;
+    {
+        const QString name = kind();
+        const QList<R> local = items_;
+        const QSet<QString> deleted = scope.deleted(token);
+        const QFuture<void> reading = startOnWorker([received, response, name, local, deleted] {
+            try {
+                FetchAnswer answer = readFetchAnswer(response, name);
+                received->kind = answer.kind;
+                received->error = answer.error;
+                if (answer.kind != FetchAnswer::Kind::Payload)
+                    return;
+                std::vector<stored_list::UnreadableElement> unreadable;
+                received->remote = stored_list::decodeReadable<R>(
+                    answer.payload, QLatin1Char('"') + name + QLatin1Char('"'), unreadable);
+                received->unreadable =
+                    receivedUnreadable(response, answer.payload, unreadable, name);
+                received->merged = merged(local, received->remote, deleted);
+            } catch (const std::exception& e) {
+                received->kind = FetchAnswer::Kind::Failure;
+                received->error = QString::fromUtf8(e.what());
+            }
+        });
+        co_await reading;
+    }
+    if (!*life)
+        co_return;
+    if (received->kind == FetchAnswer::Kind::Failure) {
+        debug_log::failure(lcSync(), failure + received->error);
         co_return;
     }
-    if (answer.kind == FetchAnswer::Kind::Stop)
+    if (received->kind == FetchAnswer::Kind::Stop)
         co_return;
-    std::vector<stored_list::UnreadableElement> unreadable;
-    const QList<R> remote = stored_list::decodeReadable<R>(
-        answer.payload, QLatin1Char('"') + kind() + QLatin1Char('"'), unreadable);
-    keepUnreadable(response, answer.payload, unreadable);
-    QList<R> result = merged(items_, remote, scope.deleted(token));
+    keepUnreadable(std::move(received->unreadable));
+    QList<R> result = co_await mergeRemote(received->remote, scope, token,
+                                           std::move(received->merged), mergedRevision);
+    if (!*life)
+        co_return;
     // Changes from here on are changes of the merged list.
     scope.stopWatching();
     items_ = std::move(result);
@@ -452,30 +559,72 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
 }
 
 template <SyncRecord R>
-bool SyncedList<R>::finishLoadFrom(const std::optional<QString>& text, const LoadPolicy& policy) {
-    QList<R> stored;
-    bool decoded = false;
-    if (text && !(policy.emptyIsAbsent && text->isEmpty())) {
-        try {
-            stored = decodeStored(*text);
-            decoded = true;
-        } catch (const std::exception& e) {
-            policy_ = policy;
-            const bool stops = policy.decodeFailure.isEmpty();
-            debug_log::failure(lcSync(), (stops ? policy.readFailure : policy.decodeFailure) +
-                                             QString::fromUtf8(e.what()));
-            if (stops) {
-                finishLoad({});
-                return false;
+QCoro::Task<typename SyncedList<R>::StoredText>
+SyncedList<R>::readStoredText(std::optional<QString> text, bool emptyIsAbsent) {
+    auto stored = std::make_shared<StoredText>();
+    if (text && !(emptyIsAbsent && text->isEmpty())) {
+        const QFuture<void> decoding = startOnWorker([stored, text] {
+            try {
+                stored->records = decodeStored(*text);
+                stored->decoded = true;
+            } catch (const std::exception& e) {
+                stored->error = QString::fromUtf8(e.what());
             }
+        });
+        co_await decoding;
+    }
+    co_return std::move(*stored);
+}
+
+template <SyncRecord R>
+QCoro::Task<bool> SyncedList<R>::finishLoadFrom(std::optional<QString> text, LoadPolicy policy) {
+    const Lifetime life = lifetime();
+    StoredText stored = co_await readStoredText(std::move(text), policy.emptyIsAbsent);
+    if (!*life)
+        co_return false;
+    co_return finishLoadFrom(std::move(stored), policy);
+}
+
+template <SyncRecord R>
+bool SyncedList<R>::finishLoadFrom(StoredText stored, const LoadPolicy& policy) {
+    policy_ = policy;
+    if (!stored.error.isEmpty()) {
+        const bool stops = policy.decodeFailure.isEmpty();
+        debug_log::failure(lcSync(),
+                           (stops ? policy.readFailure : policy.decodeFailure) + stored.error);
+        if (stops) {
+            finishLoad({});
+            return false;
         }
     }
-    policy_ = policy;
-    finishLoad(std::move(stored));
+    finishLoad(std::move(stored.records));
     if (policy.notify == LoadPolicy::Notify::always ||
-        (policy.notify == LoadPolicy::Notify::whenRead && decoded))
+        (policy.notify == LoadPolicy::Notify::whenRead && stored.decoded))
         notify();
     return true;
+}
+
+template <SyncRecord R>
+QCoro::Task<QList<R>> SyncedList<R>::mergeRemote(QList<R> remote, const FetchScope& scope,
+                                                 std::optional<QString> token, QList<R> firstTry,
+                                                 quint64 firstTryRevision) {
+    const Lifetime life = lifetime();
+    auto attempt = std::make_shared<QList<R>>(std::move(firstTry));
+    quint64 attemptRevision = firstTryRevision;
+    // Changes made while a merge runs are rare and quick: a few tries, then the merge here.
+    for (int tries = 1; revision_ != attemptRevision && tries < 3; ++tries) {
+        attemptRevision = revision_;
+        const QList<R> local = items_;
+        const QSet<QString> deleted = scope.deleted(token);
+        const QFuture<void> merging = startOnWorker(
+            [attempt, local, remote, deleted] { *attempt = merged(local, remote, deleted); });
+        co_await merging;
+        if (!*life)
+            co_return {};
+    }
+    if (revision_ == attemptRevision)
+        co_return std::move(*attempt);
+    co_return merged(items_, remote, scope.deleted(token));
 }
 
 template <SyncRecord R> QCoro::Task<void> SyncedList<R>::load(LoadPolicy policy) {
@@ -490,7 +639,7 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::load(LoadPolicy policy)
         finishLoadUnread(policy);
         co_return;
     }
-    if (!finishLoadFrom(text, policy))
+    if (!co_await finishLoadFrom(text, policy) || !*life)
         co_return;
     async::startDetached(fetchAndMerge(),
                          QStringLiteral("Error fetching/merging ") + kind() + QStringLiteral(": "));
