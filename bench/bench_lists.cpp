@@ -54,6 +54,7 @@
 namespace {
 
 using bench::percentile;
+using bench::showWindow;
 using bench::waitForFrame;
 
 constexpr int kRecords = 10000;
@@ -215,13 +216,8 @@ int main(int argc, char** argv) {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQuickWindow window;
-    window.resize(1280, 720);
-    window.setColor(Qt::white);
-    window.show();
-    if (!waitForFrame(window)) {
-        std::fprintf(stderr, "bench_lists: the window shows no frame\n");
+    if (!showWindow(window, "bench_lists"))
         return 1;
-    }
     const Law law = Law::fromJson(fixture_gen::largeRegulation());
     StoreViewerMarks marks(settings.get(), nullptr);
     ViewerScreenDependencies deps;

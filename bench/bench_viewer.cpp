@@ -32,6 +32,7 @@
 #include <vector>
 
 using bench::percentile;
+using bench::showWindow;
 using bench::waitForFrame;
 
 int main(int argc, char** argv) {
@@ -42,13 +43,8 @@ int main(int argc, char** argv) {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQuickWindow window;
-    window.resize(1280, 720);
-    window.setColor(Qt::white);
-    window.show();
-    if (!waitForFrame(window)) {
-        std::fprintf(stderr, "bench_viewer: the window shows no frame\n");
+    if (!showWindow(window, "bench_viewer"))
         return 1;
-    }
 
     // The application is up when a screen opens: its controls (Material style) are loaded.
     {

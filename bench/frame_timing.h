@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -35,6 +36,18 @@ inline bool waitForFrame(QQuickWindow& window) {
     window.update();
     loop.exec();
     return swapped;
+}
+
+// Shows window at the benchmarks' size and waits for its first frame; false (with a line on
+// stderr naming the benchmark) when none comes.
+inline bool showWindow(QQuickWindow& window, const char* benchmark) {
+    window.resize(1280, 720);
+    window.setColor(Qt::white);
+    window.show();
+    if (waitForFrame(window))
+        return true;
+    std::fprintf(stderr, "%s: the window shows no frame\n", benchmark);
+    return false;
 }
 
 } // namespace bench
