@@ -46,7 +46,6 @@ constexpr double bigOpSpacing1 = 0.111;
 constexpr double bigOpSpacing2 = 0.167;
 constexpr double bigOpSpacing3 = 0.2;
 constexpr double bigOpSpacing4 = 0.6;
-constexpr double bigOpSpacing5 = 0.1;
 
 // Space between neighbouring atoms in math units (thin 3, medium 4, thick 5); negative entries
 // are left out in script styles. Rows: the left atom; columns: the right one.
@@ -456,9 +455,14 @@ private:
     Box symbol(const QString& text, int slot, bool italic, bool bold, Node::Family family) {
         int index = slot * stylesPerSlot + styleOf(italic, bold, family);
         if (family == Node::Family::Text && !fonts_.face(index).glyph(text).covered) {
-            const int math = slot * stylesPerSlot + styleOf(false, bold, Node::Family::Math);
+            // (An italic letter there is slanted by the font engine.)
+            const int math = slot * stylesPerSlot + styleOf(italic, bold, Node::Family::Math);
+            // DejaVu Sans has a few signs more (the digamma).
+            const int sans = slot * stylesPerSlot + styleOf(italic, bold, Node::Family::Sans);
             if (fonts_.face(math).glyph(text).covered) {
                 index = math;
+            } else if (fonts_.face(sans).glyph(text).covered) {
+                index = sans;
             }
         }
         return glyph(text, index, italic);
@@ -658,7 +662,6 @@ private:
             sup.x = (width - sup.width + delta) / 2;
             sup.y = -(top + gap + sup.depth);
             extend(out, sup);
-            out.height += bigOpSpacing5 * p.em;
             out.children.push_back(std::move(sup));
         }
         if (n.hasLower) {
@@ -666,7 +669,6 @@ private:
             sub.x = (width - sub.width - delta) / 2;
             sub.y = bottom + gap + sub.height;
             extend(out, sub);
-            out.depth += bigOpSpacing5 * p.em;
             out.children.push_back(std::move(sub));
         }
         if (n.primes > 0) {

@@ -15,7 +15,7 @@
 // scripts and fraction parts at reduced sizes, fraction rules on the math axis, \left/\right
 // delimiters grown to their content, large operators with their limits, roots, accents and
 // arrays. Letters are set in the text's font; a symbol that font lacks comes from the math font
-// (mathFamily). Sizes are logical pixels; y grows downwards.
+// (mathFamily), or else from sansFamily. Sizes are logical pixels; y grows downwards.
 namespace tex {
 
 // The font of large operators, of the symbols the text's font lacks and of \mathcal and

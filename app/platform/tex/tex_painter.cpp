@@ -66,6 +66,13 @@ QPainterPath strokes(const std::vector<QPointF>& points, const std::vector<doubl
     return path;
 }
 
+// The part of a path inside its box.
+QPainterPath clipped(const QPainterPath& path, double width, double top, double bottom) {
+    QPainterPath box;
+    box.addRect(QRectF(0, top, width, bottom - top));
+    return path.intersected(box);
+}
+
 // A root's sign: a short rising tick, a heavy stroke down and a long thin stroke up to the top
 // right corner, where the bar over the radicand starts.
 QPainterPath surd(double width, double top, double bottom, double stroke) {
@@ -315,7 +322,8 @@ QPainterPath delimiterPath(char16_t delimiter, double width, double height, doub
     case u'\\':
         return mirrored(delimiterPath(u'/', width, height, depth, stroke), width);
     case u'\u221A':
-        return surd(width, top, bottom, stroke);
+        // Stroke ends and joints may poke out of the box by a fraction of a stroke: cut off.
+        return clipped(surd(width, top, bottom, stroke), width, top, bottom);
     case u'\u23DE':
     case u'\u23DF':
         return horizontalBrace(delimiter == u'\u23DE', width, top, bottom, stroke);
@@ -328,7 +336,7 @@ QPainterPath delimiterPath(char16_t delimiter, double width, double height, doub
     case u'\u20D6':
     case u'\u20D7':
     case u'\u2192':
-        return accentPath(delimiter, width, top, bottom, stroke);
+        return clipped(accentPath(delimiter, width, top, bottom, stroke), width, top, bottom);
     default:
         return QPainterPath();
     }
