@@ -179,6 +179,8 @@ private slots:
     void noMissingGlyphs();
     void colours();
     void boxedFramesItsContent();
+    void everyConstructLaysOut_data();
+    void everyConstructLaysOut();
 };
 
 void TestTexLayout::fractionIsTallerThanItsParts_data() {
@@ -967,6 +969,174 @@ void TestTexLayout::boxedFramesItsContent() {
     QRectF content =
         inkOf(find(l, Box::Kind::Glyphs, "a")).united(inkOf(find(l, Box::Kind::Glyphs, "b")));
     QVERIFY(frame.contains(content.adjusted(-2, -2, 2, 2)));
+}
+
+// Every construct the formulas of regulations were found to need, each in a small formula:
+// it parses, lays out with ink inside its box, and every glyph comes from a font that has it.
+void TestTexLayout::everyConstructLaysOut_data() {
+    QTest::addColumn<QString>("text");
+    const QStringList constructs = {
+        // Roots, large operators and their limits.
+        "\\sqrt{x}",
+        "\\sqrt[n]{x}",
+        "\\sum_{i=1}^n i",
+        "\\prod_{k} a_k",
+        "\\int_0^1 f",
+        "\\oint_C F",
+        "\\bigcup_i A_i",
+        "\\bigcap_j B_j",
+        "\\sum\\limits_i",
+        "\\int\\nolimits_a^b",
+        "\\lim_{n\\to\\infty} a_n",
+        "\\max_x f",
+        "\\min_y g",
+        "\\sup_n a_n",
+        "\\inf_n a_n",
+        // Operator names.
+        "\\log x",
+        "\\ln x",
+        "\\exp x",
+        "\\sin x",
+        "\\cos x",
+        "\\tan x",
+        "\\det A",
+        "\\gcd(a,b)",
+        "a \\mod{n}",
+        "a \\bmod b",
+        "a \\pmod{n}",
+        "\\operatorname{Tarif}(x)",
+        // Font commands.
+        "\\mathrm{d}x",
+        "\\mathbf{v}",
+        "\\mathit{ab}",
+        "\\mathsf{S}",
+        "\\mathtt{id}",
+        "\\mathcal{L}",
+        "\\boldsymbol{\\alpha}",
+        "\\text{tarif}",
+        "\\textbf{Pasal}",
+        "\\textit{ayat}",
+        "\\textrm{m}",
+        // Accents and over and under marks.
+        "\\bar{x}",
+        "\\hat{x}",
+        "\\widehat{xy}",
+        "\\tilde{x}",
+        "\\widetilde{xy}",
+        "\\vec{v}",
+        "\\dot{x}",
+        "\\ddot{x}",
+        "\\overline{AB}",
+        "\\underline{AB}",
+        "\\overbrace{a+b}^{2}",
+        "\\underbrace{a+b}_{2}",
+        // Environments and rows.
+        "\\begin{matrix} a & b \\\\ c & d \\end{matrix}",
+        "\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}",
+        "\\begin{bmatrix} a & b \\\\ c & d \\end{bmatrix}",
+        "\\begin{Bmatrix} a & b \\\\ c & d \\end{Bmatrix}",
+        "\\begin{vmatrix} a & b \\\\ c & d \\end{vmatrix}",
+        "\\begin{Vmatrix} a & b \\\\ c & d \\end{Vmatrix}",
+        "\\begin{cases} 0 & x<0 \\\\ 1 & x\\ge0 \\end{cases}",
+        "\\begin{aligned} a &= b \\\\ &= c \\end{aligned}",
+        "\\begin{array}{lcr} a & b & c \\\\ d & e & f \\end{array}",
+        "a \\\\ b",
+        // Fractions, binomials, brace-less arguments, primes.
+        "\\frac{a}{b}",
+        "\\dfrac{a}{b}",
+        "\\tfrac{a}{b}",
+        "\\binom{n}{k}",
+        "\\dbinom{n}{k}",
+        "x^\\frac12",
+        "x_\\alpha",
+        "f'(x) + f''(x)",
+        // Delimiters.
+        "\\left( x \\right)",
+        "\\left[ x \\right]",
+        "\\left\\{ x \\right\\}",
+        "\\left| x \\right|",
+        "\\left\\| x \\right\\|",
+        "\\left\\langle x \\right\\rangle",
+        "\\left\\lfloor x \\right\\rfloor",
+        "\\left\\lceil x \\right\\rceil",
+        "\\left. x \\right|",
+        "\\big( x \\big)",
+        "\\Big[ x \\Big]",
+        "\\bigg\\{ x \\bigg\\}",
+        "\\Bigg| x \\Bigg|",
+        // Greek letters, relations, arrows, binary operators and symbols.
+        "\\alpha\\beta\\gamma\\delta\\epsilon\\varepsilon\\zeta\\eta\\theta\\vartheta\\iota"
+        "\\kappa\\lambda\\mu\\nu\\xi\\omicron\\pi\\varpi\\rho\\varrho\\sigma\\varsigma\\tau"
+        "\\upsilon\\phi\\varphi\\chi\\psi\\omega",
+        "\\Gamma\\Delta\\Theta\\Lambda\\Xi\\Pi\\Sigma\\Upsilon\\Phi\\Psi\\Omega",
+        "a \\le b",
+        "a \\ge b",
+        "a \\ne b",
+        "a \\approx b",
+        "a \\equiv b",
+        "a \\sim b",
+        "a \\in A",
+        "a \\notin A",
+        "A \\subset B",
+        "A \\cup B",
+        "A \\cap B",
+        "x \\to y",
+        "p \\Rightarrow q",
+        "p \\iff q",
+        "\\pm 1",
+        "a \\mp b",
+        "a \\cdot b",
+        "f \\circ g",
+        "a \\div b",
+        "a \\mid b",
+        "\\infty",
+        "\\partial f",
+        "\\nabla f",
+        "\\forall x",
+        "\\exists y",
+        "a \\lt b",
+        "a \\gt b",
+        "1, \\dots, n",
+        "1, \\ldots, n",
+        "1 + \\cdots + n",
+        "\\vdots",
+        "\\ddots",
+        // Spacing, colour, frames.
+        "a\\,b",
+        "a\\:b",
+        "a\\;b",
+        "a\\!b",
+        "a\\quad b",
+        "a\\qquad b",
+        "\\color{red} x",
+        "\\boxed{x}",
+    };
+    for (const QString& construct : constructs) {
+        QTest::newRow(qPrintable(construct)) << construct;
+    }
+}
+
+void TestTexLayout::everyConstructLaysOut() {
+    QFETCH(QString, text);
+    const tex::ParseResult parsed = tex::parse(text);
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error->text()));
+    const tex::Font font{QStringLiteral("Liberation Serif"), 16, false, false};
+    const tex::Layout l = tex::layout(parsed.nodes, font);
+    const tex::Metrics m = tex::metricsOf(l);
+    QVERIFY(m.width > 0 && m.height() > 0);
+    for (const Placed& p : all(l, Box::Kind::Glyphs)) {
+        const QRawFont raw = QRawFont::fromFont(l.faces[p.box->face]);
+        for (char32_t c : p.box->text.toUcs4()) {
+            QVERIFY(raw.supportsCharacter(c));
+        }
+    }
+    const QPoint topLeft(4, 4);
+    const QImage image = paintAt(l, 2, topLeft, QSize(int(m.width) + 8, int(m.height()) + 8));
+    int outside = 0;
+    const QRect ink =
+        inkRect(image, QRect(topLeft * 2, QSize(int(m.width), int(m.height())) * 2), &outside);
+    QVERIFY(!ink.isEmpty());
+    QCOMPARE(outside, 0);
 }
 
 QTEST_MAIN(TestTexLayout)
