@@ -1536,12 +1536,6 @@ private:
         return true;
     }
 
-    // A word set upright as an operator ("mod"), of the given class.
-    static Node word(const QString& text, AtomType atom, int at) {
-        Node n = symbolNode(text, atom, false, at);
-        return n;
-    }
-
     // A backslash at the cursor, in math.
     bool command(NodeList& out, int depth) {
         const int at = pos();
@@ -1735,7 +1729,7 @@ private:
             return true;
         }
         if (name == u"bmod") {
-            out.push_back(word(QStringLiteral("mod"), AtomType::Bin, at));
+            out.push_back(symbolNode(QStringLiteral("mod"), AtomType::Bin, false, at));
             return true;
         }
         if (name == u"pmod" || name == u"pod" || name == u"mod") {
@@ -1748,7 +1742,7 @@ private:
                 out.push_back(symbolNode(QStringLiteral("("), AtomType::Open, false, at));
             }
             if (name != u"pod") {
-                out.push_back(word(QStringLiteral("mod"), AtomType::Ord, at));
+                out.push_back(symbolNode(QStringLiteral("mod"), AtomType::Ord, false, at));
                 out.push_back(spaceNode(6, at));
             }
             out.push_back(std::move(group));
