@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace tex {
@@ -102,14 +103,15 @@ QPainterPath accentPath(char16_t mark, double width, double top, double bottom, 
         const double amplitude = (bottom - top - s) / 2;
         for (int i = 0; i <= 16; ++i) {
             const double t = i / 16.0;
-            points.emplace_back(s / 2 + t * (width - s), mid - amplitude * std::sin(2 * M_PI * t));
+            points.emplace_back(s / 2 + t * (width - s),
+                                mid - amplitude * std::sin(2 * std::numbers::pi * t));
         }
         return strokes(points, {s});
     }
     case u'\u0306': { // breve: a bowl
         std::vector<QPointF> points;
         for (int i = 0; i <= 12; ++i) {
-            const double t = M_PI * i / 12.0;
+            const double t = std::numbers::pi * i / 12.0;
             points.emplace_back(width / 2 - (width - s) / 2 * std::cos(t),
                                 top + s / 2 + (bottom - top - s) * std::sin(t));
         }
