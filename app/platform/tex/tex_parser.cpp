@@ -520,44 +520,42 @@ QString fromUcs4(char32_t c) {
 // A Latin letter in the script (\mathcal) or double-struck (\mathbb) alphabet of Unicode's
 // mathematical letters, where the letters that Unicode had before sit outside the block.
 QString alphabetLetter(char16_t c, bool script) {
-    const bool upper = c >= u'A' && c <= u'Z';
-    if (script) {
-        static constexpr std::array<std::pair<char16_t, char32_t>, 11> holes{{
-            {u'B', 0x212C},
-            {u'E', 0x2130},
-            {u'F', 0x2131},
-            {u'H', 0x210B},
-            {u'I', 0x2110},
-            {u'L', 0x2112},
-            {u'M', 0x2133},
-            {u'R', 0x211B},
-            {u'e', 0x212F},
-            {u'g', 0x210A},
-            {u'o', 0x2134},
-        }};
-        for (auto [letter, code] : holes) {
-            if (letter == c) {
-                return fromUcs4(code);
-            }
-        }
-        return fromUcs4(upper ? 0x1D49C + (c - u'A') : 0x1D4B6 + (c - u'a'));
-    }
-    static constexpr std::array<std::pair<char16_t, char32_t>, 7> holes{{
-        {u'C', 0x2102},
-        {u'H', 0x210D},
-        {u'N', 0x2115},
-        {u'P', 0x2119},
-        {u'Q', 0x211A},
-        {u'R', 0x211D},
-        {u'Z', 0x2124},
+    struct Hole {
+        bool script;
+        char16_t letter;
+        char32_t code;
+    };
+    static constexpr std::array<Hole, 18> holes{{
+        {true, u'B', 0x212C},
+        {true, u'E', 0x2130},
+        {true, u'F', 0x2131},
+        {true, u'H', 0x210B},
+        {true, u'I', 0x2110},
+        {true, u'L', 0x2112},
+        {true, u'M', 0x2133},
+        {true, u'R', 0x211B},
+        {true, u'e', 0x212F},
+        {true, u'g', 0x210A},
+        {true, u'o', 0x2134},
+        {false, u'C', 0x2102},
+        {false, u'H', 0x210D},
+        {false, u'N', 0x2115},
+        {false, u'P', 0x2119},
+        {false, u'Q', 0x211A},
+        {false, u'R', 0x211D},
+        {false, u'Z', 0x2124},
     }};
-    for (auto [letter, code] : holes) {
-        if (letter == c) {
-            return fromUcs4(code);
+    for (const Hole& hole : holes) {
+        if (hole.script == script && hole.letter == c) {
+            return fromUcs4(hole.code);
         }
     }
     if (isAsciiDigit(c)) {
         return fromUcs4(0x1D7D8 + (c - u'0'));
+    }
+    const bool upper = c >= u'A' && c <= u'Z';
+    if (script) {
+        return fromUcs4(upper ? 0x1D49C + (c - u'A') : 0x1D4B6 + (c - u'a'));
     }
     return fromUcs4(upper ? 0x1D538 + (c - u'A') : 0x1D552 + (c - u'a'));
 }
