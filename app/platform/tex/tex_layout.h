@@ -13,8 +13,17 @@
 
 // Setting a parsed formula in boxes, as TeX does in display style: atoms spaced by their classes,
 // scripts and fraction parts at reduced sizes, fraction rules on the math axis, \left/\right
-// delimiters grown to their content. Sizes are logical pixels; y grows downwards.
+// delimiters grown to their content, large operators with their limits, roots, accents and
+// arrays. Letters are set in the text's font; a symbol that font lacks comes from the math font
+// (mathFamily), or else from sansFamily. Sizes are logical pixels; y grows downwards.
 namespace tex {
+
+// The font of large operators, of the symbols the text's font lacks and of \mathcal and
+// \mathbb letters (Debian's fonts-dejavu-extra); \mathsf and \mathtt use sansFamily and
+// monoFamily.
+inline constexpr const char* mathFamily = "DejaVu Math TeX Gyre";
+inline constexpr const char* sansFamily = "DejaVu Sans";
+inline constexpr const char* monoFamily = "DejaVu Sans Mono";
 
 // The text style a formula is set in.
 struct Font {
@@ -30,8 +39,9 @@ struct Box {
     enum class Kind : std::uint8_t {
         List,      // children side by side (each placed by its x and y)
         Glyphs,    // text drawn with faces[face], origin on its baseline
-        Rule,      // a filled bar: the box itself (fraction lines)
-        Delimiter, // a stretchy delimiter drawn as a path filling the box
+        Rule,      // a filled bar: the box itself (fraction lines, roots' bars, frames)
+        Delimiter, // a drawn shape filling the box: a stretchy delimiter, a root's sign, an
+                   // accent or a horizontal brace (see delimiterPath)
     };
     Kind kind = Kind::List;
     double x = 0;                // left edge from the parent's left edge
@@ -41,10 +51,13 @@ struct Box {
     double depth = 0;            // extent below the baseline
     QString text;                // Glyphs
     std::uint8_t face = 0;       // Glyphs: index into Layout::faces
-    double italicCorrection = 0; // Glyphs: right overhang of an italic glyph, included in width
+    double italicCorrection = 0; // Glyphs, and the List of a large operator: right overhang of
+                                 // an italic or slanted glyph, included in width
     QRectF ink;                  // Glyphs: the inked area relative to the origin
-    char16_t delimiter = 0;      // Delimiter: ( ) [ ] { } |
+    char16_t delimiter = 0;      // Delimiter: what is drawn (see delimiterPath)
     double stroke = 0;           // Delimiter: weight of its strokes
+    std::uint32_t color = 0;     // #AARRGGBB this box and its children are painted in; 0:
+                                 // the colour around it
     std::vector<Box> children;   // List
 };
 
@@ -57,9 +70,8 @@ struct Layout {
     double width = 0;
     double ascent = 0;
     double descent = 0;
-    // The faces glyph boxes refer to: index = size * 2 + italic, size 0 (text), 1 (script),
-    // 2 (scriptscript).
-    std::array<QFont, 6> faces;
+    // The faces glyph boxes refer to (Box::face), each font once.
+    std::vector<QFont> faces;
 };
 
 // Lays out a parsed formula. Never fails: every node list that parse() returns can be set.
