@@ -18,6 +18,7 @@
 #include "screens/viewer_screen/actions/store_viewer_marks.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "service/service_client.h"
+#include "startup_timing.h"
 #include "theme_state.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
@@ -25,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QWindow>
 
 Application::Options Application::Options::fromEnvironment() {
@@ -40,7 +42,8 @@ Application::Application(Options options, QObject* parent)
 Application::Application(Options options, std::unique_ptr<InstanceOwner> instance, QObject* parent)
     : QObject(parent)
     , instance_(std::move(instance))
-    , options_(std::move(options)) {
+    , options_(std::move(options))
+    , timing_(StartupTiming::ifEnabled()) {
     store_ = std::make_unique<SecureStore>(SecureStore::Options{options_.dataDir});
     client_ = std::make_unique<service::ServiceClient>(options_.apiBaseUrl);
     messenger_ = std::make_unique<Messenger>(nullptr);
@@ -72,6 +75,8 @@ Application::Application(Options options, std::unique_ptr<InstanceOwner> instanc
     };
     links.openViewer = [this](Law law, std::optional<QString> focus) {
         ViewerScreen::open(*navigator_, std::move(law), std::move(focus), std::nullopt);
+        if (timing_)
+            timing_->viewerPushed();
     };
     links_ = std::make_unique<DeepLinkHelper>(std::move(links));
     if (instance_) {
@@ -148,6 +153,8 @@ void Application::runRoot(RootCallbacks callbacks) {
         [this, callbacks](QObject* object, const QUrl&) {
             auto* window = qobject_cast<QWindow*>(object);
             rootWindow_ = window;
+            if (timing_)
+                timing_->watch(qobject_cast<QQuickWindow*>(object));
             if (!window) {
                 if (callbacks.failed)
                     callbacks.failed(

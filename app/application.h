@@ -26,6 +26,7 @@ class QQmlEngine;
 class ScreenServices;
 class SecureStore;
 class SettingsProvider;
+class StartupTiming;
 class StoreViewerMarks;
 class SystemTheme;
 class ThemeState;
@@ -123,6 +124,8 @@ private:
     // Goes last: the data folder stays locked until everything else has ended.
     std::unique_ptr<InstanceOwner> instance_;
     Options options_;
+    // Only while the start's moments are being reported (startup_timing.h).
+    std::unique_ptr<StartupTiming> timing_;
     QmlInstances instances_;
     std::unique_ptr<SecureStore> store_;
     std::unique_ptr<service::ServiceClient> client_;
