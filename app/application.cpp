@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QWindow>
 
@@ -50,6 +51,8 @@ Application::Application(Options options, std::unique_ptr<InstanceOwner> instanc
     settings_ = std::make_unique<SettingsProvider>(store_.get(), client_.get());
     auth_ = std::make_unique<AuthProvider>(store_.get(), options_.authTiming, client_.get());
     database_ = std::make_unique<DatabaseProvider>(store_.get(), options_.documentsDir);
+    if (timing_)
+        timing_->watchFirstLoad(database_.get());
     annotations_ = std::make_unique<AnnotationsProvider>(store_.get(), client_.get());
     folders_ = std::make_unique<FoldersProvider>(store_.get(), client_.get());
     systemTheme_ = std::make_unique<SystemTheme>();
@@ -118,7 +121,7 @@ Application::Application(Options options, std::unique_ptr<InstanceOwner> instanc
 }
 
 Application::~Application() {
-    engine_.reset();
+    endEngine();
     // The rest goes in the reverse order of its making (the members' order).
 }
 
@@ -166,6 +169,15 @@ void Application::runRoot(RootCallbacks callbacks) {
         },
         Qt::QueuedConnection);
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
+    // The types of the viewer's page load on the engine's loader thread while the first screen
+    // shows; a viewer opened later (a link at start, a tap) is then made without loading them.
+    viewerPage_ = std::make_unique<QQmlComponent>(engine_.get());
+    viewerPage_->loadUrl(ViewerScreen::pageUrl(), QQmlComponent::Asynchronous);
+}
+
+void Application::endEngine() {
+    viewerPage_.reset();
+    engine_.reset();
 }
 
 void Application::finishBackgroundWork(std::chrono::milliseconds limit) {
@@ -174,7 +186,7 @@ void Application::finishBackgroundWork(std::chrono::milliseconds limit) {
 
 void Application::quit() {
     finishBackgroundWork(std::chrono::seconds(3));
-    engine_.reset();
+    endEngine();
 }
 
 QCoro::Task<void> Application::handlePushMessage(QVariantMap data) {

@@ -22,6 +22,7 @@ class LinkSource;
 class Messenger;
 class Navigator;
 class QQmlApplicationEngine;
+class QQmlComponent;
 class QQmlEngine;
 class ScreenServices;
 class SecureStore;
@@ -118,6 +119,8 @@ public:
 
 private:
     void runRoot(RootCallbacks callbacks);
+    // The user interface goes: the viewer's page, then the engine.
+    void endEngine();
     // Shows the root window above the others and gives it the focus.
     void bringToFront();
 
@@ -143,5 +146,8 @@ private:
     std::unique_ptr<DeepLinkHelper> links_;
     std::unique_ptr<ScreenServices> services_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
+    // The viewer's page, loaded in the background once the root runs, so that its types are
+    // ready when a viewer opens; goes before the engine.
+    std::unique_ptr<QQmlComponent> viewerPage_;
     QPointer<QWindow> rootWindow_;
 };

@@ -1,5 +1,8 @@
 #include "startup_timing.h"
 
+#include "providers/database_provider.h"
+
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -12,6 +15,8 @@ namespace {
 // The UI thread's turns are counted by a timer of this interval: a turn later than that is a
 // stall of the difference.
 constexpr int kTickMs = 2;
+// A stall longer than a frame at 60 frames a second is reported on its own.
+constexpr double kFrameMs = 16;
 // The timer ends after this long: a start is over by then.
 constexpr double kWatchMs = 60000;
 
@@ -50,9 +55,12 @@ double StartupTiming::nowMs() {
 
 void StartupTiming::turn() {
     const double now = nowMs();
-    longestStallMs_ = std::max(longestStallMs_, now - lastTurnMs_ - kTickMs);
+    const double stall = now - lastTurnMs_ - kTickMs;
+    if (stall > kFrameMs)
+        qCDebug(lcStartup, "stall of %.1f ms until %.3f ms", stall, now);
+    longestStallMs_ = std::max(longestStallMs_, stall);
     lastTurnMs_ = now;
-    if (viewer_.stage == Done && library_.stage == Done)
+    if (viewer_.stage == Done && library_.stage == Done && loaded_.stage == Done)
         ticks_.stop();
 }
 
@@ -73,6 +81,19 @@ void StartupTiming::viewerPushed() {
     notice(viewer_);
 }
 
+void StartupTiming::watchFirstLoad(DatabaseProvider* store) {
+    // Started here, ends on its own: it touches this object only while it lives.
+    QCoro::Task<void> watching = firstLoadEnded(store);
+    static_cast<void>(watching);
+}
+
+QCoro::Task<void> StartupTiming::firstLoadEnded(DatabaseProvider* store) {
+    const QPointer<StartupTiming> self(this);
+    co_await store->waitUntilIdle();
+    if (self)
+        notice(loaded_);
+}
+
 void StartupTiming::notice(Moment& moment) {
     int idle = Idle;
     moment.stage.compare_exchange_strong(idle, Noticed);
@@ -88,7 +109,7 @@ void StartupTiming::checkLibraryListed() {
 }
 
 void StartupTiming::synchronized() {
-    for (Moment* m : {&viewer_, &library_}) {
+    for (Moment* m : {&viewer_, &library_, &loaded_}) {
         int noticed = Noticed;
         m->stage.compare_exchange_strong(noticed, Synchronized);
     }
@@ -96,7 +117,7 @@ void StartupTiming::synchronized() {
 
 void StartupTiming::swapped() {
     const double at = nowMs();
-    for (Moment* m : {&viewer_, &library_}) {
+    for (Moment* m : {&viewer_, &library_, &loaded_}) {
         int synced = Synchronized;
         if (m->stage.compare_exchange_strong(synced, Done)) {
             const char* name = m->name;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <memory>
 
+class DatabaseProvider;
 class QQuickItem;
 class QQuickWindow;
 
@@ -17,7 +19,8 @@ class QQuickWindow;
 Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 // Reports when the start reaches what a user waits for: the first frame that shows the viewer
-// opened by a link, and the first frame that shows the library's list. Each moment is one line
+// opened by a link, the first frame that shows the library's list, and the first frame after
+// the store's first load has ended (the start's work is then done). Each moment is one line
 // of lcStartup with the monotonic clock's time in milliseconds (the clock a benchmark that
 // started the process reads too) and the longest time until then that the UI thread did not
 // turn. Made only while the category is on.
@@ -34,6 +37,8 @@ public:
     void watch(QQuickWindow* window);
     // A viewer page was pushed: the next frame that holds it is the viewer's first.
     void viewerPushed();
+    // The first load of store: the next frame after it has ended.
+    void watchFirstLoad(DatabaseProvider* store);
 
     // Monotonic milliseconds (CLOCK_MONOTONIC on Linux).
     static double nowMs();
@@ -52,6 +57,7 @@ private:
     void report(const char* name, double atMs);
     void checkLibraryListed();
     void turn();
+    QCoro::Task<void> firstLoadEnded(DatabaseProvider* store);
 
     QPointer<QQuickWindow> window_;
     QTimer ticks_;
@@ -59,4 +65,5 @@ private:
     double longestStallMs_ = 0;
     Moment viewer_{"viewer first frame"};
     Moment library_{"library listed"};
+    Moment loaded_{"library loaded"};
 };

@@ -11,8 +11,9 @@
 //                          that shows the library's list
 //   peak_rss_800_mb        the whole process's peak resident memory in that start (VmHWM),
 //                          a second after the list is shown
-//   ui_stall_max_ms        the longest time the UI thread did not turn until the viewer's
-//                          first frame, in the start of link_open_ms (the others on stderr)
+//   ui_stall_max_ms        the longest time the UI thread did not turn in the start of
+//                          link_open_ms, until both the viewer's first frame and the end of
+//                          the folder scan behind it (the other starts' on stderr)
 //
 // KAVORIND_BENCH_RUNS sets the number of starts of each kind (default 5); KAVORIND_BENCH_LOG=1
 // writes every log line of the program's starts to stderr, with the time since its start.
@@ -112,7 +113,7 @@ struct Library {
 };
 
 Library makeLibrary(const QString& documents, int generated, std::optional<std::string> extra,
-                    const QString& passPhrase) {
+                    const QString& extraId, const QString& passPhrase) {
     const QString folder = documents + QStringLiteral("/regulations");
     QDir().mkpath(folder);
     std::vector<int> indexes(std::size_t(generated) + (extra ? 1 : 0));
@@ -121,8 +122,9 @@ Library makeLibrary(const QString& documents, int generated, std::optional<std::
         const bool isExtra = i == generated;
         const std::string plain = isExtra ? *extra : libraryRegulation(i);
         const QByteArray stored = encrypt(QString::fromStdString(plain), passPhrase).toLatin1();
-        const QString name = isExtra ? QStringLiteral("linked") : QString::number(i + 1);
-        QFile f(folder + QStringLiteral("/%1.json").arg(name));
+        // Named by the id inside, as the program saves a download.
+        const QString id = isExtra ? extraId : QStringLiteral("stored-%1").arg(i + 1);
+        QFile f(folder + QStringLiteral("/%1.json").arg(id));
         if (!f.open(QIODevice::WriteOnly) || f.write(stored) != stored.size())
             return qint64(-1);
         return qint64(stored.size());
@@ -153,9 +155,10 @@ double peakRssMb(qint64 pid) {
     return 0;
 }
 
-// Starts the program on library with args until its line of moment, then ends it.
+// Starts the program on library with args until it has written the lines of all moments, then
+// ends it. The time is the first moment's; the stall is the longest until the last.
 Start startOnce(const StoreTemplate& store, const Library& library, const QStringList& args,
-                const QString& moment, bool readMemory) {
+                const QStringList& moments, bool readMemory) {
     QTemporaryDir home;
     const QString data = home.filePath(QStringLiteral("data"));
     QDir().mkpath(data);
@@ -188,21 +191,24 @@ Start startOnce(const StoreTemplate& store, const Library& library, const QStrin
 
     Start result;
     QByteArray seen;
-    bool found = false;
+    QStringList missing = moments;
     QElapsedTimer waiting;
     waiting.start();
-    while (!found && waiting.elapsed() < kStartTimeoutMs && p.state() == QProcess::Running) {
+    while (!missing.isEmpty() && waiting.elapsed() < kStartTimeoutMs &&
+           p.state() == QProcess::Running) {
         p.waitForReadyRead(100);
         seen += p.readAllStandardError();
         for (const QByteArray& text : seen.split('\n')) {
             const QRegularExpressionMatch m = line.match(QString::fromUtf8(text));
-            if (m.hasMatch() && m.captured(1) == moment) {
+            if (!m.hasMatch() || !missing.contains(m.captured(1)))
+                continue;
+            missing.removeAll(m.captured(1));
+            if (m.captured(1) == moments.first())
                 result.momentMs = m.captured(2).toDouble() - started;
-                result.stallMs = m.captured(3).toDouble();
-                found = true;
-            }
+            result.stallMs = std::max(result.stallMs, m.captured(3).toDouble());
         }
     }
+    const bool found = missing.isEmpty();
     if (found && readMemory) {
         // The work that follows the list (the search's preparation) counts too.
         QElapsedTimer settle;
@@ -218,7 +224,7 @@ Start startOnce(const StoreTemplate& store, const Library& library, const QStrin
         std::fprintf(stderr, "%s\n", seen.constData());
     if (!found)
         fail(QStringLiteral("no \"%1\" within %2 ms; the program wrote:\n%3")
-                 .arg(moment)
+                 .arg(missing.join(QStringLiteral("\", \"")))
                  .arg(kStartTimeoutMs)
                  .arg(QString::fromUtf8(seen.right(4000))));
     return result;
@@ -231,19 +237,19 @@ struct Figures {
 };
 
 Figures startMany(int runs, const StoreTemplate& store, const Library& library,
-                  const QStringList& args, const QString& moment, bool readMemory) {
+                  const QStringList& args, const QStringList& moments, bool readMemory) {
     // The first start warms the page cache and the program's own files; it is not counted.
-    startOnce(store, library, args, moment, false);
-    std::vector<double> moments;
+    startOnce(store, library, args, moments, false);
+    std::vector<double> times;
     std::vector<double> stalls;
     std::vector<double> memory;
     for (int i = 0; i < runs; ++i) {
-        const Start s = startOnce(store, library, args, moment, readMemory);
-        moments.push_back(s.momentMs);
+        const Start s = startOnce(store, library, args, moments, readMemory);
+        times.push_back(s.momentMs);
         stalls.push_back(s.stallMs);
         memory.push_back(s.peakRssMb);
     }
-    return {median(moments), median(stalls), median(memory)};
+    return {median(times), median(stalls), median(memory)};
 }
 
 } // namespace
@@ -253,36 +259,51 @@ int main(int argc, char** argv) {
     const int runs = qEnvironmentVariableIsSet("KAVORIND_BENCH_RUNS")
                          ? std::max(1, qEnvironmentVariableIntValue("KAVORIND_BENCH_RUNS"))
                          : 5;
+    // Arguments name the starts to run ("link", "link4000", "library"); none: all of them.
+    const QStringList only = app.arguments().mid(1);
+    const auto wanted = [&only](const QString& name) {
+        return only.isEmpty() || only.contains(name);
+    };
     QTemporaryDir work;
     const StoreTemplate store = makeStore(work.filePath(QStringLiteral("store")));
-    const Library with1000 = makeLibrary(work.filePath(QStringLiteral("lib1000")), 199,
-                                         largeRegulation(1000, "linked-1000"), store.passPhrase);
-    const Library with4000 = makeLibrary(work.filePath(QStringLiteral("lib4000")), 199,
-                                         largeRegulation(4000, "linked-4000"), store.passPhrase);
-    const Library of800 =
-        makeLibrary(work.filePath(QStringLiteral("lib800")), 800, std::nullopt, store.passPhrase);
-    std::fprintf(stderr,
-                 "bench_startup: %d starts each; stored: %d regulations %.1f MB, %d regulations "
-                 "%.1f MB, %d regulations %.1f MB\n",
-                 runs, with1000.count, double(with1000.storedBytes) / 1048576.0, with4000.count,
-                 double(with4000.storedBytes) / 1048576.0, of800.count,
-                 double(of800.storedBytes) / 1048576.0);
+    // The extra regulation has extraArticles articles and the id "linked-<extraArticles>".
+    const auto library = [&](const char* name, int generated, int extraArticles) {
+        std::optional<std::string> extra;
+        if (extraArticles > 0)
+            extra = largeRegulation(extraArticles, "linked-" + std::to_string(extraArticles));
+        const Library l =
+            makeLibrary(work.filePath(QLatin1String(name)), generated, extra,
+                        QStringLiteral("linked-%1").arg(extraArticles), store.passPhrase);
+        std::fprintf(stderr, "bench_startup: %d starts of %d regulations, %.1f MB stored\n", runs,
+                     l.count, double(l.storedBytes) / 1048576.0);
+        return l;
+    };
 
-    const QString viewer = QStringLiteral("viewer first frame");
-    const QString listed = QStringLiteral("library listed");
-    const Figures link1000 = startMany(
-        runs, store, with1000, {QStringLiteral("kavorind://viewer/linked-1000")}, viewer, false);
-    const Figures link4000 = startMany(
-        runs, store, with4000, {QStringLiteral("kavorind://viewer/linked-4000")}, viewer, false);
-    const Figures list800 = startMany(runs, store, of800, {}, listed, true);
-
-    std::printf("link_open_ms: %.1f ms\n", link1000.momentMs);
-    std::printf("link_open_4000_ms: %.1f ms\n", link4000.momentMs);
-    std::printf("library_listed_800_ms: %.1f ms\n", list800.momentMs);
-    std::printf("peak_rss_800_mb: %.1f MB\n", list800.peakRssMb);
-    std::printf("ui_stall_max_ms: %.1f ms\n", link1000.stallMs);
-    std::fprintf(stderr,
-                 "bench_startup: longest UI stall %.1f ms (4,000 articles), %.1f ms (800)\n",
-                 link4000.stallMs, list800.stallMs);
+    // A link's start is over once the library behind the viewer has loaded too.
+    const QStringList viewer = {QStringLiteral("viewer first frame"),
+                                QStringLiteral("library loaded")};
+    const QStringList listed = {QStringLiteral("library listed"), QStringLiteral("library loaded")};
+    if (wanted(QStringLiteral("link"))) {
+        const Figures f =
+            startMany(runs, store, library("lib1000", 199, 1000),
+                      {QStringLiteral("kavorind://viewer/linked-1000")}, viewer, false);
+        std::printf("link_open_ms: %.1f ms\n", f.momentMs);
+        std::printf("ui_stall_max_ms: %.1f ms\n", f.stallMs);
+    }
+    if (wanted(QStringLiteral("link4000"))) {
+        const Figures f =
+            startMany(runs, store, library("lib4000", 199, 4000),
+                      {QStringLiteral("kavorind://viewer/linked-4000")}, viewer, false);
+        std::printf("link_open_4000_ms: %.1f ms\n", f.momentMs);
+        std::fprintf(stderr, "bench_startup: longest UI stall %.1f ms (4,000 articles)\n",
+                     f.stallMs);
+    }
+    if (wanted(QStringLiteral("library"))) {
+        const Figures f = startMany(runs, store, library("lib800", 800, 0), {}, listed, true);
+        std::printf("library_listed_800_ms: %.1f ms\n", f.momentMs);
+        std::printf("peak_rss_800_mb: %.1f MB\n", f.peakRssMb);
+        std::fprintf(stderr, "bench_startup: longest UI stall %.1f ms (800 regulations)\n",
+                     f.stallMs);
+    }
     return 0;
 }
