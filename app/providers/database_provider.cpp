@@ -470,10 +470,12 @@ QCoro::Task<std::optional<Law>> DatabaseProvider::readStoredRegulation(QString r
         co_return std::nullopt;
     // Counted from here, so that a scan that gets the pass phrase at the same moment waits too.
     OwnFileRead counted(this);
+    // Both secure-store reads at once: the file read waits for the later one only.
+    QCoro::Task<QString> gettingKey = getEncryptionKey();
     co_await storagePathRead();
     QString passPhrase;
     try {
-        passPhrase = co_await getEncryptionKey();
+        passPhrase = co_await std::move(gettingKey);
     } catch (const std::exception&) {
         // The scan reports it.
         co_return std::nullopt;
