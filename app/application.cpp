@@ -18,6 +18,7 @@
 #include "screens/viewer_screen/actions/store_viewer_marks.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "service/service_client.h"
+#include "startup_timing.h"
 #include "theme_state.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
@@ -25,6 +26,8 @@
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
 #include <QWindow>
 
 Application::Options Application::Options::fromEnvironment() {
@@ -40,13 +43,16 @@ Application::Application(Options options, QObject* parent)
 Application::Application(Options options, std::unique_ptr<InstanceOwner> instance, QObject* parent)
     : QObject(parent)
     , instance_(std::move(instance))
-    , options_(std::move(options)) {
+    , options_(std::move(options))
+    , timing_(StartupTiming::ifEnabled()) {
     store_ = std::make_unique<SecureStore>(SecureStore::Options{options_.dataDir});
     client_ = std::make_unique<service::ServiceClient>(options_.apiBaseUrl);
     messenger_ = std::make_unique<Messenger>(nullptr);
     settings_ = std::make_unique<SettingsProvider>(store_.get(), client_.get());
     auth_ = std::make_unique<AuthProvider>(store_.get(), options_.authTiming, client_.get());
     database_ = std::make_unique<DatabaseProvider>(store_.get(), options_.documentsDir);
+    if (timing_)
+        timing_->watchFirstLoad(database_.get());
     annotations_ = std::make_unique<AnnotationsProvider>(store_.get(), client_.get());
     folders_ = std::make_unique<FoldersProvider>(store_.get(), client_.get());
     systemTheme_ = std::make_unique<SystemTheme>();
@@ -72,6 +78,8 @@ Application::Application(Options options, std::unique_ptr<InstanceOwner> instanc
     };
     links.openViewer = [this](Law law, std::optional<QString> focus) {
         ViewerScreen::open(*navigator_, std::move(law), std::move(focus), std::nullopt);
+        if (timing_)
+            timing_->viewerPushed();
     };
     links_ = std::make_unique<DeepLinkHelper>(std::move(links));
     if (instance_) {
@@ -113,7 +121,7 @@ Application::Application(Options options, std::unique_ptr<InstanceOwner> instanc
 }
 
 Application::~Application() {
-    engine_.reset();
+    endEngine();
     // The rest goes in the reverse order of its making (the members' order).
 }
 
@@ -148,6 +156,8 @@ void Application::runRoot(RootCallbacks callbacks) {
         [this, callbacks](QObject* object, const QUrl&) {
             auto* window = qobject_cast<QWindow*>(object);
             rootWindow_ = window;
+            if (timing_)
+                timing_->watch(qobject_cast<QQuickWindow*>(object));
             if (!window) {
                 if (callbacks.failed)
                     callbacks.failed(
@@ -159,6 +169,15 @@ void Application::runRoot(RootCallbacks callbacks) {
         },
         Qt::QueuedConnection);
     engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
+    // The types of the viewer's page load on the engine's loader thread while the first screen
+    // shows; a viewer opened later (a link at start, a tap) is then made without loading them.
+    viewerPage_ = std::make_unique<QQmlComponent>(engine_.get());
+    viewerPage_->loadUrl(ViewerScreen::pageUrl(), QQmlComponent::Asynchronous);
+}
+
+void Application::endEngine() {
+    viewerPage_.reset();
+    engine_.reset();
 }
 
 void Application::finishBackgroundWork(std::chrono::milliseconds limit) {
@@ -167,7 +186,7 @@ void Application::finishBackgroundWork(std::chrono::milliseconds limit) {
 
 void Application::quit() {
     finishBackgroundWork(std::chrono::seconds(3));
-    engine_.reset();
+    endEngine();
 }
 
 QCoro::Task<void> Application::handlePushMessage(QVariantMap data) {

@@ -22,10 +22,12 @@ class LinkSource;
 class Messenger;
 class Navigator;
 class QQmlApplicationEngine;
+class QQmlComponent;
 class QQmlEngine;
 class ScreenServices;
 class SecureStore;
 class SettingsProvider;
+class StartupTiming;
 class StoreViewerMarks;
 class SystemTheme;
 class ThemeState;
@@ -117,12 +119,16 @@ public:
 
 private:
     void runRoot(RootCallbacks callbacks);
+    // The user interface goes: the viewer's page, then the engine.
+    void endEngine();
     // Shows the root window above the others and gives it the focus.
     void bringToFront();
 
     // Goes last: the data folder stays locked until everything else has ended.
     std::unique_ptr<InstanceOwner> instance_;
     Options options_;
+    // Only while the start's moments are being reported (startup_timing.h).
+    std::unique_ptr<StartupTiming> timing_;
     QmlInstances instances_;
     std::unique_ptr<SecureStore> store_;
     std::unique_ptr<service::ServiceClient> client_;
@@ -140,5 +146,8 @@ private:
     std::unique_ptr<DeepLinkHelper> links_;
     std::unique_ptr<ScreenServices> services_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
+    // The viewer's page, loaded in the background once the root runs, so that its types are
+    // ready when a viewer opens; goes before the engine.
+    std::unique_ptr<QQmlComponent> viewerPage_;
     QPointer<QWindow> rootWindow_;
 };

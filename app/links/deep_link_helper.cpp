@@ -147,17 +147,22 @@ bool DeepLinkHelper::hasContext() const {
 QCoro::Task<void> DeepLinkHelper::route(QUrl uri) {
     debug_log::line(lcLinks(), QStringLiteral("Received Deep Link URI: ") + uri.toString());
     const QPointer<DeepLinkHelper> self(this);
+    const DeepLinkAction action = actionFor(uri);
+    // While the store loads, the wait is spent reading the linked regulation's own file (the
+    // read ends on its own when the link is dropped).
+    OwnFileRead ownFile;
+    if (action.kind == DeepLinkAction::Kind::Viewer && deps_.database && !deps_.database->isIdle())
+        ownFile.emplace(deps_.database->readStoredRegulation(action.target));
     co_await QCoro::sleepFor(deps_.routeDelay);
     if (!self || !hasContext())
         co_return;
-    const DeepLinkAction action = actionFor(uri);
     switch (action.kind) {
     case DeepLinkAction::Kind::Summary:
         if (deps_.openSummary)
             deps_.openSummary(action.target);
         break;
     case DeepLinkAction::Kind::Viewer:
-        co_await openViewer(action.target, action.focus);
+        co_await openViewer(action.target, action.focus, std::move(ownFile));
         break;
     case DeepLinkAction::Kind::Route:
         deps_.navigator->pushNamed(action.target);
@@ -176,21 +181,31 @@ void DeepLinkHelper::setWaiting(bool waiting) {
 }
 
 QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> focus) {
+    co_await openViewer(std::move(id), std::move(focus), OwnFileRead());
+}
+
+QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> focus,
+                                             OwnFileRead ownFile) {
     const QPointer<DeepLinkHelper> self(this);
-    // A link can come in while the first scan of the folder still runs: wait for it, so that a
-    // stored regulation opens without the service, also offline.
     DatabaseProvider* db = deps_.database;
-    if (db)
-        co_await db->waitUntilIdle();
+    std::optional<Law> law;
+    if (ownFile)
+        law = co_await std::move(*ownFile);
     if (!self)
         co_return;
-    std::optional<Law> law;
-    if (db)
+    if (!law && db) {
+        // A link can come in while the first scan of the folder still runs, and the regulation
+        // may be stored under another file name: wait for the scan, so that a stored regulation
+        // opens without the service, also offline.
+        co_await db->waitUntilIdle();
+        if (!self)
+            co_return;
         for (const Law& stored : db->laws())
             if (stored.id == id) {
                 law = stored;
                 break;
             }
+    }
 
     if (!law) {
         QString failure;

@@ -43,10 +43,13 @@ struct DeepLinkAction {
 //     kavorind://viewer/<id>?focus=<node>     kavorind:///viewer/<id>    https://host/viewer/<id>
 //     kavorind://preview/<id>                 kavorind://pustaka         https://host/settings
 //
-// Links are outside input: an id is only compared with stored regulations and put into a request
-// as one percent-encoded path segment; an id made only of dots is refused; nothing from a link
-// names a file or a command. Every link is routed 300 ms after it arrives, and only once the
-// navigator has a context (a link before that is dropped). QML reaches the helper as the singleton
+// Links are outside input: an id is only compared with stored regulations, put into a request
+// as one percent-encoded path segment, and read as the stored file "<id>.json" only once the
+// regulation store has taken it as a file name; an id made only of dots is refused; nothing from
+// a link names a command. Every link is routed 300 ms after it arrives, and only once the
+// navigator has a context (a link before that is dropped). A viewer link that comes while the
+// store is loading (at start) has its regulation read from its own file during the wait, so the
+// viewer opens without waiting for the whole folder scan. QML reaches the helper as the singleton
 // "DeepLinkHelper" (the root shows the waiting indicator while `waiting`).
 class DeepLinkHelper : public QObject {
     Q_OBJECT
@@ -112,7 +115,10 @@ signals:
     void waitingChanged();
 
 private:
+    // A stored regulation read from its own file, started before the routing delay.
+    using OwnFileRead = std::optional<QCoro::Task<std::optional<Law>>>;
     QCoro::Task<void> route(QUrl uri);
+    QCoro::Task<void> openViewer(QString id, std::optional<QString> focus, OwnFileRead ownFile);
     // Opens (true) or closes (false) one waiting indicator.
     void setWaiting(bool waiting);
     bool hasContext() const;

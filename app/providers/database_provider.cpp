@@ -102,6 +102,14 @@ QString chosenFolderProblem(QString folder) {
     }
 }
 
+std::optional<Law> readOwnFile(QString customFolder, QString documentsDir, QString id,
+                               ContentKey key) {
+    std::optional<Law> law =
+        regulation_folder::readRegulationById(customFolder, documentsDir, id, key);
+    OPENSSL_thread_stop();
+    return law;
+}
+
 bool isReservedDeviceName(const QString& id) {
     // Windows reserves these names with any extension ("NUL.tar.gz" is NUL), and ignores
     // trailing spaces before the extension.
@@ -143,6 +151,24 @@ private:
     DatabaseProvider* store_;
 };
 
+// Counts a running readStoredRegulation while it lives.
+class DatabaseProvider::OwnFileRead {
+public:
+    explicit OwnFileRead(DatabaseProvider* store)
+        : store_(store) {
+        ++store_->ownFileReads_.running;
+    }
+    OwnFileRead(const OwnFileRead&) = delete;
+    OwnFileRead& operator=(const OwnFileRead&) = delete;
+    ~OwnFileRead() {
+        if (--store_->ownFileReads_.running == 0)
+            store_->ownFileReads_.waiters.resumeAll(store_);
+    }
+
+private:
+    DatabaseProvider* store_;
+};
+
 struct DatabaseProvider::WaitAwaiter {
     Waiters& waiters;
     bool await_ready() const noexcept { return false; }
@@ -160,6 +186,7 @@ DatabaseProvider::DatabaseProvider(SecureStore* store, QString documentsDir, QOb
     : QObject(parent)
     , storage_(store)
     , documentsDir_(std::move(documentsDir)) {
+    ownFileReads_.pool.setMaxThreadCount(1);
     async::startDetached(initStorage(), QStringLiteral("Failed to load downloaded laws: "));
 }
 
@@ -252,6 +279,12 @@ QCoro::Task<void> DatabaseProvider::loadDownloadedLaws() {
         QList<regulation_folder::FileEntry> files;
         for (const regulation_folder::FolderListing& listing : plan.listings)
             files += listing.regulationFiles;
+        // A regulation read from its own file (a link at start) is waited for: it gets the
+        // machine first.
+        while (ownFileReads_.running > 0) {
+            WaitAwaiter waiting{ownFileReads_.waiters};
+            co_await waiting;
+        }
         QList<regulation_folder::FileOutcome> outcomes =
             co_await regulation_folder::readRegulationFiles(files, key);
 
@@ -429,6 +462,28 @@ QCoro::Task<bool> DatabaseProvider::setCustomStoragePath(std::optional<QString> 
     }
     co_await loadDownloadedLaws();
     co_return true;
+}
+
+QCoro::Task<std::optional<Law>> DatabaseProvider::readStoredRegulation(QString regulationId) {
+    Activity activity(this);
+    if (!isValidRegulationId(regulationId))
+        co_return std::nullopt;
+    // Counted from here, so that a scan that gets the pass phrase at the same moment waits too.
+    OwnFileRead counted(this);
+    // Both secure-store reads at once: the file read waits for the later one only.
+    QCoro::Task<QString> gettingKey = getEncryptionKey();
+    co_await storagePathRead();
+    QString passPhrase;
+    try {
+        passPhrase = co_await std::move(gettingKey);
+    } catch (const std::exception&) {
+        // The scan reports it.
+        co_return std::nullopt;
+    }
+    QFuture<std::optional<Law>> read =
+        QtConcurrent::run(&ownFileReads_.pool, &readOwnFile, customStoragePath_.value_or(QString()),
+                          documentsDir_, regulationId, ContentKey::forPassPhrase(passPhrase));
+    co_return co_await read;
 }
 
 std::optional<QString> DatabaseProvider::getLocalUpdatedAt(const QString& regulationId) const {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QThreadPool>
 
 #include <coroutine>
 #include <optional>
@@ -78,6 +79,15 @@ public:
     // store reloads, and the result is true. Never fails.
     QCoro::Task<bool> setCustomStoragePath(std::optional<QString> path);
 
+    // The regulation with that id read from its own file "<id>.json" in the scanned folders, on
+    // a thread of its own, without waiting for a running scan (links at start). nullopt when the
+    // id is not a valid file name, no such file holds it, or the pass phrase cannot be read:
+    // then only laws() after the scan can tell. Never fails.
+    QCoro::Task<std::optional<Law>> readStoredRegulation(QString regulationId);
+    // Whether no initialisation, load, save, delete or folder change is running (see
+    // waitUntilIdle).
+    bool isIdle() const { return activities_ == 0; }
+
     // updatedAt of the first listed regulation with that id; null when there is none.
     std::optional<QString> getLocalUpdatedAt(const QString& regulationId) const;
     // Whether a regulation with that id is listed.
@@ -129,4 +139,12 @@ private:
     Waiters storagePathWaiters_;
     int activities_ = 0;
     Waiters idleWaiters_;
+    // readStoredRegulation's work: its thread, apart from the scan's pool, and the scans that
+    // wait for it.
+    class OwnFileRead;
+    struct {
+        QThreadPool pool;
+        int running = 0;
+        Waiters waiters;
+    } ownFileReads_;
 };

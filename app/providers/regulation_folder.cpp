@@ -90,6 +90,13 @@ void readBatch(std::shared_ptr<Batch> batch) {
     OPENSSL_thread_stop();
 }
 
+// The "regulations" folder of the media folder beside the shared external storage directory.
+QString mediaFolder(QString external) {
+    external.replace(QLatin1String("Android/data"), QLatin1String("Android/media"));
+    external.remove(QLatin1String("/files"));
+    return external + QLatin1String("/regulations");
+}
+
 } // namespace
 
 namespace regulation_folder {
@@ -160,10 +167,7 @@ ScanPlan planScan(const QString& customFolder, const QString& documentsDir) {
     if (!custom.isEmpty() && folderExists(custom))
         folders.append(custom);
     try {
-        QString media = directories::externalStorageDir();
-        media.replace(QLatin1String("Android/data"), QLatin1String("Android/media"));
-        media.remove(QLatin1String("/files"));
-        media += QLatin1String("/regulations");
+        const QString media = mediaFolder(directories::externalStorageDir());
         ensureFolder(media, false);
         folders.append(media);
     } catch (const std::exception& e) {
@@ -238,6 +242,36 @@ Law readRegulationFile(const QString& path, const ContentKey& key) {
     if (!plain.isValidUtf8())
         throw DecryptError("the decrypted data is not valid UTF-8");
     return Law::fromJsonText(std::string_view(plain.constData(), std::size_t(plain.size())));
+}
+
+std::optional<Law> readRegulationById(const QString& customFolder, const QString& documentsDir,
+                                      const QString& id, const ContentKey& key) {
+    QStringList folders;
+    const QString custom = ecmaTrim(customFolder);
+    if (!custom.isEmpty())
+        folders.append(custom);
+    try {
+        const QString external = directories::externalStorageDir();
+        folders << mediaFolder(external) << external + QLatin1String("/regulations");
+    } catch (const std::exception&) {
+        // The desktop platforms have no shared external storage directory.
+    }
+    folders.append(documentsDir + QLatin1String("/regulations"));
+    for (const QString& folder : folders) {
+        const QString path = folder + QLatin1Char('/') + id + QLatin1String(".json");
+        std::error_code ec;
+        if (!fs::is_regular_file(toPath(path), ec))
+            continue;
+        try {
+            Law law = readRegulationFile(path, key);
+            if (law.id == id)
+                return law;
+        } catch (const std::exception&) {
+            // The scan writes this file's line.
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, ContentKey key) {

@@ -80,6 +80,13 @@ QByteArray trimmedContent(const QByteArray& raw);
 // FolderError, DecryptError or LawFormatError.
 Law readRegulationFile(const QString& path, const ContentKey& key);
 
+// The regulation id stored as its own file "<folder>/<id>.json" in the first of the scan's
+// folders that has one (only folders that exist; none is created), when that file holds the
+// regulation with that id; nullopt otherwise (no such file, or one that cannot be read or holds
+// another id), where only a scan can tell. id must be a valid file-name component.
+std::optional<Law> readRegulationById(const QString& customFolder, const QString& documentsDir,
+                                      const QString& id, const ContentKey& key);
+
 // The outcome of reading one file: the regulation, or why it could not be read.
 struct FileOutcome {
     std::optional<Law> law;

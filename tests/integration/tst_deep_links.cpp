@@ -10,7 +10,9 @@
 #include "utils/async.h"
 
 #include <QDir>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <stdexcept>
@@ -33,6 +35,33 @@ public:
     }
 };
 
+// Holds every thread of the global pool, where the folder scan lists and reads its files, until
+// released.
+class PoolHold {
+public:
+    PoolHold()
+        : threads_(QThreadPool::globalInstance()->maxThreadCount()) {
+        for (int i = 0; i < threads_; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                started_.release();
+                gate_.acquire();
+            });
+        started_.acquire(threads_);
+    }
+    ~PoolHold() { release(); }
+    void release() {
+        if (!released_)
+            gate_.release(threads_);
+        released_ = true;
+    }
+
+private:
+    const int threads_;
+    QSemaphore started_;
+    QSemaphore gate_;
+    bool released_ = false;
+};
+
 // What the helper opened: "summary <id>", "viewer <id> <focus or ->".
 struct Opened {
     QStringList items;
@@ -50,6 +79,8 @@ private slots:
     void viewerLinks_data();
     void viewerLinks();
     void storedRegulationOpensWithoutTheService();
+    void viewerLinkWhileTheScanRuns_data();
+    void viewerLinkWhileTheScanRuns();
     void idGoesIntoTheRequestAsOneSegment();
 
 private:
@@ -270,6 +301,69 @@ void TestDeepLinks::storedRegulationOpensWithoutTheService() {
     QTRY_COMPARE(record.items, QStringList{QStringLiteral("viewer uu-local closing_section")});
     QCOMPARE(env.service.requests("GET", QStringLiteral("*")).size(), 0);
     QCOMPARE(waiting.size(), 0);
+}
+
+void TestDeepLinks::viewerLinkWhileTheScanRuns_data() {
+    // "own file", "renamed" (in another file), "swapped" (its file holds another regulation),
+    // "none" (not stored)
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("beforeTheScan");
+    QTest::newRow("stored as its own file") << "own file" << true;
+    // Only the scan can tell which file holds it.
+    QTest::newRow("stored under another name") << "renamed" << false;
+    QTest::newRow("its file holds another") << "swapped" << false;
+    QTest::newRow("not stored") << "none" << false;
+}
+
+void TestDeepLinks::viewerLinkWhileTheScanRuns() {
+    QFETCH(QString, stored);
+    QFETCH(bool, beforeTheScan);
+    Env env;
+    env.service.addRegulation(library_test::regulation(QStringLiteral("uu-link"),
+                                                       QStringLiteral("Undang-Undang Jaringan")));
+    const QString folder = env.home.documentsDir() + QStringLiteral("/regulations/");
+    const auto storeAs = [&](const QString& id, const QString& fileName) {
+        env.storeRegulation(library_test::regulation(id, QStringLiteral("Simpanan ") + id));
+        if (fileName != id + QStringLiteral(".json"))
+            QVERIFY(QFile::rename(folder + id + QStringLiteral(".json"), folder + fileName));
+    };
+    if (stored == u"own file")
+        storeAs(QStringLiteral("uu-link"), QStringLiteral("uu-link.json"));
+    if (stored == u"renamed")
+        storeAs(QStringLiteral("uu-link"), QStringLiteral("salinan.json"));
+    if (stored == u"swapped") {
+        storeAs(QStringLiteral("uu-link"), QStringLiteral("salinan.json"));
+        storeAs(QStringLiteral("uu-lain"), QStringLiteral("uu-link.json"));
+    }
+    env.service.clearRequests();
+
+    // A store at start: its first scan is held.
+    auto hold = std::make_unique<PoolHold>();
+    DatabaseProvider db(&env.store, env.home.documentsDir());
+    ScriptedSource source;
+    Opened record;
+    DeepLinkHelper::Dependencies d = deps(env, &source, &record);
+    d.database = &db;
+    DeepLinkHelper helper(std::move(d));
+    const QStringList opened{QStringLiteral("viewer uu-link -")};
+    helper.handleUri(QUrl(QStringLiteral("kavorind://viewer/uu-link")));
+
+    if (beforeTheScan) {
+        QTRY_COMPARE(record.items, opened);
+        QVERIFY(!db.isIdle());
+        QCOMPARE(db.lawCount(), 0);
+    } else {
+        // Past the delay and the file's read: nothing happens before the scan has ended.
+        library_test::spin(200);
+        QVERIFY(record.items.isEmpty());
+        QCOMPARE(env.service.requests("GET", QStringLiteral("*")).size(), 0);
+    }
+    hold->release();
+    QCoro::waitFor(db.waitUntilIdle());
+    QTRY_COMPARE(record.items, opened);
+    // A stored regulation opens without the service.
+    QCOMPARE(env.service.requests("GET", QStringLiteral("*")).size(), stored == u"none" ? 1 : 0);
+    hold.reset();
 }
 
 void TestDeepLinks::idGoesIntoTheRequestAsOneSegment() {
