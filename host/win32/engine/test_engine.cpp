@@ -3,6 +3,7 @@
 // test_engine_control.h). Everything runs on the host's UI thread.
 #include "test_engine_control.h"
 
+#include <objbase.h>
 #include <shellscalingapi.h>
 
 #include <algorithm>
@@ -266,6 +267,12 @@ void KavorindViewControllerDestroy(KavorindViewControllerRef controller) {
     if (!controller)
         return;
     record("controller-destroyed");
+    // The host leaves its COM apartment only after the view has gone.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    if (com == S_OK)
+        record("broken-rule controller destroyed outside the COM apartment");
     State& s = state();
     s.liveControllers.erase(controller);
     if (controller->engine) {

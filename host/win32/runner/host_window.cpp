@@ -4,8 +4,10 @@
 
 namespace {
 
+constexpr UINT_PTR kFirstFrameTimer = 1;
+
 void showOnFirstFrame(void* window) {
-    static_cast<HostWindow*>(window)->ShowNormal();
+    static_cast<HostWindow*>(window)->ShowFirstFrame();
 }
 
 } // namespace
@@ -28,17 +30,31 @@ bool HostWindow::AfterCreate() {
                                                       frame.bottom - frame.top, appProject.get()));
     KavorindEngineRef engine = KavorindViewControllerGetEngine(viewController.get());
     KavorindViewRef view = KavorindViewControllerGetView(viewController.get());
-    if (!engine || !view)
+    if (!engine || !view) {
+        SetFailureReason(!viewController ? "the engine could not start: no view controller"
+                         : !engine       ? "the engine could not start: no engine"
+                                         : "the engine could not start: no view");
         return false;
+    }
 
     RegisterAllPlugins(engine);
     AttachContent(KavorindViewGetHwnd(view));
+    SetTimer(GetHandle(), kFirstFrameTimer, kFirstFrameWaitMs, nullptr);
     KavorindEngineSetNextFrameCallback(engine, showOnFirstFrame, this);
     KavorindViewControllerForceRedraw(viewController.get());
     return true;
 }
 
+void HostWindow::ShowFirstFrame() {
+    KillTimer(GetHandle(), kFirstFrameTimer);
+    ShowNormal();
+}
+
 LRESULT HostWindow::HandleWindowMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_TIMER && wparam == kFirstFrameTimer) {
+        ShowFirstFrame();
+        return 0;
+    }
     if (viewController) {
         LRESULT result = 0;
         if (KavorindViewControllerHandleTopLevelWindowProc(viewController.get(), hwnd, message,

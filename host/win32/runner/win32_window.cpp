@@ -4,6 +4,9 @@
 #include "resource.h"
 #include "system_calls.h"
 
+#include <string>
+#include <utility>
+
 namespace {
 
 // The DWM attribute that turns the title bar dark (not named in every SDK's headers).
@@ -71,6 +74,7 @@ Win32Window::~Win32Window() {
 
 bool Win32Window::OpenWindow(const std::wstring& title, const Point& origin, const Size& size) {
     TearDown();
+    failureReason.clear();
 
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!windowClassRegistered) {
@@ -85,7 +89,11 @@ bool Win32Window::OpenWindow(const std::wstring& title, const Point& origin, con
         windowClass.hbrBackground = nullptr;
         windowClass.lpszMenuName = nullptr;
         windowClass.lpszClassName = kWindowClassName;
-        RegisterClassW(&windowClass);
+        if (!RegisterClassW(&windowClass)) {
+            SetFailureReason("the window class could not be registered (error " +
+                             std::to_string(GetLastError()) + ")");
+            return false;
+        }
         windowClassRegistered = true;
     }
 
@@ -96,8 +104,11 @@ bool Win32Window::OpenWindow(const std::wstring& title, const Point& origin, con
         CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
                         scaled(origin.x, scale), scaled(origin.y, scale), scaled(size.width, scale),
                         scaled(size.height, scale), nullptr, nullptr, instance, this);
-    if (!window)
+    if (!window) {
+        SetFailureReason("the main window could not be created (error " +
+                         std::to_string(GetLastError()) + ")");
         return false;
+    }
 
     SyncDarkMode(window);
     return AfterCreate();
@@ -171,6 +182,10 @@ LRESULT Win32Window::HandleWindowMessage(HWND hwnd, UINT message, WPARAM wparam,
     default:
         return DefWindowProcW(hwnd, message, wparam, lparam);
     }
+}
+
+void Win32Window::SetFailureReason(std::string reason) {
+    failureReason = std::move(reason);
 }
 
 bool Win32Window::AfterCreate() {

@@ -31,6 +31,13 @@ bool contains(const std::vector<std::string>& lines, std::string_view line) {
     return false;
 }
 
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return text;
+}
+
 bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
     size_t next = 0;
     for (const auto& line : lines) {

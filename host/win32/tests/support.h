@@ -17,6 +17,8 @@ std::vector<std::string> engineRecord();
 std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines,
                                            std::string_view prefix);
 bool contains(const std::vector<std::string>& lines, std::string_view line);
+// The lines, each followed by a newline (readable in a failed check).
+std::string joined(const std::vector<std::string>& lines);
 // Whether `expected` appear in `lines` in this order (other lines may come between).
 bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
 

@@ -88,18 +88,39 @@ TEST_CASE("The window stays hidden until the engine has drawn its first frame") 
     CHECK_FALSE(KavorindTestEngineDrawFrame());
 }
 
+TEST_CASE("The window shows itself when no frame has come within a few seconds") {
+    EngineScope engine;
+    HostWindow window(project());
+    REQUIRE(window.OpenWindow(L"Judul", {10, 10}, {1280, 720}));
+    HWND hwnd = window.GetHandle();
+    const ULONGLONG opened = GetTickCount64();
+    CHECK(test_support::pumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; },
+                                  HostWindow::kFirstFrameWaitMs + 5000));
+    CHECK(GetTickCount64() - opened >= HostWindow::kFirstFrameWaitMs - 100);
+    CHECK_FALSE(test_support::contains(engineRecord(), "frame-callback"));
+
+    // A frame that comes late changes nothing more.
+    CHECK(KavorindTestEngineDrawFrame());
+    CHECK(IsWindowVisible(hwnd));
+}
+
 TEST_CASE("A failed engine start fails the window; both go with the window object") {
     struct Row {
         const wchar_t* failure;
         bool controllerMade;
+        const char* reason;
     };
-    for (const Row row : {Row{L"engine", true}, Row{L"view", true}, Row{L"controller", false}}) {
+    for (const Row row :
+         {Row{L"engine", true, "the engine could not start: no engine"},
+          Row{L"view", true, "the engine could not start: no view"},
+          Row{L"controller", false, "the engine could not start: no view controller"}}) {
         CAPTURE(test_support::toUtf8(row.failure));
         EngineScope engine(row.failure);
         HWND hwnd = nullptr;
         {
             HostWindow window(project());
             CHECK_FALSE(window.OpenWindow(L"Judul", {10, 10}, {1280, 720}));
+            CHECK(window.FailureReason() == row.reason);
             hwnd = window.GetHandle();
             CHECK(IsWindow(hwnd));
             CHECK_FALSE(IsWindowVisible(hwnd));
