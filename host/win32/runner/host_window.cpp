@@ -2,6 +2,8 @@
 
 #include "plugin_registrant.h"
 
+#include <string>
+
 namespace {
 
 constexpr UINT_PTR kFirstFrameTimer = 1;
@@ -31,14 +33,17 @@ bool HostWindow::AfterCreate() {
     KavorindEngineRef engine = KavorindViewControllerGetEngine(viewController.get());
     KavorindViewRef view = KavorindViewControllerGetView(viewController.get());
     if (!engine || !view) {
-        SetFailureReason(!viewController ? "the engine could not start: no view controller"
-                         : !engine       ? "the engine could not start: no engine"
-                                         : "the engine could not start: no view");
+        const std::string why = KavorindEngineLastError();
+        SetFailureReason("the engine could not start: " + (!why.empty() ? why
+                                                           : !viewController
+                                                               ? std::string("no view controller")
+                                                           : !engine ? std::string("no engine")
+                                                                     : std::string("no view")));
         return false;
     }
 
     RegisterAllPlugins(engine);
-    AttachContent(KavorindViewGetHwnd(view));
+    AttachContent(KavorindViewGetNativeWindow(view));
     SetTimer(GetHandle(), kFirstFrameTimer, kFirstFrameWaitMs, nullptr);
     KavorindEngineSetNextFrameCallback(engine, showOnFirstFrame, this);
     KavorindViewControllerForceRedraw(viewController.get());

@@ -13,13 +13,21 @@
 
 namespace {
 
-// The folder the engine loads the application from, relative to the program's folder.
-constexpr wchar_t kDataFolder[] = L"data";
+// The folder the engine loads the application from, in the program's folder.
+constexpr char kDataFolder[] = "data";
+constexpr wchar_t kDataFolderWide[] = L"data";
 
 // Everything between entering and leaving the COM apartment, so that the window and the engine's
 // view are gone before COM is left.
 int runHost() {
-    if (const auto problem = DataFolderProblem(ProgramFolder() + L"\\" + kDataFolder)) {
+    if (const unsigned version = KavorindEngineInterfaceVersion();
+        version != KAVORIND_ENGINE_INTERFACE_VERSION) {
+        ReportFailure("the engine speaks interface version " + std::to_string(version) +
+                      ", this program needs version " +
+                      std::to_string(KAVORIND_ENGINE_INTERFACE_VERSION));
+        return 1;
+    }
+    if (const auto problem = DataFolderProblem(ProgramFolder() + L"\\" + kDataFolderWide)) {
         ReportFailure(*problem);
         return 1;
     }

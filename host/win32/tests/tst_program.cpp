@@ -203,11 +203,13 @@ TEST_CASE("Closing the window ends the program with exit code 0") {
 
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     CHECK(program.exitCode() == 0u);
-    CHECK(test_support::inOrder(
-        program.record(),
-        {"registrar DeepLinksPlugin", "registrar FileSelectionPlugin", "registrar PushCorePlugin",
-         "registrar SecureStoragePlugin", "registrar SharePlugin", "registrar UrlOpenerPlugin",
-         "next-frame-callback", "redraw", "frame-callback", "controller-destroyed"}));
+    CHECK(test_support::linesStartingWith(program.record(), "broken-rule ").empty());
+    CHECK(test_support::inOrder(program.record(),
+                                {"interface-version", "registrar DeepLinksPlugin",
+                                 "registrar FileSelectionPlugin", "registrar PushCorePlugin",
+                                 "registrar SecureStoragePlugin", "registrar SharePlugin",
+                                 "registrar UrlOpenerPlugin", "next-frame-callback", "redraw",
+                                 "frame-callback", "controller-destroyed"}));
 }
 
 TEST_CASE("A failed engine start ends the program with exit code 1 and shows no window") {
@@ -221,9 +223,11 @@ TEST_CASE("A failed engine start ends the program with exit code 1 and shows no 
         CHECK(test_support::contains(record, "controller-destroyed"));
         CHECK_FALSE(test_support::contains(record, "frame-callback"));
         CHECK(test_support::linesStartingWith(record, "registrar ").empty());
-        const auto errors = program.errorLines();
-        REQUIRE(errors.size() == 1);
-        CHECK(errors[0].rfind("kavorind: the engine could not start: ", 0) == 0);
+        CHECK(test_support::joined(program.errorLines()) ==
+              "kavorind: the engine could not start: the test engine was told to " +
+                  std::string(failure == std::wstring(L"engine") ? "start no engine\n"
+                                                                 : "make no view\n"));
+        CHECK(test_support::linesStartingWith(record, "broken-rule ").empty());
     }
 }
 
@@ -246,8 +250,33 @@ TEST_CASE("A missing or unusable \"data\" folder ends the program with status 1 
               "kavorind: the application folder " + test_support::toUtf8(data) +
                   (dataIsAFile ? " is not a folder\n" : " is missing\n"));
         // The engine was never started.
-        CHECK(program.record().empty());
+        CHECK(program.record() == std::vector<std::string>{"interface-version"});
     }
+}
+
+TEST_CASE("An engine of another interface version is not started") {
+    for (const wchar_t* version : {L"1", L"3"}) {
+        CAPTURE(test_support::toUtf8(version));
+        ScopedEnvironment speaks(L"KAVORIND_TEST_ENGINE_VERSION", version);
+        Program program;
+        REQUIRE(program.started);
+        CHECK(program.exitCode() == 1u);
+        CHECK(test_support::joined(program.errorLines()) ==
+              "kavorind: the engine speaks interface version " + test_support::toUtf8(version) +
+                  ", this program needs version 2\n");
+        CHECK(program.record() == std::vector<std::string>{"interface-version"});
+    }
+}
+
+TEST_CASE("The program imports the engine under its product name only") {
+    HMODULE exe = LoadLibraryExW((test_support::executableDirectory() + L"\\kavorind.exe").c_str(),
+                                 nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    REQUIRE(exe);
+    const auto imports = test_support::importedModules(exe);
+    FreeLibrary(exe);
+    CHECK(test_support::contains(imports, "kavorind_engine.dll"));
+    for (const auto& name : imports)
+        CHECK(name.find("test") == std::string::npos);
 }
 
 TEST_CASE("A quit message ends the program with 0 for code 0 and with 1 for any other code") {
