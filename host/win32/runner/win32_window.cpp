@@ -1,9 +1,11 @@
 #include "win32_window.h"
 
 #include "kavorind_engine.h"
+#include "platform/win32/app_theme_registry.h"
 #include "resource.h"
 #include "system_calls.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,10 +13,6 @@ namespace {
 
 // The DWM attribute that turns the title bar dark (not named in every SDK's headers).
 constexpr DWORD kImmersiveDarkModeAttribute = 20;
-
-constexpr wchar_t kPersonalizeKey[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-constexpr wchar_t kLightThemeValue[] = L"AppsUseLightTheme";
 
 // Lets the frame and caption follow the monitor's DPI, where Windows offers it.
 void enableNonClientDpiScaling(HWND hwnd) {
@@ -38,12 +36,10 @@ int Win32Window::liveWindowCount = 0;
 bool Win32Window::windowClassRegistered = false;
 
 void SyncDarkMode(HWND hwnd) {
-    DWORD lightTheme = 1;
-    DWORD size = sizeof(lightTheme);
-    if (RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kLightThemeValue, RRF_RT_REG_DWORD,
-                     nullptr, &lightTheme, &size) != ERROR_SUCCESS)
+    const std::optional<bool> appsDark = app_theme_registry::appsUseDarkTheme();
+    if (!appsDark)
         return;
-    const BOOL dark = lightTheme == 0 ? TRUE : FALSE;
+    const BOOL dark = *appsDark ? TRUE : FALSE;
     system_calls::table().setWindowAttribute(hwnd, kImmersiveDarkModeAttribute, &dark,
                                              sizeof(dark));
 }
