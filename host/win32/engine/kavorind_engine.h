@@ -9,7 +9,9 @@
  * the application's entry point; the controller owns a toolkit window (the view) that the host
  * makes the child of its own window; frames that window draws are reported through the
  * next-frame callback; the toolkit's events are served by the host's own message loop (the
- * engine runs no loop of its own and never blocks the calling thread for long).
+ * engine runs no loop of its own and never blocks the calling thread for long). Where the
+ * toolkit does not read the host's loop (outside Windows), the host's loop calls
+ * KavorindEngineProcessEvents.
  *
  * The rules both sides keep:
  *
@@ -150,6 +152,12 @@ KAVORIND_ENGINE_API void KavorindEngineReloadSystemFonts(KavorindEngineRef engin
 /* Makes the engine's own output follow the process's standard streams again, after they were
  * reopened (for instance on a newly allocated console). */
 KAVORIND_ENGINE_API void KavorindResyncOutputStreams(void);
+
+#ifndef _WIN32
+/* Serves the toolkit's pending events, waiting up to `maxMilliseconds` for one when there is
+ * none. */
+KAVORIND_ENGINE_API void KavorindEngineProcessEvents(int maxMilliseconds);
+#endif
 
 #ifdef _WIN32
 /* Offers a message of the top-level window to the view controller. Returns true when the
