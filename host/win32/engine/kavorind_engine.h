@@ -55,6 +55,11 @@
  *   view; the empty text after one that succeeded. The text stays valid until the next call of
  *   either function.
  *
+ * Ending. The application may end by itself: with 0 when this start handed its link to the
+ *   program already running, with 1 when it failed after the start (KavorindEngineLastError()
+ *   then says why). On Windows the engine then posts the quit message with that code to the UI
+ *   thread, so the host's loop ends; the host then destroys the controller as on any end.
+ *
  * Texts: the folder, the entry-point arguments and the plugin names are UTF-8.
  */
 #ifndef KAVORIND_ENGINE_H

@@ -3,6 +3,8 @@
 // kavorind_engine.h the host breaks is recorded too (see test_engine_control.h).
 #include "test_engine_control.h"
 
+#include "program_folder.h"
+
 #include <objbase.h>
 #include <shellscalingapi.h>
 
@@ -150,22 +152,6 @@ std::string hex(const std::string& bytes) {
     return out;
 }
 
-std::wstring executableDirectory() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const auto slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
 bool isRelative(const std::string& folder) {
     if (folder.empty())
         return true;
@@ -278,7 +264,7 @@ KavorindProjectRef KavorindProjectCreate(const char* folder, size_t argumentCoun
     auto project = std::make_unique<KavorindProject>();
     project->folder = folder ? folder : "";
     if (isRelative(project->folder)) {
-        const std::string base = toUtf8(executableDirectory());
+        const std::string base = toUtf8(ProgramFolder());
         project->folder = project->folder.empty() ? base : base + "\\" + project->folder;
     }
     for (size_t i = 0; i < argumentCount; ++i)

@@ -4,6 +4,7 @@
 #include "engine_project.h"
 #include "failure_report.h"
 #include "host_window.h"
+#include "program_folder.h"
 #include "system_calls.h"
 #include "utils.h"
 

@@ -2,6 +2,7 @@
 // application folder.
 #include "data_folder.h"
 #include "failure_report.h"
+#include "program_folder.h"
 #include "runner_main.h"
 #include "support.h"
 #include "system_calls.h"
