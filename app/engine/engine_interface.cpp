@@ -116,7 +116,16 @@ KavorindViewControllerRef KavorindViewControllerCreate(int width, int height,
     }
     auto result = std::make_unique<KavorindViewController>();
     result->controller = std::make_unique<EngineViewController>(
-        QSize(width, height), project->folder, project->arguments);
+        QSize(width, height), project->folder, project->arguments,
+        [](int exitCode, const std::string& why) {
+            lastError = why;
+#ifdef Q_OS_WIN
+            // The host's loop ends with the application.
+            PostQuitMessage(exitCode);
+#else
+            Q_UNUSED(exitCode);
+#endif
+        });
     if (!result->controller->view()) {
         lastError = result->controller->failure();
         return result.release();

@@ -15,7 +15,8 @@
 #include <vector>
 
 EngineViewController::EngineViewController(QSize physicalSize, QString folder,
-                                           QStringList arguments) {
+                                           QStringList arguments, Ended ended)
+    : ended_(std::move(ended)) {
     if (QCoreApplication::instance()) {
         failure_ = "the toolkit already runs in this process";
         return;
@@ -49,7 +50,8 @@ EngineViewController::EngineViewController(QSize physicalSize, QString folder,
     for (const QByteArray& argument : utf8)
         argv.push_back(argument.constData());
     const KavorindHost host{&EngineViewController::onRootWindowReady,
-                            &EngineViewController::onStartFailed, this};
+                            &EngineViewController::onStartFailed, this,
+                            &EngineViewController::onFinished};
     kavorind_app_start(int(argv.size()), argv.data(), &host);
 }
 
@@ -78,7 +80,16 @@ void EngineViewController::onRootWindowReady(void* context, QObject* window) {
 }
 
 void EngineViewController::onStartFailed(void* context, const char* message) {
-    static_cast<EngineViewController*>(context)->failure_ = message ? message : "";
+    auto* self = static_cast<EngineViewController*>(context);
+    self->failure_ = message ? message : "";
+    if (self->ended_)
+        self->ended_(1, self->failure_);
+}
+
+void EngineViewController::onFinished(void* context, int exitCode) {
+    auto* self = static_cast<EngineViewController*>(context);
+    if (self->ended_)
+        self->ended_(exitCode, std::string());
 }
 
 void EngineViewController::takeRoot(QQuickWindow* window) {

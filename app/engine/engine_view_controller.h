@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,8 +24,12 @@ class QWindow;
 class EngineViewController : public QObject {
     Q_OBJECT
 public:
+    // Called when the application ends by itself: with 0 when this start handed its link to the
+    // program already running, with 1 and the reason when it failed after the start.
+    using Ended = std::function<void(int exitCode, const std::string& why)>;
+
     // Starts at once; failure() says why when there is no view afterwards.
-    EngineViewController(QSize physicalSize, QString folder, QStringList arguments);
+    EngineViewController(QSize physicalSize, QString folder, QStringList arguments, Ended ended);
     ~EngineViewController() override;
 
     // Empty when the start succeeded.
@@ -44,6 +49,7 @@ protected:
 private:
     static void onRootWindowReady(void* context, QObject* window);
     static void onStartFailed(void* context, const char* message);
+    static void onFinished(void* context, int exitCode);
     void takeRoot(QQuickWindow* window);
     void frameDrawn();
     void stopApplication();
@@ -59,6 +65,7 @@ private:
 
     QPointer<QQuickWindow> root_;
     std::string failure_;
+    Ended ended_;
     KavorindFrameCallback nextFrame_ = nullptr;
     void* nextFrameData_ = nullptr;
     bool redrawWanted_ = false;

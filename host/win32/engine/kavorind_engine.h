@@ -135,8 +135,8 @@ KavorindViewControllerGetEngine(KavorindViewControllerRef controller);
 KAVORIND_ENGINE_API KavorindViewRef
 KavorindViewControllerGetView(KavorindViewControllerRef controller);
 
-/* The view's native window: a window without a parent of the host's, to be made the content of
- * the host's window; it follows the size it is given. */
+/* The view's native window, for the host to make the content (a child) of its own window; it
+ * follows the size the host gives it. */
 KAVORIND_ENGINE_API KavorindNativeWindow KavorindViewGetNativeWindow(KavorindViewRef view);
 
 /* The registrar through which the plugin of that name registers with the engine. */
