@@ -13,6 +13,9 @@ struct KavorindHost {
     // The application could not start; message says why (UTF-8).
     void (*startFailed)(void* context, const char* message);
     void* context;
+    // The application ends by itself with exitCode (this start handed its link to the program
+    // already running): a host that runs its own loop ends it. NULL: the toolkit's loop is ended.
+    void (*finished)(void* context, int exitCode);
 };
 
 // Starts the application with the command-line arguments after the program path (UTF-8). Returns

@@ -49,7 +49,14 @@ QCoro::Task<void> main(QStringList args, KavorindHost host) {
     switch (claim.outcome) {
     case single_instance::Claim::Outcome::HandedOver:
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [host] {
+                if (host.finished)
+                    host.finished(host.context, 0);
+                else
+                    QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
         co_return;
     case single_instance::Claim::Outcome::Failed:
         callbacks.failed(claim.failure);

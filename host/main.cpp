@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     std::vector<const char*> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i]);
-    KavorindHost host{&onRootWindowReady, &onStartFailed, nullptr};
+    KavorindHost host{&onRootWindowReady, &onStartFailed, nullptr, nullptr};
     start(int(args.size()), args.data(), &host);
     return app.exec();
 }

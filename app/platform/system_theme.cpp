@@ -1,13 +1,19 @@
 #include "platform/system_theme.h"
 
+#include <QTimer>
+
+#ifdef Q_OS_WIN
+#include "platform/win32/app_theme_registry.h"
+#endif
+#ifdef KAVORIND_WITH_DBUS
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QSettings>
-#include <QTimer>
+#endif
 
+#ifdef KAVORIND_WITH_DBUS
 namespace {
 
 const char* const kPortalService = "org.freedesktop.portal.Desktop";
@@ -22,6 +28,7 @@ uint unwrap(QVariant v) {
 }
 
 } // namespace
+#endif
 
 SystemTheme::SystemTheme(QObject* parent)
     : QObject(parent) {
@@ -31,7 +38,7 @@ SystemTheme::SystemTheme(QObject* parent)
     poll->setInterval(2000);
     connect(poll, &QTimer::timeout, this, &SystemTheme::readRegistry);
     poll->start();
-#else
+#elif defined(KAVORIND_WITH_DBUS)
     readPortal();
 #endif
 }
@@ -43,15 +50,13 @@ void SystemTheme::setDark(bool dark) {
     emit darkChanged();
 }
 
+#ifdef Q_OS_WIN
 void SystemTheme::readRegistry() {
-    QSettings personalize(
-        QStringLiteral(
-            "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
-        QSettings::NativeFormat);
-    const QVariant v = personalize.value(QStringLiteral("AppsUseLightTheme"));
-    setDark(v.isValid() && v.toInt() == 0);
+    setDark(app_theme_registry::appsUseDarkTheme().value_or(false));
 }
+#endif
 
+#ifdef KAVORIND_WITH_DBUS
 void SystemTheme::readPortal() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -78,3 +83,4 @@ void SystemTheme::onPortalSettingChanged(const QString& group, const QString& ke
         key == QLatin1String("color-scheme"))
         setDark(portalValueIsDark(unwrap(value.variant())));
 }
+#endif

@@ -9,7 +9,7 @@
 #include <QStandardPaths>
 
 #ifdef Q_OS_WIN
-#include <QSettings>
+#include "platform/win32/url_scheme_registry.h"
 #endif
 
 namespace url_scheme_registration {
@@ -57,18 +57,10 @@ void checkProgramPath(const QString& exe) {
 
 #ifdef Q_OS_WIN
 void writeRegistry(const QString& exe) {
-    const QString nativeExe = QDir::toNativeSeparators(exe);
-    QSettings classes(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\kavorind"),
-                      QSettings::NativeFormat);
-    // "Default" is the key's unnamed (default) value.
-    classes.setValue(QStringLiteral("Default"), QStringLiteral("URL:KAVOrind Protocol"));
-    classes.setValue(QStringLiteral("URL Protocol"), QString());
-    classes.setValue(QStringLiteral("DefaultIcon/Default"), nativeExe + QStringLiteral(",0"));
-    classes.setValue(QStringLiteral("shell/open/command/Default"),
-                     QStringLiteral("\"") + nativeExe + QStringLiteral("\" \"%1\""));
-    classes.sync();
-    if (classes.status() != QSettings::NoError)
-        throw RegistrationError("the registry entries could not be written");
+    const std::string why =
+        url_scheme_registry::write(QDir::toNativeSeparators(exe).toStdWString());
+    if (!why.empty())
+        throw RegistrationError(why);
 }
 #endif
 

@@ -8,7 +8,8 @@
 // the system starts it with the link as its argument.
 //
 // On Windows: the per-user classes of the registry (HKEY_CURRENT_USER\Software\Classes\kavorind
-// with "URL Protocol", DefaultIcon and shell\open\command), written through the registry API.
+// with "URL Protocol", DefaultIcon and shell\open\command), written by the plain Win32 unit
+// platform/win32/url_scheme_registry.h.
 // On the Linux desktop: a desktop entry "kavorind-url-handler.desktop" that declares the handler
 // of "x-scheme-handler/kavorind", in the user's applications folder, made the default handler of
 // that type in the user's mimeapps.list. Neither runs another program.

@@ -1,8 +1,11 @@
 // The test implementation of the engine interface: a child window stands in for the engine's
-// view, frames are simulated, and every request of the host is recorded (see
-// test_engine_control.h). Everything runs on the host's UI thread.
+// view, frames are simulated, every request of the host is recorded, and every rule of
+// kavorind_engine.h the host breaks is recorded too (see test_engine_control.h).
 #include "test_engine_control.h"
 
+#include "program_folder.h"
+
+#include <objbase.h>
 #include <shellscalingapi.h>
 
 #include <algorithm>
@@ -15,7 +18,7 @@
 #include <vector>
 
 struct KavorindProject {
-    std::wstring folder; // resolved
+    std::string folder; // resolved, UTF-8
     std::vector<std::string> arguments;
 };
 
@@ -47,6 +50,10 @@ constexpr UINT_PTR kFrameEventTimer = 1;
 
 struct State {
     std::vector<std::string> record;
+    std::string lastError;
+    bool versionAsked = false;
+    DWORD uiThread = 0;
+    std::set<const KavorindProject*> liveProjects;
     std::map<UINT, LRESULT> handledMessages;
     std::map<UINT, unsigned> offerCounts;
     std::set<KavorindViewController*> liveControllers;
@@ -99,6 +106,42 @@ void record(std::string line) {
     state().record.push_back(std::move(line));
 }
 
+void brokenRule(const std::string& rule) {
+    record("broken-rule " + rule);
+}
+
+// Every call comes from the host's UI thread: the thread of the first call after a reset.
+void checkThread(const char* function) {
+    State& s = state();
+    if (s.uiThread == 0)
+        s.uiThread = GetCurrentThreadId();
+    else if (s.uiThread != GetCurrentThreadId())
+        brokenRule(std::string(function) + " called off the UI thread");
+}
+
+bool liveController(KavorindViewControllerRef controller, const char* function) {
+    checkThread(function);
+    if (!controller)
+        return false;
+    if (!state().liveControllers.count(controller)) {
+        brokenRule(std::string(function) + " given a controller that is not alive");
+        return false;
+    }
+    return true;
+}
+
+bool liveEngine(KavorindEngineRef engine, const char* function) {
+    checkThread(function);
+    if (!engine)
+        return false;
+    for (const KavorindViewController* controller : state().liveControllers) {
+        if (controller->engine.get() == engine)
+            return true;
+    }
+    brokenRule(std::string(function) + " given an engine that is not alive");
+    return false;
+}
+
 std::string hex(const std::string& bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
@@ -109,28 +152,12 @@ std::string hex(const std::string& bytes) {
     return out;
 }
 
-std::wstring executableDirectory() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const auto slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-bool isRelative(const std::wstring& folder) {
+bool isRelative(const std::string& folder) {
     if (folder.empty())
         return true;
-    if (folder[0] == L'\\' || folder[0] == L'/')
+    if (folder[0] == '\\' || folder[0] == '/')
         return false;
-    return !(folder.size() >= 2 && folder[1] == L':');
+    return !(folder.size() >= 2 && folder[1] == ':');
 }
 
 void drawFrame(KavorindViewController* controller) {
@@ -213,41 +240,85 @@ bool registerViewClass() {
 
 extern "C" {
 
-KavorindProjectRef KavorindProjectCreate(const wchar_t* folder, size_t argumentCount,
+unsigned KavorindEngineInterfaceVersion(void) {
+    checkThread("KavorindEngineInterfaceVersion");
+    state().versionAsked = true;
+    record("interface-version");
+    const auto version = environment(L"KAVORIND_TEST_ENGINE_VERSION");
+    return version ? unsigned(std::wcstoul(version->c_str(), nullptr, 10))
+                   : KAVORIND_ENGINE_INTERFACE_VERSION;
+}
+
+const char* KavorindEngineLastError(void) {
+    checkThread("KavorindEngineLastError");
+    return state().lastError.c_str();
+}
+
+KavorindProjectRef KavorindProjectCreate(const char* folder, size_t argumentCount,
                                          const char* const* arguments) {
+    checkThread("KavorindProjectCreate");
+    State& s = state();
+    s.lastError.clear();
+    if (!s.versionAsked)
+        brokenRule("project made before the interface version was asked");
     auto project = std::make_unique<KavorindProject>();
-    project->folder = folder ? folder : L"";
+    project->folder = folder ? folder : "";
     if (isRelative(project->folder)) {
-        const std::wstring base = executableDirectory();
-        project->folder = project->folder.empty() ? base : base + L"\\" + project->folder;
+        const std::string base = toUtf8(ProgramFolder());
+        project->folder = project->folder.empty() ? base : base + "\\" + project->folder;
     }
     for (size_t i = 0; i < argumentCount; ++i)
         project->arguments.emplace_back(arguments && arguments[i] ? arguments[i] : "");
 
     record("project arguments=" + std::to_string(project->arguments.size()) +
-           " folder=" + toUtf8(project->folder));
+           " folder=" + project->folder);
     for (size_t i = 0; i < project->arguments.size(); ++i)
         record("argument " + std::to_string(i) + " " + hex(project->arguments[i]));
+    s.liveProjects.insert(project.get());
     return project.release();
 }
 
 void KavorindProjectDestroy(KavorindProjectRef project) {
+    checkThread("KavorindProjectDestroy");
+    if (!project)
+        return;
+    if (!state().liveProjects.erase(project)) {
+        brokenRule("KavorindProjectDestroy given a project that is not alive");
+        return;
+    }
     delete project;
 }
 
 KavorindViewControllerRef KavorindViewControllerCreate(int width, int height,
                                                        KavorindProjectRef project) {
+    checkThread("KavorindViewControllerCreate");
+    State& s = state();
+    s.lastError.clear();
     record("controller " + std::to_string(width) + "x" + std::to_string(height));
+    if (project && !s.liveProjects.count(project)) {
+        brokenRule("KavorindViewControllerCreate given a project that is not alive");
+        project = nullptr;
+    }
     const std::wstring failure = environment(L"KAVORIND_TEST_ENGINE_FAIL").value_or(L"");
-    if (failure == L"controller" || !project)
+    if (!project) {
+        s.lastError = "no project";
         return nullptr;
+    }
+    if (failure == L"controller") {
+        s.lastError = "the test engine was told to make no controller";
+        return nullptr;
+    }
 
     auto controller = std::make_unique<KavorindViewController>();
-    if (failure != L"engine") {
+    if (failure == L"engine")
+        s.lastError = "the test engine was told to start no engine";
+    else {
         controller->engine = std::make_unique<KavorindEngine>();
         controller->engine->project = *project;
     }
-    if (failure != L"view" && registerViewClass()) {
+    if (failure == L"view")
+        s.lastError = "the test engine was told to make no view";
+    else if (registerViewClass()) {
         // A child window needs a parent from the start; the host gives it its real one.
         HWND hwnd = CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, width,
                                     height, HWND_MESSAGE, nullptr, thisModule(), nullptr);
@@ -255,17 +326,23 @@ KavorindViewControllerRef KavorindViewControllerCreate(int width, int height,
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(controller.get()));
             controller->view = std::make_unique<KavorindView>();
             controller->view->hwnd = hwnd;
-            state().lastViewHwnd = hwnd;
+            s.lastViewHwnd = hwnd;
         }
     }
-    state().liveControllers.insert(controller.get());
+    s.liveControllers.insert(controller.get());
     return controller.release();
 }
 
 void KavorindViewControllerDestroy(KavorindViewControllerRef controller) {
-    if (!controller)
+    if (!liveController(controller, "KavorindViewControllerDestroy"))
         return;
     record("controller-destroyed");
+    // The host leaves its COM apartment only after the view has gone.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    if (com == S_OK)
+        brokenRule("controller destroyed outside the COM apartment");
     State& s = state();
     s.liveControllers.erase(controller);
     if (controller->engine) {
@@ -274,6 +351,8 @@ void KavorindViewControllerDestroy(KavorindViewControllerRef controller) {
     }
     if (controller->view) {
         HWND hwnd = controller->view->hwnd;
+        if (!IsWindow(hwnd))
+            brokenRule("the view's window was destroyed before its controller");
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         DestroyWindow(hwnd);
         if (s.lastViewHwnd == hwnd)
@@ -283,20 +362,23 @@ void KavorindViewControllerDestroy(KavorindViewControllerRef controller) {
 }
 
 KavorindEngineRef KavorindViewControllerGetEngine(KavorindViewControllerRef controller) {
-    return controller ? controller->engine.get() : nullptr;
+    return liveController(controller, "KavorindViewControllerGetEngine") ? controller->engine.get()
+                                                                         : nullptr;
 }
 
 KavorindViewRef KavorindViewControllerGetView(KavorindViewControllerRef controller) {
-    return controller ? controller->view.get() : nullptr;
+    return liveController(controller, "KavorindViewControllerGetView") ? controller->view.get()
+                                                                       : nullptr;
 }
 
-HWND KavorindViewGetHwnd(KavorindViewRef view) {
+HWND KavorindViewGetNativeWindow(KavorindViewRef view) {
+    checkThread("KavorindViewGetNativeWindow");
     return view ? view->hwnd : nullptr;
 }
 
 KavorindPluginRegistrarRef KavorindEngineGetRegistrarForPlugin(KavorindEngineRef engine,
                                                                const char* pluginName) {
-    if (!engine || !pluginName)
+    if (!liveEngine(engine, "KavorindEngineGetRegistrarForPlugin") || !pluginName)
         return nullptr;
     record(std::string("registrar ") + pluginName);
     engine->registrars.push_back(std::make_unique<KavorindPluginRegistrar>());
@@ -307,15 +389,15 @@ KavorindPluginRegistrarRef KavorindEngineGetRegistrarForPlugin(KavorindEngineRef
 
 void KavorindEngineSetNextFrameCallback(KavorindEngineRef engine, KavorindFrameCallback callback,
                                         void* userData) {
-    if (!engine)
+    if (!liveEngine(engine, "KavorindEngineSetNextFrameCallback"))
         return;
-    record("next-frame-callback");
+    record(callback ? "next-frame-callback" : "next-frame-callback-cancelled");
     engine->nextFrameCallback = callback;
-    engine->nextFrameUserData = userData;
+    engine->nextFrameUserData = callback ? userData : nullptr;
 }
 
 void KavorindViewControllerForceRedraw(KavorindViewControllerRef controller) {
-    if (!controller)
+    if (!liveController(controller, "KavorindViewControllerForceRedraw"))
         return;
     record("redraw");
     if (!controller->view || environment(L"KAVORIND_TEST_ENGINE_FRAMES") == L"manual")
@@ -329,7 +411,7 @@ void KavorindViewControllerForceRedraw(KavorindViewControllerRef controller) {
 
 bool KavorindViewControllerHandleTopLevelWindowProc(KavorindViewControllerRef controller, HWND,
                                                     UINT message, WPARAM, LPARAM, LRESULT* result) {
-    if (!controller)
+    if (!liveController(controller, "KavorindViewControllerHandleTopLevelWindowProc"))
         return false;
     State& s = state();
     ++s.offerCounts[message];
@@ -345,11 +427,12 @@ bool KavorindViewControllerHandleTopLevelWindowProc(KavorindViewControllerRef co
 }
 
 void KavorindEngineReloadSystemFonts(KavorindEngineRef engine) {
-    if (engine)
+    if (liveEngine(engine, "KavorindEngineReloadSystemFonts"))
         record("reload-fonts");
 }
 
 UINT KavorindGetDpiForMonitor(HMONITOR monitor) {
+    checkThread("KavorindGetDpiForMonitor");
     UINT dpiX = 0;
     UINT dpiY = 0;
     if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) || dpiX == 0) {
@@ -364,12 +447,14 @@ UINT KavorindGetDpiForMonitor(HMONITOR monitor) {
 }
 
 void KavorindResyncOutputStreams(void) {
+    checkThread("KavorindResyncOutputStreams");
     record("resync-streams");
 }
 
 void KavorindTestEngineReset(void) {
     State& s = state();
     s.record.clear();
+    s.uiThread = 0;
     s.handledMessages.clear();
     s.offerCounts.clear();
 }

@@ -10,7 +10,8 @@
 // application's entry-point arguments. Immutable, so copies share one description.
 class EngineProject {
 public:
-    EngineProject(const std::wstring& folder, const std::vector<std::string>& arguments) {
+    // `folder` is UTF-8; a relative one is taken from the program's folder.
+    EngineProject(const std::string& folder, const std::vector<std::string>& arguments) {
         std::vector<const char*> pointers;
         pointers.reserve(arguments.size());
         for (const auto& argument : arguments)

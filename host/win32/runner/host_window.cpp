@@ -2,10 +2,14 @@
 
 #include "plugin_registrant.h"
 
+#include <string>
+
 namespace {
 
+constexpr UINT_PTR kFirstFrameTimer = 1;
+
 void showOnFirstFrame(void* window) {
-    static_cast<HostWindow*>(window)->ShowNormal();
+    static_cast<HostWindow*>(window)->ShowFirstFrame();
 }
 
 } // namespace
@@ -28,17 +32,34 @@ bool HostWindow::AfterCreate() {
                                                       frame.bottom - frame.top, appProject.get()));
     KavorindEngineRef engine = KavorindViewControllerGetEngine(viewController.get());
     KavorindViewRef view = KavorindViewControllerGetView(viewController.get());
-    if (!engine || !view)
+    if (!engine || !view) {
+        const std::string why = KavorindEngineLastError();
+        SetFailureReason("the engine could not start: " + (!why.empty() ? why
+                                                           : !viewController
+                                                               ? std::string("no view controller")
+                                                           : !engine ? std::string("no engine")
+                                                                     : std::string("no view")));
         return false;
+    }
 
     RegisterAllPlugins(engine);
-    AttachContent(KavorindViewGetHwnd(view));
+    AttachContent(KavorindViewGetNativeWindow(view));
+    SetTimer(GetHandle(), kFirstFrameTimer, kFirstFrameWaitMs, nullptr);
     KavorindEngineSetNextFrameCallback(engine, showOnFirstFrame, this);
     KavorindViewControllerForceRedraw(viewController.get());
     return true;
 }
 
+void HostWindow::ShowFirstFrame() {
+    KillTimer(GetHandle(), kFirstFrameTimer);
+    ShowNormal();
+}
+
 LRESULT HostWindow::HandleWindowMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_TIMER && wparam == kFirstFrameTimer) {
+        ShowFirstFrame();
+        return 0;
+    }
     if (viewController) {
         LRESULT result = 0;
         if (KavorindViewControllerHandleTopLevelWindowProc(viewController.get(), hwnd, message,

@@ -25,11 +25,23 @@ HRESULT setWindowAttribute(HWND hwnd, DWORD attribute, const void* value, DWORD 
     return DwmSetWindowAttribute(hwnd, attribute, value, size);
 }
 
+BOOL getMessage(MSG* message, HWND hwnd, UINT first, UINT last) {
+    return GetMessageW(message, hwnd, first, last);
+}
+void writeStandardError(const char* line) {
+    std::fputs(line, stderr);
+    std::fflush(stderr);
+}
+void outputDebugString(const wchar_t* line) {
+    OutputDebugStringW(line);
+}
+
 } // namespace
 
 Table real() {
     return Table{attachConsole, isDebuggerPresent,   allocConsole,
-                 reopenStream,  duplicateDescriptor, setWindowAttribute};
+                 reopenStream,  duplicateDescriptor, setWindowAttribute,
+                 getMessage,    writeStandardError,  outputDebugString};
 }
 
 Table& table() {

@@ -44,7 +44,12 @@ std::vector<std::string> CommandLineArgsUtf8() {
 std::string WideToUtf8(const wchar_t* text) {
     if (!text)
         return {};
-    const int length = int(wcsnlen(text, kMaxWideUnits));
+    int length = int(wcsnlen(text, kMaxWideUnits));
+    // A cut between the two halves of a surrogate pair leaves the pair out whole, so the rest
+    // stays valid text.
+    if (length == int(kMaxWideUnits) && IS_HIGH_SURROGATE(text[length - 1]) &&
+        IS_LOW_SURROGATE(text[length]))
+        --length;
     const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, length, nullptr, 0,
                                          nullptr, nullptr);
     if (size == 0)

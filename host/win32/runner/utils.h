@@ -11,6 +11,6 @@ void OpenDebugConsole();
 // is not valid UTF-16 becomes an empty text, so there is one element per argument).
 std::vector<std::string> CommandLineArgsUtf8();
 
-// UTF-16 to UTF-8. Takes at most the first 32,767 units; a null or invalid text (an unpaired
-// surrogate) gives the empty text.
+// UTF-16 to UTF-8. Takes at most the first 32,767 units, one fewer where the cut would split a
+// surrogate pair; a null or invalid text (an unpaired surrogate) gives the empty text.
 std::string WideToUtf8(const wchar_t* text);

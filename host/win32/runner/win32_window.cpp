@@ -1,17 +1,18 @@
 #include "win32_window.h"
 
 #include "kavorind_engine.h"
+#include "platform/win32/app_theme_registry.h"
 #include "resource.h"
 #include "system_calls.h"
+
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
 // The DWM attribute that turns the title bar dark (not named in every SDK's headers).
 constexpr DWORD kImmersiveDarkModeAttribute = 20;
-
-constexpr wchar_t kPersonalizeKey[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-constexpr wchar_t kLightThemeValue[] = L"AppsUseLightTheme";
 
 // Lets the frame and caption follow the monitor's DPI, where Windows offers it.
 void enableNonClientDpiScaling(HWND hwnd) {
@@ -35,12 +36,10 @@ int Win32Window::liveWindowCount = 0;
 bool Win32Window::windowClassRegistered = false;
 
 void SyncDarkMode(HWND hwnd) {
-    DWORD lightTheme = 1;
-    DWORD size = sizeof(lightTheme);
-    if (RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kLightThemeValue, RRF_RT_REG_DWORD,
-                     nullptr, &lightTheme, &size) != ERROR_SUCCESS)
+    const std::optional<bool> appsDark = app_theme_registry::appsUseDarkTheme();
+    if (!appsDark)
         return;
-    const BOOL dark = lightTheme == 0 ? TRUE : FALSE;
+    const BOOL dark = *appsDark ? TRUE : FALSE;
     system_calls::table().setWindowAttribute(hwnd, kImmersiveDarkModeAttribute, &dark,
                                              sizeof(dark));
 }
@@ -71,6 +70,7 @@ Win32Window::~Win32Window() {
 
 bool Win32Window::OpenWindow(const std::wstring& title, const Point& origin, const Size& size) {
     TearDown();
+    failureReason.clear();
 
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!windowClassRegistered) {
@@ -85,7 +85,11 @@ bool Win32Window::OpenWindow(const std::wstring& title, const Point& origin, con
         windowClass.hbrBackground = nullptr;
         windowClass.lpszMenuName = nullptr;
         windowClass.lpszClassName = kWindowClassName;
-        RegisterClassW(&windowClass);
+        if (!RegisterClassW(&windowClass)) {
+            SetFailureReason("the window class could not be registered (error " +
+                             std::to_string(GetLastError()) + ")");
+            return false;
+        }
         windowClassRegistered = true;
     }
 
@@ -96,8 +100,11 @@ bool Win32Window::OpenWindow(const std::wstring& title, const Point& origin, con
         CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
                         scaled(origin.x, scale), scaled(origin.y, scale), scaled(size.width, scale),
                         scaled(size.height, scale), nullptr, nullptr, instance, this);
-    if (!window)
+    if (!window) {
+        SetFailureReason("the main window could not be created (error " +
+                         std::to_string(GetLastError()) + ")");
         return false;
+    }
 
     SyncDarkMode(window);
     return AfterCreate();
@@ -171,6 +178,10 @@ LRESULT Win32Window::HandleWindowMessage(HWND hwnd, UINT message, WPARAM wparam,
     default:
         return DefWindowProcW(hwnd, message, wparam, lparam);
     }
+}
+
+void Win32Window::SetFailureReason(std::string reason) {
+    failureReason = std::move(reason);
 }
 
 bool Win32Window::AfterCreate() {

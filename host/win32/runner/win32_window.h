@@ -34,7 +34,8 @@ public:
     Win32Window& operator=(const Win32Window&) = delete;
 
     // Creates the (hidden) window with `title` at `origin` with `size`, both in logical units.
-    // False when the window cannot be created or AfterCreate fails.
+    // False when the window class cannot be registered, the window cannot be created or
+    // AfterCreate fails; FailureReason() then says why.
     bool OpenWindow(const std::wstring& title, const Point& origin, const Size& size);
     // Destroys the window; unregisters the window class when no Win32Window is left.
     void TearDown();
@@ -46,6 +47,8 @@ public:
     // Shows the window normally; the result of ShowWindow.
     bool ShowNormal();
     HWND GetHandle() const { return topHwnd; }
+    // Why the last OpenWindow failed (UTF-8), or the empty text.
+    const std::string& FailureReason() const { return failureReason; }
 
     // The number of Win32Window objects alive, and whether the window class is registered.
     static int LiveWindowCount() { return liveWindowCount; }
@@ -57,6 +60,8 @@ protected:
     virtual bool AfterCreate();
     // Runs before the window is destroyed.
     virtual void BeforeDestroy();
+    // Sets what FailureReason() gives, for an AfterCreate that fails.
+    void SetFailureReason(std::string reason);
 
 private:
     friend LRESULT CALLBACK StaticWindowProc(HWND, UINT, WPARAM, LPARAM);
@@ -64,6 +69,7 @@ private:
     bool quitWhenClosed = false;
     HWND topHwnd = nullptr;
     HWND contentHwnd = nullptr;
+    std::string failureReason;
 
     static int liveWindowCount;
     static bool windowClassRegistered;

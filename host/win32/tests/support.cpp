@@ -2,6 +2,7 @@
 
 #include "test_engine_control.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace test_support {
@@ -31,6 +32,13 @@ bool contains(const std::vector<std::string>& lines, std::string_view line) {
     return false;
 }
 
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return text;
+}
+
 bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
     size_t next = 0;
     for (const auto& line : lines) {
@@ -38,6 +46,26 @@ bool inOrder(const std::vector<std::string>& lines, const std::vector<std::strin
             ++next;
     }
     return next == expected.size();
+}
+
+std::vector<std::string> importedModules(HMODULE module) {
+    std::vector<std::string> names;
+    const auto* base = reinterpret_cast<const BYTE*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (directory.VirtualAddress == 0)
+        return names;
+    for (const auto* entry =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+         entry->Name != 0; ++entry) {
+        std::string name(reinterpret_cast<const char*>(base + entry->Name));
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        names.push_back(name);
+    }
+    return names;
 }
 
 std::string hex(std::string_view bytes) {

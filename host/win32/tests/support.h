@@ -17,8 +17,13 @@ std::vector<std::string> engineRecord();
 std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines,
                                            std::string_view prefix);
 bool contains(const std::vector<std::string>& lines, std::string_view line);
+// The lines, each followed by a newline (readable in a failed check).
+std::string joined(const std::vector<std::string>& lines);
 // Whether `expected` appear in `lines` in this order (other lines may come between).
 bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
+
+// The names (lower case) of the DLLs whose functions `module`, mapped as an image, imports.
+std::vector<std::string> importedModules(HMODULE module);
 
 std::string hex(std::string_view bytes);
 std::string toUtf8(std::wstring_view text);

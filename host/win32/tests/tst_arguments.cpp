@@ -57,3 +57,29 @@ TEST_CASE("WideToUtf8 takes at most the first 32,767 units") {
         CHECK(converted == expected);
     }
 }
+
+TEST_CASE("The cut at 32,767 units never splits a surrogate pair") {
+    struct Row {
+        const char* name;
+        size_t unitsBeforePair; // 'a' units, then U+1F600 as a pair, then more 'a' units
+        size_t expectedA;
+        bool expectPair;
+    };
+    const Row rows[] = {
+        {"pair ends at the last unit taken", 32765, 32765, true},
+        {"pair straddles the cut", 32766, 32766, false},
+        {"pair after the cut", 32767, 32767, false},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        std::wstring text(row.unitsBeforePair, L'a');
+        text += L"\U0001F600";
+        text += std::wstring(100, L'a');
+        std::string expected(row.expectedA, 'a');
+        if (row.expectPair)
+            expected += "\xf0\x9f\x98\x80";
+        const std::string converted = WideToUtf8(text.c_str());
+        CHECK(converted.size() == expected.size());
+        CHECK(converted == expected);
+    }
+}

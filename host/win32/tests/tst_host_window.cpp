@@ -6,15 +6,19 @@
 
 #include <doctest/doctest.h>
 
+#include <objbase.h>
+
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using test_support::engineRecord;
 
 namespace {
 
-// Every test starts with an empty record and draws frames itself.
+// Every test starts with an empty record, asks the interface version as RunnerMain does, draws
+// frames itself, and ends with every rule of the engine interface kept.
 struct EngineScope {
     test_support::ScopedEnvironment frames{L"KAVORIND_TEST_ENGINE_FRAMES", L"manual"};
     test_support::ScopedEnvironment failure;
@@ -23,11 +27,18 @@ struct EngineScope {
         : failure(L"KAVORIND_TEST_ENGINE_FAIL", std::move(fail)) {
         KavorindTestEngineReset();
         test_support::pluginRegistrations().clear();
+        KavorindEngineInterfaceVersion();
     }
+    ~EngineScope() {
+        CHECK(test_support::joined(
+                  test_support::linesStartingWith(engineRecord(), "broken-rule ")) == "");
+    }
+    EngineScope(const EngineScope&) = delete;
+    EngineScope& operator=(const EngineScope&) = delete;
 };
 
 EngineProject project() {
-    return EngineProject(L"data", {"kavorind://pustaka"});
+    return EngineProject("data", {"kavorind://pustaka"});
 }
 
 SIZE clientSize(HWND hwnd) {
@@ -88,18 +99,42 @@ TEST_CASE("The window stays hidden until the engine has drawn its first frame") 
     CHECK_FALSE(KavorindTestEngineDrawFrame());
 }
 
+TEST_CASE("The window shows itself when no frame has come within a few seconds") {
+    EngineScope engine;
+    HostWindow window(project());
+    REQUIRE(window.OpenWindow(L"Judul", {10, 10}, {1280, 720}));
+    HWND hwnd = window.GetHandle();
+    const ULONGLONG opened = GetTickCount64();
+    CHECK(test_support::pumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; },
+                                  HostWindow::kFirstFrameWaitMs + 5000));
+    CHECK(GetTickCount64() - opened >= HostWindow::kFirstFrameWaitMs - 100);
+    CHECK_FALSE(test_support::contains(engineRecord(), "frame-callback"));
+
+    // A frame that comes late changes nothing more.
+    CHECK(KavorindTestEngineDrawFrame());
+    CHECK(IsWindowVisible(hwnd));
+}
+
 TEST_CASE("A failed engine start fails the window; both go with the window object") {
     struct Row {
         const wchar_t* failure;
         bool controllerMade;
+        const char* reason;
     };
-    for (const Row row : {Row{L"engine", true}, Row{L"view", true}, Row{L"controller", false}}) {
+    for (const Row row :
+         {Row{L"engine", true,
+              "the engine could not start: the test engine was told to start no engine"},
+          Row{L"view", true,
+              "the engine could not start: the test engine was told to make no view"},
+          Row{L"controller", false,
+              "the engine could not start: the test engine was told to make no controller"}}) {
         CAPTURE(test_support::toUtf8(row.failure));
         EngineScope engine(row.failure);
         HWND hwnd = nullptr;
         {
             HostWindow window(project());
             CHECK_FALSE(window.OpenWindow(L"Judul", {10, 10}, {1280, 720}));
+            CHECK(window.FailureReason() == std::string(row.reason));
             hwnd = window.GetHandle();
             CHECK(IsWindow(hwnd));
             CHECK_FALSE(IsWindowVisible(hwnd));
@@ -183,4 +218,31 @@ TEST_CASE("Closing the window stops the engine before the window is gone") {
     // The window object has nothing left to stop.
     CHECK(test_support::linesStartingWith(engineRecord(), "controller-destroyed").size() == 1);
     CHECK(Win32Window::LiveWindowCount() == 0);
+}
+
+TEST_CASE("The test engine notes every rule a host breaks") {
+    test_support::ScopedEnvironment frames(L"KAVORIND_TEST_ENGINE_FRAMES", L"manual");
+    KavorindTestEngineReset();
+    KavorindEngineInterfaceVersion();
+    KavorindProjectRef project = KavorindProjectCreate("data", 0, nullptr);
+    KavorindViewControllerRef controller = KavorindViewControllerCreate(64, 48, project);
+    KavorindProjectDestroy(project);
+    REQUIRE(controller);
+    // The controller keeps no reference to the project.
+    KavorindViewControllerForceRedraw(controller);
+
+    std::thread([] { KavorindViewControllerGetView(nullptr); }).join();
+    DestroyWindow(KavorindViewGetNativeWindow(KavorindViewControllerGetView(controller)));
+    CoUninitialize();
+    KavorindViewControllerDestroy(controller);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    KavorindViewControllerForceRedraw(controller);
+
+    CHECK(
+        test_support::linesStartingWith(engineRecord(), "broken-rule ") ==
+        std::vector<std::string>{
+            "broken-rule KavorindViewControllerGetView called off the UI thread",
+            "broken-rule controller destroyed outside the COM apartment",
+            "broken-rule the view's window was destroyed before its controller",
+            "broken-rule KavorindViewControllerForceRedraw given a controller that is not alive"});
 }

@@ -289,6 +289,31 @@ TEST_CASE("The window class is registered while window objects live, and the las
     CHECK(classRegistered());
 }
 
+TEST_CASE("A window class that cannot be registered fails the opening and says why") {
+    REQUIRE(Win32Window::LiveWindowCount() == 0);
+    REQUIRE_FALSE(classRegistered());
+    // Someone else's class under the host's name: RegisterClassW refuses the host's.
+    WNDCLASSW other{};
+    other.lpfnWndProc = DefWindowProcW;
+    other.hInstance = GetModuleHandleW(nullptr);
+    other.lpszClassName = kWindowClassName;
+    REQUIRE(RegisterClassW(&other));
+    {
+        ProbeWindow window;
+        CHECK_FALSE(window.OpenWindow(L"Judul", {10, 10}, {640, 480}));
+        CHECK(window.afterCreateCalls == 0);
+        CHECK(window.GetHandle() == nullptr);
+        CHECK_FALSE(Win32Window::WindowClassRegistered());
+        CHECK(window.FailureReason().rfind("the window class could not be registered (error ", 0) ==
+              0);
+    }
+    UnregisterClassW(kWindowClassName, GetModuleHandleW(nullptr));
+
+    ProbeWindow window;
+    CHECK(window.OpenWindow(L"Judul", {10, 10}, {640, 480}));
+    CHECK(window.FailureReason().empty());
+}
+
 TEST_CASE("SyncDarkMode makes the title bar dark exactly when AppsUseLightTheme is 0") {
     struct Row {
         const char* name;
