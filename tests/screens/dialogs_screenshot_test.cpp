@@ -1,13 +1,17 @@
-// Pictures of the dialogs and screens that take the keyboard, as a user sees them: the account
-// dialog, the password change, the forgotten password, the saved lists' new folder, the legal
-// screen with the keyboard focus on the disclaimer's header, and the reports with an operator's
-// reply; in the light and the dark theme, at 1280 by 720 and at 800 by 600. Each is compared with
-// its reference picture (reference_pictures.h).
+// Pictures of the dialogs and screens that take the keyboard, as a user sees them: the home
+// drawer, the account dialog, the password change, the forgotten password, the bookmark list's new
+// folder, folder rename and move sheet, the note list's edit dialog, the request's sent notice,
+// the legal screen with the keyboard focus on the disclaimer's header, and the reports with an
+// operator's reply; in the light and the dark theme, at 1280 by 720 and at 800 by 600. Each is
+// compared with its reference picture (reference_pictures.h).
 #include "app_window.h"
 #include "application.h"
 #include "fake_service.h"
+#include "models/law.h"
 #include "navigator.h"
+#include "providers/annotations_provider.h"
 #include "providers/auth_provider.h"
+#include "providers/folders_provider.h"
 #include "providers/settings_provider.h"
 #include "reference_pictures.h"
 #include "test_support.h"
@@ -39,12 +43,17 @@ private:
     // Pushes the route and waits until its page has come in.
     QQuickItem* openRoute(const QString& route);
     void readyForPicture();
+    // The saved cards' creation times left out: the picture does not depend on the day.
+    static void holdCardTimes(QQuickItem* page);
 
     std::unique_ptr<test_support::TempHome> home_;
     std::unique_ptr<test_support::TestApplication> app_;
     std::unique_ptr<fake_service::FakeService> service_;
     QQmlApplicationEngine* engine_ = nullptr;
     QQuickWindow* window_ = nullptr;
+    QString folderId_;
+    QString bookmarkId_;
+    QString annotationId_;
 };
 
 void TestDialogsScreenshot::initTestCase() {
@@ -73,6 +82,33 @@ void TestDialogsScreenshot::initTestCase() {
     const AccountResult r =
         QCoro::waitFor((*app_)->auth().login(QStringLiteral("sari"), QStringLiteral("rahasia123")));
     QVERIFY2(r.success(), qPrintable(r.message()));
+
+    // A folder with a bookmark and a note of one provision.
+    const Law law = Law::fromJsonText(
+        test_support::readFixture(QStringLiteral("regulations/perda_retribusi_sampah.json"))
+            .toStdString());
+    QVERIFY(!law.nodesFlat.isEmpty());
+    const LawNode& node = law.nodesFlat.first();
+    FoldersProvider& folders = (*app_)->folders();
+    QCoro::waitFor(folders.waitUntilLoaded());
+    folderId_ =
+        QCoro::waitFor(folders.createFolder(QStringLiteral("Hukum Daerah"), std::nullopt)).id;
+    SettingsProvider& settings = (*app_)->settings();
+    QCoro::waitFor(settings.addBookmark(law.id, law.title, NodeFields(node), std::nullopt));
+    QCOMPARE(settings.bookmarks().size(), 1);
+    bookmarkId_ = settings.bookmarks().first().id;
+    AnnotationsProvider& annotations = (*app_)->annotations();
+    QCoro::waitFor(annotations.waitUntilLoaded());
+    AnnotationsProvider::NewAnnotation note;
+    note.folderId = folderId_;
+    note.lawId = law.id;
+    note.lawTitle = law.title;
+    note.node = NodeFields(node);
+    note.note = QStringLiteral("Tarif retribusi ditetapkan per bulan.");
+    note.link = QStringLiteral("https://jdih.example.go.id/rujukan");
+    QCoro::waitFor(annotations.addAnnotation(note));
+    QCOMPARE(annotations.annotations().size(), 1);
+    annotationId_ = annotations.annotations().first().id;
 }
 
 void TestDialogsScreenshot::cleanupTestCase() {
@@ -119,6 +155,12 @@ void TestDialogsScreenshot::readyForPicture() {
     QTest::mouseMove(window_, QPoint(window_->width() - 5, window_->height() - 5));
 }
 
+void TestDialogsScreenshot::holdCardTimes(QQuickItem* page) {
+    for (QQuickItem* item : test_support::itemsBelow(page))
+        if (item->objectName() == u"savedCardTime")
+            item->setProperty("opacity", 0.0);
+}
+
 void TestDialogsScreenshot::shots_data() {
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QSize>("size");
@@ -138,9 +180,19 @@ void TestDialogsScreenshot::shots() {
     const QString suffix =
         QStringLiteral("-%1-%2x%3.png").arg(theme).arg(size.width()).arg(size.height());
 
-    // The account dialog over the home screen, then the password change from its row.
+    // The home drawer.
     QQuickItem* homePage = topPage();
     QVERIFY(homePage);
+    QObject* drawer = qvariant_cast<QObject*>(homePage->property("drawer"));
+    QVERIFY(drawer);
+    QMetaObject::invokeMethod(drawer, "open");
+    QTRY_COMPARE(drawer->property("position").toDouble(), 1.0);
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("home-drawer") + suffix);
+    QMetaObject::invokeMethod(drawer, "close");
+    QTRY_VERIFY(!drawer->property("visible").toBool());
+
+    // The account dialog over the home screen, then the password change from its row.
     QMetaObject::invokeMethod(homePage, "showAccountDialog");
     QObject* account = nullptr;
     QTRY_VERIFY((account = openedPopup(QStringLiteral("accountDialog"))));
@@ -173,13 +225,72 @@ void TestDialogsScreenshot::shots() {
     QObject* bookmarks = bookmarksPage->findChild<QObject*>(QStringLiteral("bookmarksState"));
     QVERIFY(bookmarks);
     QTRY_VERIFY(!bookmarks->property("isLoading").toBool());
+    // The list's merge with the service, which draws its rows anew, is over.
+    QCoro::waitFor((*app_)->folders().waitUntilIdle());
+    QCoro::waitFor((*app_)->settings().waitUntilIdle());
+    QTRY_VERIFY(!bookmarks->property("isLoading").toBool());
+    QTRY_VERIFY(test_support::namedItem(bookmarksPage, QStringLiteral("savedCardTime")));
+    holdCardTimes(bookmarksPage);
     QObject* create = bookmarksPage->findChild<QObject*>(QStringLiteral("createFolderDialog"));
     QVERIFY(create);
     QMetaObject::invokeMethod(create, "openFor", Q_ARG(QVariant, QVariant::fromValue(nullptr)));
     QTRY_VERIFY(create->property("opened").toBool());
+    holdCardTimes(bookmarksPage);
     readyForPicture();
     KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("create-folder-dialog") + suffix);
     closePopup(create);
+
+    // The folder's rename, and the bookmark's move sheet.
+    QObject* rename = bookmarksPage->findChild<QObject*>(QStringLiteral("renameFolderDialog"));
+    QVERIFY(rename);
+    QMetaObject::invokeMethod(rename, "openFor", Q_ARG(QVariant, folderId_),
+                              Q_ARG(QVariant, QStringLiteral("Hukum Daerah")));
+    QTRY_VERIFY(rename->property("opened").toBool());
+    holdCardTimes(bookmarksPage);
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("rename-folder-dialog") + suffix);
+    closePopup(rename);
+    QMetaObject::invokeMethod(bookmarksPage, "openMoveSheet", Q_ARG(QVariant, bookmarkId_));
+    QObject* move = nullptr;
+    QTRY_VERIFY((move = openedPopup(QStringLiteral("moveSheet"))));
+    holdCardTimes(bookmarksPage);
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("move-sheet") + suffix);
+    closePopup(move);
+    (*app_)->navigator().pop();
+
+    // The note's edit dialog, once the note list has loaded.
+    QQuickItem* notesPage = openRoute(QStringLiteral("/annotations"));
+    QVERIFY(notesPage);
+    QObject* notes = notesPage->findChild<QObject*>(QStringLiteral("annotationsState"));
+    QVERIFY(notes);
+    QTRY_VERIFY(!notes->property("isLoading").toBool());
+    // The list's merge with the service, which draws its rows anew, is over.
+    QCoro::waitFor((*app_)->folders().waitUntilIdle());
+    QCoro::waitFor((*app_)->annotations().waitUntilIdle());
+    QTRY_VERIFY(!notes->property("isLoading").toBool());
+    QTRY_VERIFY(test_support::namedItem(notesPage, QStringLiteral("savedCardTime")));
+    holdCardTimes(notesPage);
+    QObject* edit = notesPage->findChild<QObject*>(QStringLiteral("editNoteDialog"));
+    QVERIFY(edit);
+    QMetaObject::invokeMethod(edit, "openFor", Q_ARG(QVariant, annotationId_));
+    QTRY_VERIFY(edit->property("opened").toBool());
+    holdCardTimes(notesPage);
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("edit-note-dialog") + suffix);
+    closePopup(edit);
+    (*app_)->navigator().pop();
+
+    // The request's sent notice over its form.
+    QQuickItem* requestPage = openRoute(QStringLiteral("/request-regulation"));
+    QVERIFY(requestPage);
+    QObject* sent = requestPage->findChild<QObject*>(QStringLiteral("requestSentDialog"));
+    QVERIFY(sent);
+    QMetaObject::invokeMethod(sent, "open");
+    QTRY_VERIFY(sent->property("opened").toBool());
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("request-sent-dialog") + suffix);
+    closePopup(sent);
     (*app_)->navigator().pop();
 
     // The legal screen with the keyboard focus on the disclaimer's header.
