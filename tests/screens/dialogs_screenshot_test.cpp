@@ -35,8 +35,6 @@ private slots:
     void shots();
 
 private:
-    // The popup with that object name, once open with its entrance over; else nullptr.
-    QObject* openedPopup(const QString& name) const;
     // Closes the popup and waits until it has gone from the screen.
     void closePopup(QObject* popup);
     QQuickItem* topPage() const;
@@ -121,17 +119,11 @@ void TestDialogsScreenshot::cleanup() {
     test_support::backToTheFirstRoute(window_, (*app_)->navigator());
 }
 
-QObject* TestDialogsScreenshot::openedPopup(const QString& name) const {
-    for (QObject* popup : window_->findChildren<QObject*>(name))
-        if (popup->property("opened").toBool())
-            return popup;
-    return nullptr;
-}
-
 void TestDialogsScreenshot::closePopup(QObject* popup) {
     const QString name = popup->objectName();
     QMetaObject::invokeMethod(popup, "close");
-    QTRY_VERIFY(!openedPopup(name) && !test_support::namedItem(window_->contentItem(), name));
+    QTRY_VERIFY(!test_support::openedPopup(window_, name) &&
+                !test_support::namedItem(window_->contentItem(), name));
 }
 
 QQuickItem* TestDialogsScreenshot::topPage() const {
@@ -195,12 +187,13 @@ void TestDialogsScreenshot::shots() {
     // The account dialog over the home screen, then the password change from its row.
     QMetaObject::invokeMethod(homePage, "showAccountDialog");
     QObject* account = nullptr;
-    QTRY_VERIFY((account = openedPopup(QStringLiteral("accountDialog"))));
+    QTRY_VERIFY((account = test_support::openedPopup(window_, QStringLiteral("accountDialog"))));
     readyForPicture();
     KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("account-dialog") + suffix);
     QMetaObject::invokeMethod(account, "activate", Q_ARG(QVariant, QStringLiteral("password")));
     QObject* password = nullptr;
-    QTRY_VERIFY((password = openedPopup(QStringLiteral("changePasswordDialog"))));
+    QTRY_VERIFY(
+        (password = test_support::openedPopup(window_, QStringLiteral("changePasswordDialog"))));
     QTRY_VERIFY(!test_support::namedItem(window_->contentItem(), QStringLiteral("accountDialog")));
     readyForPicture();
     KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("change-password-dialog") + suffix);
@@ -213,7 +206,8 @@ void TestDialogsScreenshot::shots() {
     QVERIFY(authState);
     QMetaObject::invokeMethod(authState, "showForgotPasswordDialog");
     QObject* forgot = nullptr;
-    QTRY_VERIFY((forgot = openedPopup(QStringLiteral("forgotPasswordDialog"))));
+    QTRY_VERIFY(
+        (forgot = test_support::openedPopup(window_, QStringLiteral("forgotPasswordDialog"))));
     readyForPicture();
     KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("forgot-password-dialog") + suffix);
     closePopup(forgot);
@@ -252,7 +246,7 @@ void TestDialogsScreenshot::shots() {
     closePopup(rename);
     QMetaObject::invokeMethod(bookmarksPage, "openMoveSheet", Q_ARG(QVariant, bookmarkId_));
     QObject* move = nullptr;
-    QTRY_VERIFY((move = openedPopup(QStringLiteral("moveSheet"))));
+    QTRY_VERIFY((move = test_support::openedPopup(window_, QStringLiteral("moveSheet"))));
     holdCardTimes(bookmarksPage);
     readyForPicture();
     KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("move-sheet") + suffix);
