@@ -83,6 +83,8 @@ ApplicationWindow {
         modal: true
         Overlay.modal: ModalScrim {}
         closePolicy: Popup.NoAutoClose
+        // It takes the keys, so that none reaches the page behind it; Escape leaves it open.
+        focus: true
         visible: DeepLinkHelper.waiting
         background: null
         contentItem: BusyIndicator { running: true }

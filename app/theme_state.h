@@ -152,11 +152,12 @@ class ThemeState : public QObject {
     // Status colours: success (a dialog's icon, a check mark, a reply's text and fill), a warning
     // dialog's icon, alert (error icons, a reset action), danger (destructive actions as text and
     // icons; the fill of a destructive button, fixed), and the message under a field that failed
-    // its check. The success mark, text and fill are fixed; the others follow the theme.
+    // its check. The success mark is fixed; the others follow the theme (a reply's fill is a deep
+    // green in the dark theme, its text a light one).
     Q_PROPERTY(QColor successIcon READ successIcon NOTIFY themeChanged)
     Q_PROPERTY(QColor successMark READ successMark CONSTANT)
-    Q_PROPERTY(QColor successText READ successText CONSTANT)
-    Q_PROPERTY(QColor successContainer READ successContainer CONSTANT)
+    Q_PROPERTY(QColor successText READ successText NOTIFY themeChanged)
+    Q_PROPERTY(QColor successContainer READ successContainer NOTIFY themeChanged)
     Q_PROPERTY(QColor warningIcon READ warningIcon NOTIFY themeChanged)
     Q_PROPERTY(QColor alert READ alert NOTIFY themeChanged)
     Q_PROPERTY(QColor danger READ danger NOTIFY themeChanged)
@@ -324,8 +325,11 @@ public:
 
     QColor successIcon() const { return themed(0xFF43A047, 0xFF4CAF50); } // green 600, 500
     QColor successMark() const { return QColor(0xFF43A047); }             // green 600
-    QColor successText() const { return QColor(0xFF2E7D32); }             // green 800
-    QColor successContainer() const { return QColor(0xFFE8F5E9); }        // green 50
+    QColor successText() const { return themed(0xFF2E7D32, 0xFFA5D6A7); } // green 800, 200
+    // Green 50; green 900 at 40 % in the dark theme.
+    QColor successContainer() const {
+        return dark() ? withAlpha(0xFF1B5E20, 0.4) : QColor(0xFFE8F5E9);
+    }
     QColor warningIcon() const { return themed(0xFFE65100, 0xFFFF9800); } // orange 900, 500
     QColor alert() const { return themed(0xFFD32F2F, 0xFFF44336); }       // red 700, 500
     QColor danger() const { return themed(0xFFD32F2F, 0xFFE57373); }      // red 700, 300

@@ -21,6 +21,7 @@ AbstractButton {
                                              : "transparent")
         border.width: chip.selected ? 0 : 1
         border.color: AppTheme.outlineVariant
+        FocusRing { control: chip; ringColor: AppTheme.accentText; inset: 0; radius: 8 }
     }
     contentItem: Item {
         RowLayout {

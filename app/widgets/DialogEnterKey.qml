@@ -1,13 +1,28 @@
 import QtQuick
 
-// Enter (the main key or the keypad's) in a dialog: its main button. It takes the dialog's
-// keyboard focus at each opening, so that Escape reaches the dialog too; Tab moves on to the
-// buttons.
+// The keys of a dialog or sheet (its popup). At each opening it takes the popup's keyboard focus,
+// or hands it to initialFocus (the field to type in), so that Escape reaches the popup and closes
+// it as its close policy allows; Tab moves on to the fields and buttons. Enter (the main key or
+// the keypad's) presses the main button while it is shown and enabled (a field's own Enter calls
+// press() for the same); on a button or row of the popup that has the keyboard focus, Enter
+// presses that one, as Space does.
 Item {
     id: key
     required property var popup
-    required property Item mainButton
+    // None in a sheet of rows without a main action.
+    property Item mainButton: null
+    property Item initialFocus: key
 
+    // The button or row of this popup that has the keyboard focus (none while the focus is
+    // elsewhere: in a field, on this item, in another dialog).
+    readonly property Item focusedButton: {
+        const item = key.Window.activeFocusItem
+        return item && item !== key && isButton(item) && inPopup(item) ? item : null
+    }
+
+    // Beside the popup's content, header and footer rather than in one of their layouts, where
+    // even an empty item takes a spacing.
+    parent: popup.contentItem ? popup.contentItem.parent : null
     width: 0
     height: 0
     focus: true
@@ -15,12 +30,33 @@ Item {
     Keys.onEnterPressed: press()
 
     function press() {
-        if (mainButton.enabled && mainButton.visible)
+        if (mainButton && mainButton.enabled && mainButton.visible)
             mainButton.clicked()
+    }
+
+    // A button, row or other control that clicks (what "instanceof AbstractButton" does not tell
+    // of a style's own types).
+    function isButton(item) {
+        return item.hasOwnProperty("autoRepeat") && typeof item.clicked === "function"
+    }
+
+    function inPopup(item) {
+        const parts = [popup.contentItem, popup.header, popup.footer]
+        for (let at = item; at; at = at.parent)
+            if (parts.indexOf(at) >= 0)
+                return true
+        return false
+    }
+
+    // Before the focused button sees the key (a button takes only Space itself).
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: key.popup.opened && key.focusedButton !== null
+        onActivated: key.focusedButton.clicked()
     }
 
     Connections {
         target: key.popup
-        function onOpened() { key.forceActiveFocus() }
+        function onOpened() { key.initialFocus.forceActiveFocus() }
     }
 }

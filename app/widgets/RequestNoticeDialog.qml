@@ -73,6 +73,7 @@ Dialog {
                 implicitWidth: 96
                 radius: 8
                 color: button.down ? Qt.darker(AppTheme.accent, 1.2) : AppTheme.accent
+                FocusRing { control: button; ringColor: AppTheme.onAccent; radius: 5 }
             }
             onClicked: dialog.acknowledged()
         }

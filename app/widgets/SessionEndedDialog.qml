@@ -74,6 +74,7 @@ Dialog {
                 implicitWidth: 120
                 radius: 12
                 color: button.down ? Qt.darker(AppTheme.seed, 1.2) : AppTheme.seed
+                FocusRing { control: button; ringColor: AppTheme.onAccent; radius: 9 }
             }
             onClicked: dialog.signInAgain()
         }

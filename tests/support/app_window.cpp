@@ -52,6 +52,13 @@ QQuickItem* namedItem(QQuickItem* root, const QString& objectName) {
     return nullptr;
 }
 
+QObject* openedPopup(QQuickWindow* window, const QString& objectName) {
+    for (QObject* popup : window->findChildren<QObject*>(objectName))
+        if (popup->property("opened").toBool())
+            return popup;
+    return nullptr;
+}
+
 void clickCentre(QQuickWindow* window, QQuickItem* item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());

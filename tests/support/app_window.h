@@ -4,6 +4,7 @@
 #include <QString>
 
 class Navigator;
+class QObject;
 class QQmlApplicationEngine;
 class QQuickItem;
 class QQuickWindow;
@@ -20,6 +21,10 @@ QList<QQuickItem*> itemsBelow(QQuickItem* root);
 
 // The first item below root with the object name; nullptr when there is none.
 QQuickItem* namedItem(QQuickItem* root, const QString& objectName);
+
+// The window's popup (dialog, sheet, drawer) with the object name, once open with its entrance
+// over; nullptr while there is none.
+QObject* openedPopup(QQuickWindow* window, const QString& objectName);
 
 // Clicks the middle of the item.
 void clickCentre(QQuickWindow* window, QQuickItem* item);

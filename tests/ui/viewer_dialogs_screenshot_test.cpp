@@ -38,9 +38,6 @@ private slots:
     void shots();
 
 private:
-    // The dialog with that object name, once open with its entrance over; else nullptr.
-    QObject* openedDialog(const QString& name) const;
-
     std::unique_ptr<test_support::TempHome> home_;
     std::unique_ptr<test_support::TestApplication> app_;
     QQmlApplicationEngine* engine_ = nullptr;
@@ -111,13 +108,6 @@ void TestViewerDialogsScreenshot::cleanup() {
     test_support::backToTheFirstRoute(window_, (*app_)->navigator());
 }
 
-QObject* TestViewerDialogsScreenshot::openedDialog(const QString& name) const {
-    for (QObject* dialog : window_->findChildren<QObject*>(name))
-        if (dialog->property("opened").toBool())
-            return dialog;
-    return nullptr;
-}
-
 void TestViewerDialogsScreenshot::shots_data() {
     QTest::addColumn<QString>("theme");
     QTest::newRow("light") << "light";
@@ -142,7 +132,8 @@ void TestViewerDialogsScreenshot::shots() {
     // The bookmark dialog, with the folder choice on a folder two levels down.
     state->actions()->showBookmarkFolderDialog(kNode);
     QObject* bookmarkDialog = nullptr;
-    QTRY_VERIFY((bookmarkDialog = openedDialog(QStringLiteral("bookmarkFolderDialog"))));
+    QTRY_VERIFY((bookmarkDialog =
+                     test_support::openedPopup(window_, QStringLiteral("bookmarkFolderDialog"))));
     auto* bookmarkState =
         bookmarkDialog->property("dialogState").value<BookmarkFolderDialogState*>();
     QVERIFY(bookmarkState);
@@ -154,7 +145,7 @@ void TestViewerDialogsScreenshot::shots() {
     // The note dialog, editing the first note.
     state->actions()->showAnnotationDialog(kNode);
     QObject* noteDialog = nullptr;
-    QTRY_VERIFY((noteDialog = openedDialog(QStringLiteral("noteDialog"))));
+    QTRY_VERIFY((noteDialog = test_support::openedPopup(window_, QStringLiteral("noteDialog"))));
     auto* noteState = noteDialog->property("dialogState").value<NoteDialogState*>();
     QVERIFY(noteState);
     KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("viewer-note-dialog-%1.png").arg(theme));

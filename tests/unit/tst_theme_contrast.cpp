@@ -110,6 +110,7 @@ void TestThemeContrast::pairs_data() {
         {"danger", "cardSurface", 4.5},
         {"alert", "background", 4.5},
         {"successText", "successContainer", 4.5},
+        {"onSurface", "successContainer", 4.5},
         {"info", "cardSurface", 4.5},
         {"info", "background", 4.5},
         {"onAmberContainer", "amberContainer", 4.5},

@@ -78,6 +78,7 @@ SavedListPage {
                 TextField {
                     id: linkField
                     objectName: "editLinkField"
+                    onAccepted: editKey.press()
                     placeholderText: "https://..."
                     leftPadding: 36
                     Layout.fillWidth: true
@@ -110,9 +111,13 @@ SavedListPage {
                 }
             }
         }
+        // Enter in the note itself starts a new line.
+        DialogEnterKey { id: editKey; popup: editDialog; mainButton: editNoteSave }
+
         footer: DialogButtonBox {
             Button { text: "Batal"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
+                id: editNoteSave
                 objectName: "editNoteSave"
                 text: "Simpan"
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole

@@ -65,19 +65,27 @@ Dialog {
             Layout.fillWidth: true
         }
         AuthTextField {
+            id: emailField
             objectName: "resetEmail"
             label: "Alamat Email"
             icon: "email"
             error: resetState.emailError
             text: resetState.email
             input.inputMethodHints: Qt.ImhEmailCharactersOnly
-            input.onAccepted: resetState.startReset()
+            input.onAccepted: enterKey.press()
             onTextEdited: text => {
                 if (text !== resetState.email)
                     resetState.email = text
             }
             Layout.fillWidth: true
         }
+    }
+
+    DialogEnterKey {
+        id: enterKey
+        popup: dialog
+        mainButton: resetButton
+        initialFocus: emailField.input
     }
 
     footer: RowLayout {

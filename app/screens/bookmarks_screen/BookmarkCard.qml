@@ -45,7 +45,12 @@ Rectangle {
                 color: AppTheme.amberContainer
             }
             Item { Layout.fillWidth: true }
-            Label { text: cardItem.card.time; font.pixelSize: 11; color: AppTheme.hintText }
+            Label {
+                objectName: "savedCardTime"
+                text: cardItem.card.time
+                font.pixelSize: 11
+                color: AppTheme.hintText
+            }
         }
         Label {
             text: cardItem.card.lawTitle

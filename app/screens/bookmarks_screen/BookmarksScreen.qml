@@ -125,9 +125,11 @@ SavedListPage {
                 id: renameField
                 objectName: "renameFolderField"
                 Layout.fillWidth: true
-                onAccepted: bookmarks.renameFolder(renameDialog.folderId, text)
+                onAccepted: renameKey.press()
             }
         }
+        DialogEnterKey { id: renameKey; popup: renameDialog; mainButton: renameSave; initialFocus: renameField }
+
         footer: DialogButtonBox {
             Button {
                 objectName: "renameFolderCancel"
@@ -136,6 +138,7 @@ SavedListPage {
                 onClicked: renameDialog.close()
             }
             Button {
+                id: renameSave
                 objectName: "renameFolderSave"
                 text: "Simpan"
                 onClicked: bookmarks.renameFolder(renameDialog.folderId, renameField.text)

@@ -127,9 +127,13 @@ Dialog {
         }
     }
 
+    // Enter is its "Tutup"; on a row reached with Tab, that row.
+    DialogEnterKey { popup: dialog; mainButton: closeButton }
+
     footer: DialogButtonBox {
         background: null
         Button {
+            id: closeButton
             objectName: "accountDialogClose"
             text: "Tutup"
             flat: true

@@ -50,20 +50,28 @@ Dialog {
         spacing: 4
 
         PasswordField {
+            id: currentField
             objectName: "currentPasswordField"
             label: "Password Saat Ini"
             error: state.currentPasswordError
             onTextEdited: state.currentPassword = text
-            onSubmitted: state.startSave()
+            onSubmitted: enterKey.press()
         }
         PasswordField {
             objectName: "newPasswordField"
             label: "Password Baru"
             error: state.newPasswordError
             onTextEdited: state.newPassword = text
-            onSubmitted: state.startSave()
+            onSubmitted: enterKey.press()
             Layout.topMargin: 8
         }
+    }
+
+    DialogEnterKey {
+        id: enterKey
+        popup: dialog
+        mainButton: saveButton
+        initialFocus: currentField.input
     }
 
     footer: DialogButtonBox {
@@ -77,6 +85,7 @@ Dialog {
             onClicked: dialog.close()
         }
         Button {
+            id: saveButton
             objectName: "changePasswordSave"
             enabled: !state.isChangingPassword
             highlighted: true
@@ -108,6 +117,7 @@ Dialog {
     component PasswordField: ColumnLayout {
         property alias label: passwordInput.placeholderText
         property alias text: passwordInput.text
+        readonly property alias input: passwordInput
         property string error
         signal textEdited()
         // Enter in the field: "Simpan".

@@ -32,6 +32,7 @@ Rectangle {
             leftPadding: 16
             rightPadding: 12
             background: Item {}
+            FocusRing { ringColor: AppTheme.onDisclaimerContainer; inset: 2; radius: 10 }
             onClicked: card.expanded = !card.expanded
             contentItem: RowLayout {
                 spacing: 12

@@ -30,6 +30,9 @@ Drawer {
             state.openRating()
     }
 
+    // Escape closes the drawer; Enter on an entry reached with Tab opens it.
+    DialogEnterKey { popup: drawer }
+
     background: Rectangle {
         color: AppTheme.surface
     }

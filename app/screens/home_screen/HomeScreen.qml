@@ -307,6 +307,7 @@ Page {
                         color: parent.down ? Qt.darker(AppTheme.primary, 1.15)
                                            : parent.hovered ? Qt.lighter(AppTheme.primary, 1.08)
                                                             : AppTheme.primary
+                        FocusRing { control: parent.parent; ringColor: AppTheme.onPrimary }
                     }
                     contentItem: RowLayout {
                         spacing: 8

@@ -20,6 +20,7 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 16
+        FocusRing { control: card; ringColor: AppTheme.accentText; inset: 1; radius: 16 }
         color: card.down ? Qt.darker(AppTheme.surface, AppTheme.dark ? 0.8 : 1.04)
                          : card.hovered ? Qt.darker(AppTheme.surface, AppTheme.dark ? 0.9 : 1.02)
                                         : AppTheme.surface

@@ -23,6 +23,7 @@ ItemDelegate {
 
     background: Rectangle {
         radius: 12
+        FocusRing { control: row; ringColor: AppTheme.accentText; inset: 1; radius: 12 }
         color: row.down ? Qt.darker(AppTheme.surface, AppTheme.dark ? 0.8 : 1.04)
                         : row.hovered ? Qt.darker(AppTheme.surface, AppTheme.dark ? 0.9 : 1.02)
                                       : AppTheme.surface

@@ -34,6 +34,7 @@ Rectangle {
             leftPadding: 16
             rightPadding: 12
             background: Item {}
+            FocusRing { ringColor: AppTheme.accentText; inset: 2; radius: 10 }
             onClicked: card.expanded = !card.expanded
             contentItem: RowLayout {
                 id: header

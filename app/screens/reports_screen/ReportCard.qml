@@ -106,6 +106,7 @@ Rectangle {
                 Label {
                     text: root.card.reply
                     textFormat: Text.PlainText
+                    color: AppTheme.onSurface
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }

@@ -234,8 +234,11 @@ Page {
             font.pixelSize: 13
             wrapMode: Text.Wrap
         }
+        DialogEnterKey { popup: sentDialog; mainButton: sentOk }
+
         footer: DialogButtonBox {
             Button {
+                id: sentOk
                 objectName: "requestSentOk"
                 text: "OK"
                 flat: true

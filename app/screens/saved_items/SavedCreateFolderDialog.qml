@@ -43,7 +43,7 @@ Dialog {
             objectName: "createFolderName"
             Layout.fillWidth: true
             placeholderText: "Contoh: Hukum Pidana, KUHP, Pajak"
-            onAccepted: dialog.listState.saveNewFolder(text, dialog.chosenParent)
+            onAccepted: enterKey.press()
             Label {
                 text: "Nama Folder"
                 font.pixelSize: 11
@@ -66,6 +66,8 @@ Dialog {
         }
     }
 
+    DialogEnterKey { id: enterKey; popup: dialog; mainButton: saveButton; initialFocus: nameField }
+
     // "Batal" first, then "Simpan", as in every dialog (no button roles, whose order follows the
     // platform).
     footer: DialogButtonBox {
@@ -76,6 +78,7 @@ Dialog {
             onClicked: dialog.close()
         }
         Button {
+            id: saveButton
             objectName: "createFolderSave"
             text: "Simpan"
             enabled: !dialog.listState.savingFolder

@@ -36,6 +36,9 @@ Popup {
         function onItemMoved() { sheet.close() }
     }
 
+    // Escape closes the sheet; Enter on a row reached with Tab moves the item there.
+    DialogEnterKey { popup: sheet }
+
     contentItem: Flickable {
         id: flick
         contentWidth: width

@@ -244,6 +244,8 @@ Page {
         modal: true
         Overlay.modal: ModalScrim {}
         closePolicy: Popup.NoAutoClose
+        // It takes the keys, so that none reaches the page behind it; Escape leaves it open.
+        focus: true
         visible: settings.applying
         background: Rectangle { radius: 12; color: AppTheme.surface }
         contentItem: BusyIndicator { running: progress.visible }

@@ -20,6 +20,7 @@ ItemDelegate {
     leftPadding: 16
     rightPadding: 12
     background: Item {
+        FocusRing { control: tile; ringColor: AppTheme.accentText; inset: 2; radius: 8 }
         Rectangle {
             visible: !tile.first
             width: parent.width

@@ -305,6 +305,8 @@ Page {
         modal: true
         Overlay.modal: ModalScrim {}
         closePolicy: Popup.NoAutoClose
+        // It takes the keys, so that none reaches the page behind it; Escape leaves it open.
+        focus: true
         visible: summaryPage.screenState.progressShowing
         background: null
         contentItem: BusyIndicator { running: true }
@@ -369,6 +371,9 @@ Page {
                 color: parent.color
             }
         }
+        // Escape closes the sheet; Enter on an entry reached with Tab shares through it.
+        DialogEnterKey { popup: shareSheet }
+
         ColumnLayout {
             id: sheetColumn
             anchors.left: parent.left

@@ -1,6 +1,7 @@
 // Runner of the home screen's drawer and account-dialog Qt Quick test: the application's holders
 // in a temporary home, talking to the local service, and the singleton "HomeBench" (module
-// "HomeDialogsTest") that signs the application's account holder in and out.
+// "HomeDialogsTest") that signs the application's account holder in and out and slows down and
+// counts the password changes.
 #include "application.h"
 #include "fake_service.h"
 #include "providers/auth_provider.h"
@@ -29,6 +30,15 @@ public:
     // The number of sign-out calls the service received.
     Q_INVOKABLE int logoutCalls() const {
         return int(service_->requests("POST", QStringLiteral("/auth/logout")).size());
+    }
+    // The next password change is answered after ms milliseconds.
+    Q_INVOKABLE void delayPasswordChange(int ms) {
+        service_->script("POST", QStringLiteral("/auth/change-password"),
+                         fake_service::Reply::delayed(std::chrono::milliseconds(ms)).once());
+    }
+    // The number of password changes the service received.
+    Q_INVOKABLE int passwordChangeCalls() const {
+        return int(service_->requests("POST", QStringLiteral("/auth/change-password")).size());
     }
 
 private:

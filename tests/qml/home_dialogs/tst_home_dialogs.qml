@@ -35,6 +35,23 @@ TestCase {
     }
 
     Component {
+        id: accountComponent
+        AccountDialog {}
+    }
+    Component {
+        id: changePasswordComponent
+        ChangePasswordDialog {}
+    }
+    Component {
+        id: forgotPasswordComponent
+        ForgotPasswordDialog {}
+    }
+    Component {
+        id: loginHistoryComponent
+        LoginHistoryDialog {}
+    }
+
+    Component {
         id: editProfileComponent
         EditProfileScreen {
             width: testCase.width
@@ -249,5 +266,101 @@ TestCase {
         keyClick(Qt.Key_Escape)
         verify(!home.screenState.isSearching)
         compare(home.screenState.searchQuery, "")
+    }
+
+    // A dialog made and opened on its own.
+    function openMade(component) {
+        const dialog = createTemporaryObject(component, testCase)
+        verify(dialog)
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        return dialog
+    }
+    function typeKeys(text) {
+        for (let i = 0; i < text.length; ++i)
+            keyClick(text[i])
+    }
+
+    // Enter takes the dialog's main button, Escape closes it: "Tutup" closes, a form's main button
+    // checks the empty form and the dialog stays.
+    function test_5_dialogKeys_data() {
+        const currentError = d => d.dialogState.currentPasswordError
+        const emailError = d => d.dialogState.emailError
+        return [
+            { tag: "account: Enter is Tutup", dialog: accountComponent, key: Qt.Key_Return },
+            { tag: "account: keypad Enter", dialog: accountComponent, key: Qt.Key_Enter },
+            { tag: "account: Escape", dialog: accountComponent, key: Qt.Key_Escape },
+            { tag: "login history: Enter is Tutup", dialog: loginHistoryComponent, key: Qt.Key_Return },
+            { tag: "password change: Enter is Simpan", dialog: changePasswordComponent,
+              key: Qt.Key_Return, error: currentError,
+              expected: "Password saat ini tidak boleh kosong" },
+            { tag: "password change: Escape", dialog: changePasswordComponent, key: Qt.Key_Escape },
+            { tag: "forgotten password: Enter is Reset", dialog: forgotPasswordComponent,
+              key: Qt.Key_Return, error: emailError, expected: "Email tidak boleh kosong" },
+            { tag: "forgotten password: Escape", dialog: forgotPasswordComponent, key: Qt.Key_Escape },
+        ]
+    }
+    function test_5_dialogKeys(data) {
+        verify(HomeBench.signIn())
+        const dialog = openMade(data.dialog)
+        keyClick(data.key)
+        if (data.error) {
+            compare(data.error(dialog), data.expected)
+            verify(dialog.opened)
+            dialog.close()
+        }
+        // A dialog that destroys itself once closed reads as not visible.
+        tryVerify(() => !dialog.visible, 3000, "closes")
+    }
+
+    // Enter on a button or row that Tab reached presses that one, not the main button.
+    function test_6_enterPressesTheFocusedButton() {
+        verify(HomeBench.signIn())
+        const password = openMade(changePasswordComponent)
+        const cancel = findChild(password.footer, "changePasswordCancel")
+        // From the first field, which has the focus at the opening, past the second to "Batal".
+        verify(findChild(password.contentItem, "currentPasswordField:input").activeFocus)
+        for (let i = 0; i < 2; ++i)
+            keyClick(Qt.Key_Tab)
+        verify(cancel.activeFocus)
+        verify(cancel.visualFocus)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !password.visible, 3000, "Batal closes")
+        compare(password.dialogState.currentPasswordError, "")
+
+        const account = openMade(accountComponent)
+        const asked = signalSpy.createObject(testCase, { target: account,
+                                                         signalName: "changePasswordRequested" })
+        findChild(account.contentItem, "accountRow:password").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(asked.count, 1)
+        tryVerify(() => !account.visible, 3000, "the row closes the dialog")
+        asked.destroy()
+    }
+    Component {
+        id: signalSpy
+        SignalSpy {}
+    }
+
+    // While the password change is under way its "Simpan" is disabled: Enter sends nothing more.
+    function test_7_enterDoesNothingWhileTheMainButtonIsDisabled() {
+        verify(HomeBench.signIn())
+        const calls = HomeBench.passwordChangeCalls()
+        HomeBench.delayPasswordChange(1500)
+        const password = openMade(changePasswordComponent)
+        findChild(password.contentItem, "currentPasswordField:input").forceActiveFocus()
+        typeKeys("salah1")
+        findChild(password.contentItem, "newPasswordField:input").forceActiveFocus()
+        typeKeys("baru123")
+        keyClick(Qt.Key_Return)
+        verify(password.dialogState.isChangingPassword)
+        verify(!findChild(password.footer, "changePasswordSave").enabled)
+        tryVerify(() => HomeBench.passwordChangeCalls() === calls + 1, 3000)
+        keyClick(Qt.Key_Return)
+        keyClick(Qt.Key_Enter)
+        tryCompare(password.dialogState, "isChangingPassword", false, 5000)
+        // The refusal keeps the dialog open; only the one change was sent.
+        verify(password.opened)
+        compare(HomeBench.passwordChangeCalls(), calls + 1)
     }
 }

@@ -34,6 +34,33 @@ Item {
             return out
         }
 
+        // The move sheet by keyboard: Escape closes it; Enter on a row that Tab reached moves the
+        // bookmark there (and back to where it was).
+        function test_keysOfTheMoveSheet() {
+            tryVerify(() => SettingsProvider.bookmarks.length === 3, 10000)
+            const screen = createTemporaryObject(screenComponent, root)
+            verify(screen)
+            tryCompare(screen.listState, "isLoading", false, 3000)
+            const folderOf = () => SettingsProvider.bookmarks.find(b => b.id === "b1").folderId
+            const before = folderOf()
+            const sheet = findChild(screen, "moveSheet")
+            screen.openMoveSheet("b1")
+            tryCompare(sheet, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
+            compare(folderOf(), before)
+
+            for (const index of [1, 0]) {
+                screen.openMoveSheet("b1")
+                tryCompare(sheet, "opened", true)
+                const row = findChild(sheet.contentItem, "moveRow_" + index)
+                row.forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Return)
+                tryCompare(sheet, "visible", false)
+                compare(folderOf(), index === 0 ? before : sheet.rows[index].id)
+            }
+        }
+
         function test_opensWithTheStoredBookmarks() {
             // The list is a snapshot taken when the start delay ends: under load the store may
             // still be reading its list then, so the screen opens once the store holds it.

@@ -54,4 +54,40 @@ TestCase {
         for (const label of ["JDIHN", "Setneg", "BPK"])
             compare(child(page, "sourceLink:" + label).text, label)
     }
+
+    // The ring of the focus among a control's children or in its background.
+    function ringOf(control) {
+        const places = [control, control.background]
+        for (const place of places)
+            for (let i = 0; i < place.children.length; ++i)
+                if (place.children[i].hasOwnProperty("ringColor"))
+                    return place.children[i]
+        return null
+    }
+
+    // The disclaimer's and an article's headers draw the keyboard focus in the theme's colours;
+    // Space on a header opens its card.
+    function test_headersShowTheKeyboardFocus() {
+        const page = createTemporaryObject(screenComponent, testCase)
+        verify(page)
+        tryVerify(() => !page.screenState.isLoading, 10000)
+        tryCompare(child(page, "legalArticles"), "count", 4)
+        const header = child(page, "legalDisclaimerHeader")
+        const ring = ringOf(header)
+        verify(ring)
+        verify(!ring.visible)
+        header.forceActiveFocus(Qt.TabFocusReason)
+        verify(ring.visible)
+        compare(ring.ringColor, AppTheme.onDisclaimerContainer)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => child(page, "legalDisclaimerText").visible)
+
+        const article = child(child(page, "legalArticle:0"), "legalArticleHeader")
+        const articleRing = ringOf(article)
+        verify(articleRing)
+        article.forceActiveFocus(Qt.TabFocusReason)
+        verify(articleRing.visible)
+        verify(!ring.visible)
+        compare(articleRing.ringColor, AppTheme.accentText)
+    }
 }

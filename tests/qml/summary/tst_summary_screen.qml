@@ -69,6 +69,20 @@ TestCase {
         compare(Messenger.text, "Tautan berhasil disalin ke clipboard!")
         Messenger.clear()
 
+        // By keyboard: Escape closes the sheet; Enter on an entry reached with Tab acts.
+        mouseClick(child(page, "summaryShareButton"))
+        tryVerify(() => sheet.opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !sheet.visible)
+        verify(!Messenger.visible)
+        mouseClick(child(page, "summaryShareButton"))
+        tryVerify(() => sheet.opened)
+        copy.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !sheet.visible)
+        compare(Messenger.text, "Tautan berhasil disalin ke clipboard!")
+        Messenger.clear()
+
         mouseClick(child(page, "openFullTextButton"))
         tryVerify(() => SummaryBench.replaced().indexOf("uu-11-2020") >= 0, 5000)
         verify(!page.screenState.progressShowing)

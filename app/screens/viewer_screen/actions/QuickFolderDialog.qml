@@ -53,7 +53,7 @@ Dialog {
             placeholderText: "Misal: Hukum Perdata, Pidana..."
             text: dialog.folderState.name
             onTextChanged: dialog.folderState.name = text
-            onAccepted: dialog.folderState.create()
+            onAccepted: enterKey.press()
         }
         Label {
             text: "Folder Induk (Opsional):"
@@ -70,6 +70,8 @@ Dialog {
         }
     }
 
+    DialogEnterKey { id: enterKey; popup: dialog; mainButton: createButton; initialFocus: nameField }
+
     footer: RowLayout {
         spacing: 8
         Item { Layout.fillWidth: true }
@@ -85,6 +87,7 @@ Dialog {
             }
         }
         Button {
+            id: createButton
             objectName: "createFolderButton"
             text: "Buat"
             font.capitalization: Font.MixedCase
@@ -96,8 +99,6 @@ Dialog {
             onClicked: dialog.folderState.create()
         }
     }
-
-    onOpened: nameField.forceActiveFocus()
 
     Connections {
         target: dialog.folderState

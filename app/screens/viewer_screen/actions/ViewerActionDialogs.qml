@@ -98,6 +98,8 @@ Item {
         modal: true
         Overlay.modal: ModalScrim {}
         closePolicy: Popup.NoAutoClose
+        // It takes the keys, so that none reaches the page behind it; Escape leaves it open.
+        focus: true
         anchors.centerIn: parent
         padding: 24
         background: Rectangle {

@@ -48,6 +48,9 @@ Drawer {
         Behavior on color { ColorAnimation { duration: AppTheme.transitionMs } }
     }
 
+    // Escape closes the drawer; Enter on a button reached with Tab presses it.
+    DialogEnterKey { popup: drawer }
+
     Binding {
         target: drawer.outline
         property: "focusNodeId"
