@@ -122,13 +122,7 @@ QCoro::Task<void> AnnotationsProvider::updateAnnotationById(AnnotationEdit args)
 
 QCoro::Task<void> AnnotationsProvider::deleteAnnotationById(QString id) {
     list_.change([&](QList<AnnotationItem>& list) {
-        notedNodes_.nodesKept();
-        list.removeIf([&](const AnnotationItem& a) {
-            if (a.id != id)
-                return false;
-            notedNodes_.removed(a);
-            return true;
-        });
+        notedNodes_.removeFrom(list, [&](const AnnotationItem& a) { return a.id == id; });
         return true;
     });
     async::startDetached(AnalyticsHelper::logEvent());

@@ -9,8 +9,8 @@
 // The nodes that a list of saved items (bookmarks, notes: records with lawId and nodeId) marks,
 // as counted sets for lookups in constant time, kept in step with the list:
 // - the holder's own edits report, inside their change, each record they add or remove (added(),
-//   removed()) or that they leave every record's node as it was (nodesKept()); the sets follow
-//   them in constant time;
+//   removed(), or removeFrom() that removes and reports) or that they leave every record's node
+//   as it was (nodesKept()); the sets follow them in constant time;
 // - notified() at every notified change of the list: after a change reported that way the sets
 //   stay; after any other (a load, a merge, a clearing) they are made again when next asked.
 // A set is also made again whenever the list is not the one it follows (a load hands over a new
@@ -29,6 +29,16 @@ public:
     void added(const R& r) { follow(r, +1); }
     void removed(const R& r) { follow(r, -1); }
     void nodesKept() { reported_ = true; }
+    // Removes the items of list that match, reporting each.
+    template <typename Matches> void removeFrom(QList<R>& list, Matches matches) {
+        nodesKept();
+        list.removeIf([&](const R& r) {
+            if (!matches(r))
+                return false;
+            removed(r);
+            return true;
+        });
+    }
 
     void notified(const QList<R>& list) {
         for (std::optional<Made>* made : {&byLaw_, &anyLaw_}) {

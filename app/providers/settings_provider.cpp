@@ -258,13 +258,7 @@ QCoro::Task<void> SettingsProvider::toggleBookmark(QString lawId, QString lawTit
 
 QCoro::Task<void> SettingsProvider::removeBookmarkById(QString id) {
     bookmarks_.change([&](QList<BookmarkItem>& list) {
-        bookmarkedNodes_.nodesKept();
-        list.removeIf([&](const BookmarkItem& b) {
-            if (b.id != id)
-                return false;
-            bookmarkedNodes_.removed(b);
-            return true;
-        });
+        bookmarkedNodes_.removeFrom(list, [&](const BookmarkItem& b) { return b.id == id; });
         return true;
     });
     async::startDetached(AnalyticsHelper::logEvent());
