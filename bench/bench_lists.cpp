@@ -15,6 +15,7 @@
 //
 // The UI thread's stretches of work are measured as the gaps between the runs of a timer that
 // fires on every turn of the event loop.
+#include "bench_app.h"
 #include "fake_service.h"
 #include "frame_timing.h"
 #include "models/law.h"
@@ -213,8 +214,11 @@ int main(int argc, char** argv) {
     }
 
     // ---- the viewer ----
+    // The page as the program draws it: with the theme, the navigator and the messenger.
+    const bench::ScreenInstances instances(settings.get());
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    instances.provideTo(&engine);
     QQuickWindow window;
     if (!showWindow(window, "bench_lists"))
         return 1;
@@ -252,6 +256,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> taps;
+    std::vector<double> tapCalls; // the tap's own call, up to the notified change of the row
     double contentY = 4000;
     while (int(taps.size()) < kTaps) {
         // Rows somewhere in the body of the regulation.
@@ -281,6 +286,7 @@ int main(int argc, char** argv) {
                 Qt::DirectConnection);
             tap.start();
             state->actions()->bookmarkTapped(nodeId);
+            tapCalls.push_back(msSince(tap));
             const bool redrawn = waitFor([&] { return shown; }, 5000);
             QObject::disconnect(watch);
             if (!redrawn) {
@@ -302,9 +308,9 @@ int main(int argc, char** argv) {
     std::printf("viewer_bookmark_toggle_ms: %.2f ms\n", percentile(taps, 0.95));
     std::fprintf(stderr,
                  "bench_lists: toggle median %.2f ms (the call itself %.2f ms); tap median %.2f ms "
-                 "over %zu taps\n",
+                 "(the call itself %.2f ms) over %zu taps\n",
                  percentile(toggles, 0.5), percentile(calls, 0.5), percentile(taps, 0.5),
-                 taps.size());
+                 percentile(tapCalls, 0.5), taps.size());
     page.reset();
     settings.reset();
     return 0;

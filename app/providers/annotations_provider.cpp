@@ -20,8 +20,10 @@ const QString kStoreKey = QStringLiteral("annotations");
 AnnotationsProvider::AnnotationsProvider(SecureStore* store, service::ServiceClient* client,
                                          QObject* parent)
     : QObject(parent)
-    , list_({QStringLiteral("annotations"), kStoreKey}, store, client,
-            [this] { emit annotationsChanged(); }) {
+    , list_({QStringLiteral("annotations"), kStoreKey}, store, client, [this] {
+        notedNodes_.notified(list_.items());
+        emit annotationsChanged();
+    }) {
     list_.setUnreadListener([this] { emit loadFailedChanged(); });
     async::startDetached(loadAnnotations(), QStringLiteral("Error loading annotations: "));
 }
@@ -80,7 +82,8 @@ QCoro::Task<void> AnnotationsProvider::addAnnotation(NewAnnotation args) {
         .timestamp = newCreationTime(args.node.id, args.folderId),
         .id = std::nullopt,
     });
-    list_.change([&item](QList<AnnotationItem>& list) {
+    list_.change([&](QList<AnnotationItem>& list) {
+        notedNodes_.added(item);
         list.append(item);
         return true;
     });
@@ -108,6 +111,7 @@ QCoro::Task<void> AnnotationsProvider::updateAnnotationById(AnnotationEdit args)
                 .timestamp = now,
                 .id = a.id,
             });
+            notedNodes_.nodesKept();
             return true;
         }
         return false;
@@ -117,8 +121,8 @@ QCoro::Task<void> AnnotationsProvider::updateAnnotationById(AnnotationEdit args)
 }
 
 QCoro::Task<void> AnnotationsProvider::deleteAnnotationById(QString id) {
-    list_.change([&id](QList<AnnotationItem>& list) {
-        list.removeIf([&id](const AnnotationItem& a) { return a.id == id; });
+    list_.change([&](QList<AnnotationItem>& list) {
+        notedNodes_.removeFrom(list, [&](const AnnotationItem& a) { return a.id == id; });
         return true;
     });
     async::startDetached(AnalyticsHelper::logEvent());
@@ -133,6 +137,7 @@ QCoro::Task<void> AnnotationsProvider::moveToFolderById(QString id,
                 AnnotationItem moved = a;
                 moved.folderId = folderId;
                 a = std::move(moved);
+                notedNodes_.nodesKept();
                 return true;
             }
         }
@@ -153,10 +158,11 @@ QList<AnnotationItem> AnnotationsProvider::getAnnotationsForNode(const QString& 
 }
 
 bool AnnotationsProvider::hasAnnotation(const QString& nodeId) const {
-    for (const AnnotationItem& a : annotations())
-        if (a.nodeId == nodeId)
-            return true;
-    return false;
+    return notedNodes_.containsNode(annotations(), nodeId);
+}
+
+bool AnnotationsProvider::hasAnnotation(const QString& lawId, const QString& nodeId) const {
+    return notedNodes_.contains(annotations(), lawId, nodeId);
 }
 
 QVariantList AnnotationsProvider::annotationsForQml() const {

@@ -2,6 +2,7 @@
 
 #include "models/annotation_item.h"
 #include "models/node_fields.h"
+#include "providers/marked_nodes.h"
 #include "providers/synced_list.h"
 #include "utils/creation_clock.h"
 #include "utils/iso_date_time.h"
@@ -75,7 +76,9 @@ public:
     // ---- queries ----
 
     QList<AnnotationItem> getAnnotationsForNode(const QString& nodeId) const;
+    // A note on a node with that id (in any regulation) / on the node of that regulation.
     Q_INVOKABLE bool hasAnnotation(const QString& nodeId) const;
+    bool hasAnnotation(const QString& lawId, const QString& nodeId) const;
 
     // ---- synchronisation ----
 
@@ -102,6 +105,8 @@ private:
     QVariantList annotationsForQml() const;
 
     SyncedList<AnnotationItem> list_;
+    // The nodes the notes are on, made when first asked after a change.
+    MarkedNodes<AnnotationItem> notedNodes_;
     // Creation times in whole milliseconds, so that two notes never share an id.
     CreationClock creationClock_{1000};
 };

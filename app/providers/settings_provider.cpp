@@ -33,7 +33,7 @@ SettingsProvider::SettingsProvider(SecureStore* store, service::ServiceClient* c
     : QObject(parent)
     , storage_(store)
     , bookmarks_({QStringLiteral("bookmarks"), kBookmarks}, store, client, [this] {
-        bookmarkedNodes_.reset();
+        bookmarkedNodes_.notified(bookmarks_.items());
         emit bookmarksChanged();
     }) {
     bookmarks_.setUnreadListener([this] { emit bookmarksLoadFailedChanged(); });
@@ -228,7 +228,8 @@ BookmarkItem SettingsProvider::newBookmark(const QString& lawId, const QString& 
 QCoro::Task<void> SettingsProvider::addBookmark(QString lawId, QString lawTitle, NodeFields node,
                                                 std::optional<QString> folderId) {
     const BookmarkItem bookmark = newBookmark(lawId, lawTitle, node, folderId);
-    bookmarks_.change([&bookmark](QList<BookmarkItem>& list) {
+    bookmarks_.change([&](QList<BookmarkItem>& list) {
+        bookmarkedNodes_.added(bookmark);
         list.append(bookmark);
         return true;
     });
@@ -241,11 +242,14 @@ QCoro::Task<void> SettingsProvider::toggleBookmark(QString lawId, QString lawTit
     bookmarks_.change([&](QList<BookmarkItem>& list) {
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (list[i].lawId == lawId && list[i].nodeId == node.id) {
+                bookmarkedNodes_.removed(list[i]);
                 list.removeAt(i);
                 return true;
             }
         }
-        list.append(newBookmark(lawId, lawTitle, node, std::nullopt));
+        BookmarkItem added = newBookmark(lawId, lawTitle, node, std::nullopt);
+        bookmarkedNodes_.added(added);
+        list.append(std::move(added));
         return true;
     });
     async::startDetached(AnalyticsHelper::logEvent());
@@ -253,8 +257,8 @@ QCoro::Task<void> SettingsProvider::toggleBookmark(QString lawId, QString lawTit
 }
 
 QCoro::Task<void> SettingsProvider::removeBookmarkById(QString id) {
-    bookmarks_.change([&id](QList<BookmarkItem>& list) {
-        list.removeIf([&id](const BookmarkItem& b) { return b.id == id; });
+    bookmarks_.change([&](QList<BookmarkItem>& list) {
+        bookmarkedNodes_.removeFrom(list, [&](const BookmarkItem& b) { return b.id == id; });
         return true;
     });
     async::startDetached(AnalyticsHelper::logEvent());
@@ -277,6 +281,7 @@ QCoro::Task<void> SettingsProvider::moveToFolderById(QString id, std::optional<Q
                 BookmarkItem moved = b;
                 moved.folderId = folderId;
                 b = std::move(moved);
+                bookmarkedNodes_.nodesKept();
                 return true;
             }
         }
@@ -288,33 +293,15 @@ QCoro::Task<void> SettingsProvider::moveToFolderById(QString id, std::optional<Q
 
 QCoro::Task<void> SettingsProvider::restoreBookmark(qsizetype index, BookmarkItem bookmark) {
     bookmarks_.change([&](QList<BookmarkItem>& list) {
+        bookmarkedNodes_.added(bookmark);
         list.insert(std::clamp(index, qsizetype(0), list.size()), bookmark);
         return true;
     });
     co_await bookmarks_.persist();
 }
 
-namespace {
-
-QString nodeKey(const QString& lawId, const QString& nodeId) {
-    return lawId + QChar(0x1f) + nodeId;
-}
-
-} // namespace
-
 bool SettingsProvider::isBookmarked(const QString& lawId, const QString& nodeId) const {
-    const QList<BookmarkItem>& list = bookmarks();
-    // Made again after every notified change, and whenever the list is not the one it was made
-    // of (the load hands over a list before the settings notify).
-    if (!bookmarkedNodes_ || bookmarkedNodes_->size != list.size() ||
-        bookmarkedNodes_->data != list.constData()) {
-        BookmarkedNodes made{{}, list.size(), list.constData()};
-        made.ids.reserve(list.size());
-        for (const BookmarkItem& b : list)
-            made.ids.insert(nodeKey(b.lawId, b.nodeId));
-        bookmarkedNodes_ = std::move(made);
-    }
-    return bookmarkedNodes_->ids.contains(nodeKey(lawId, nodeId));
+    return bookmarkedNodes_.contains(bookmarks(), lawId, nodeId);
 }
 
 QList<BookmarkItem> SettingsProvider::getBookmarksForNode(const QString& lawId,

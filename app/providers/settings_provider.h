@@ -2,6 +2,7 @@
 
 #include "models/bookmark_item.h"
 #include "models/node_fields.h"
+#include "providers/marked_nodes.h"
 #include "providers/synced_list.h"
 #include "utils/creation_clock.h"
 #include "utils/iso_date_time.h"
@@ -138,10 +139,5 @@ private:
     SyncedList<BookmarkItem> bookmarks_;
     CreationClock creationClock_{1000}; // whole milliseconds, as the ids have
     // The regulation and node ids of the bookmarks, made when first asked after a change.
-    struct BookmarkedNodes {
-        QSet<QString> ids;
-        qsizetype size = 0;                 // of the list it was made of
-        const BookmarkItem* data = nullptr; // the list's storage then
-    };
-    mutable std::optional<BookmarkedNodes> bookmarkedNodes_;
+    MarkedNodes<BookmarkItem> bookmarkedNodes_;
 };

@@ -69,6 +69,8 @@ private slots:
     void explanationBoxesSurviveModeSwitches();
     void settingsChangeKeepsTheRows();
     void marksChangeKeepsTheRows();
+    void marksAfterAModeSwitch_data();
+    void marksAfterAModeSwitch();
     void modelDiffs();
     void duplicateKeysScrollToTheFirst();
     void linkTaps_data();
@@ -273,6 +275,41 @@ void TestViewerState::marksChangeKeepsTheRows() {
     QCOMPARE(changed.first().at(1).toModelIndex().row(), row);
     QCOMPARE(model->index(row).data(ViewerRowModel::BookmarkedRole).toBool(), true);
     QCOMPARE(model->index(row).data(ViewerRowModel::HasNoteRole).toBool(), true);
+}
+
+void TestViewerState::marksAfterAModeSwitch_data() {
+    // Rows removed by a node focus come back with the whole document: a row whose view reads its
+    // marks again is redrawn when they change, one whose view has not read them is not.
+    QTest::addColumn<bool>("readAgain");
+    QTest::newRow("read again") << true;
+    QTest::newRow("not read again") << false;
+}
+
+void TestViewerState::marksAfterAModeSwitch() {
+    QFETCH(bool, readAgain);
+    FakeMarks marks;
+    const Law law = loadFixture(u"uu_kearsipan_digital"_s);
+    ViewerScreenState* state = make(ViewerScreen(law), nullptr, &marks);
+    ViewerRowModel* model = state->rows();
+    const QString key = u"uu14-2023-pasal-6"_s;
+    QCOMPARE(model->index(model->indexOfKey(key)).data(ViewerRowModel::BookmarkedRole).toBool(),
+             false);
+    state->focusNode(u"uu14-2023-bab-2"_s);
+    QCOMPARE(model->indexOfKey(key), -1);
+    state->showWholeDocument();
+    const int row = model->indexOfKey(key);
+    if (readAgain)
+        QCOMPARE(model->index(row).data(ViewerRowModel::BookmarkedRole).toBool(), false);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    marks.bookmarked.insert(law.id + u"/"_s + key);
+    emit marks.changed();
+    QCOMPARE(changed.count(), readAgain ? 1 : 0);
+    if (readAgain) {
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), row);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(),
+                 QList<int>{ViewerRowModel::BookmarkedRole});
+    }
+    QCOMPARE(model->index(row).data(ViewerRowModel::BookmarkedRole).toBool(), true);
 }
 
 void TestViewerState::modelDiffs() {

@@ -143,6 +143,8 @@ private slots:
     void rows();
     void foldingRemovesOneRun();
     void rowsOnTheLargeRegulation();
+    void treeFromTheWorker_data();
+    void treeFromTheWorker();
     void closingAndExplanationEntries_data();
     void closingAndExplanationEntries();
     void queryAndClear();
@@ -292,6 +294,31 @@ void TestOutlineState::rowsOnTheLargeRegulation() {
             shown << state.tree().entry(i).nodeId;
         QCOMPARE(state.rows().nodeIds(), shown);
     }
+    QCOMPARE(mirror.resets, 0);
+}
+
+void TestOutlineState::treeFromTheWorker_data() {
+    // How the drawer's rows come: the worker's tree on its own, or the drawer opening first.
+    QTest::addColumn<bool>("drawerOpens");
+    QTest::newRow("the worker's tree arrives") << false;
+    QTest::newRow("the drawer opens") << true;
+}
+
+void TestOutlineState::treeFromTheWorker() {
+    QFETCH(bool, drawerOpens);
+    OutlineState state(Law::fromJson(fixture_gen::largeRegulation()), ignored());
+    OutlineListModel* view = state.viewModel();
+    QAbstractItemModelTester tester(view, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Mirror mirror(view);
+    if (drawerOpens) {
+        state.prepare();
+        QVERIFY(state.isTreeReady());
+    }
+    // The rows of the folded outline: the roots, as many as the regulation's chapters.
+    QTRY_VERIFY(state.isTreeReady());
+    QCOMPARE(view->count(), int(state.tree().roots().size()));
+    QCOMPARE(view->count(), 40);
+    QCOMPARE(mirror.rows(), mirror.current());
     QCOMPARE(mirror.resets, 0);
 }
 

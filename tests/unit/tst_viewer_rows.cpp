@@ -462,8 +462,9 @@ void TestViewerRows::duplicateIdsFocusTheFirst() {
     // because it lies inside the collected set (its id is collected).
     LawNode first = node(u"dup"_s, u"PASAL"_s, u"1"_s, {node(u"x"_s, u"AYAT"_s, u"(1)"_s)});
     LawNode second = node(u"dup"_s, u"PASAL"_s, u"2"_s);
-    const QList<ViewerRowItem> rows =
-        buildFlatItems(lawOf({first, node(u"o"_s, u"PASAL"_s, u"3"_s), second}), u"dup"_s, 14);
+    // The rows point into the regulation: it lives as long as they are read.
+    const Law law = lawOf({first, node(u"o"_s, u"PASAL"_s, u"3"_s), second});
+    const QList<ViewerRowItem> rows = buildFlatItems(law, u"dup"_s, 14);
     QCOMPARE(describe(rows), u"focusHeader focus_header ->dup\nnode dup\nnode x @8\nnode dup"_s);
     QCOMPARE(rows.first().node()->number, u"1"_s);
 }
@@ -488,7 +489,8 @@ void TestViewerRows::labelWidths() {
     const QList<LawNode> tree{
         node(u"p"_s, u"PASAL"_s, u"1"_s,
              {node(u"a"_s, u"AYAT"_s, number, {node(u"s"_s, u"SUB"_s, u"a."_s)})})};
-    const QList<ViewerRowItem> rows = buildFlatItems(lawOf(tree), none, fontSize);
+    const Law law = lawOf(tree);
+    const QList<ViewerRowItem> rows = buildFlatItems(law, none, fontSize);
     QVERIFY(qFuzzyCompare(rows.last().indent, 8 + width + 8));
 }
 

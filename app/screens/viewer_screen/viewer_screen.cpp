@@ -13,12 +13,16 @@
 #include "utils/json_text.h"
 
 #include <QEasingCurve>
+#include <QFont>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -67,6 +71,27 @@ ViewerScreen::ViewerScreen(Law law, std::optional<QString> focusedNodeId,
 
 QUrl ViewerScreen::pageUrl() {
     return QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/screens/viewer_screen/ViewerScreen.qml"));
+}
+
+void ViewerScreen::warm(QQmlEngine* engine, const QString& fontName, double fontSize) {
+    if (engine) {
+        // Compiling the page resolves (and compiles) every type it and its rows use; the engine
+        // keeps them for the page that is made later.
+        QQmlComponent page(engine, pageUrl());
+        if (page.isError())
+            debug_log::failure(lcViewer(),
+                               QStringLiteral("Viewer page not loaded: ") + page.errorString());
+    }
+    // The reading font's engines and their shaping, at the size the rows draw.
+    QFont font(viewer_style::readingFamily(fontName));
+    font.setPixelSize(std::max(1, int(std::lround(fontSize))));
+    for (bool bold : {false, true}) {
+        font.setBold(bold);
+        QTextLayout layout(QStringLiteral("Pasal 1 (1) Undang-Undang"), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+    }
 }
 
 ViewerScreenState* ViewerScreen::open(PageNavigation& navigation, Law law,

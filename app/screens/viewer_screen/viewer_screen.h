@@ -56,6 +56,11 @@ public:
     // The page, "screens/viewer_screen/ViewerScreen.qml" of the module; its one property is
     // "screenState".
     static QUrl pageUrl();
+    // Loads what the first viewer of a run is slow to load: the page and the types of its rows,
+    // compiled, in engine, and the reading font of the font setting (fontName as
+    // SettingsProvider::fontName) at fontSize, in regular and bold. Shows nothing and changes no
+    // state; for a moment the program is idle before a viewer is likely (the home screen shown).
+    static void warm(QQmlEngine* engine, const QString& fontName, double fontSize);
 
 private:
     Law law_;

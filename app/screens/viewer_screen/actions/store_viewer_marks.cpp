@@ -19,10 +19,5 @@ bool StoreViewerMarks::isBookmarked(const QString& lawId, const QString& nodeId)
 }
 
 bool StoreViewerMarks::hasNote(const QString& lawId, const QString& nodeId) const {
-    if (!annotations_)
-        return false;
-    for (const AnnotationItem& a : annotations_->annotations())
-        if (a.lawId == lawId && a.nodeId == nodeId)
-            return true;
-    return false;
+    return annotations_ && annotations_->hasAnnotation(lawId, nodeId);
 }

@@ -70,6 +70,9 @@ Drawer {
         when: drawer.outline !== null
     }
 
+    // The rows are there when the drawer shows (the outline is built on a worker meanwhile).
+    onAboutToShow: if (drawer.outline) drawer.outline.prepare()
+
     function activateRow(row) {
         drawer.close()
         const nodeId = drawer.outline.activate(row)

@@ -5,6 +5,9 @@
 #include "utils/debug_log.h"
 #include "utils/json_text.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <exception>
 
 namespace {
@@ -32,12 +35,41 @@ OutlineState::OutlineState(Law law, ActivityLogger logger, QObject* parent)
     : QObject(parent)
     , law_(std::move(law))
     , logger_(std::move(logger))
-    , tree_(law_.nodesTree)
     , model_(&tree_, this)
     , closingTexts_(law_)
     , hasClosing_(hasClosingSection(law_))
     , closingVisible_(hasClosing_)
-    , explanationVisible_(hasExplanation(law_)) {}
+    , explanationVisible_(hasExplanation(law_)) {
+    // The worker reads a shared copy of the nodes, which nothing changes.
+    building_ = QtConcurrent::run([nodes = law_.nodesTree] { return OutlineTree(nodes); });
+    auto* watcher = new QFutureWatcher<OutlineTree>(this);
+    connect(watcher, &QFutureWatcher<OutlineTree>::finished, this, &OutlineState::adoptTree);
+    watcher->setFuture(building_);
+}
+
+void OutlineState::adoptTree() {
+    if (treeReady_)
+        return;
+    building_.waitForFinished();
+    tree_ = building_.takeResult();
+    building_ = {};
+    treeReady_ = true;
+    model_.sync();
+}
+
+const OutlineTree& OutlineState::tree() {
+    adoptTree();
+    return tree_;
+}
+
+OutlineListModel* OutlineState::model() {
+    adoptTree();
+    return &model_;
+}
+
+void OutlineState::prepare() {
+    adoptTree();
+}
 
 void OutlineState::setFocusNodeId(const QString& nodeId) {
     if (nodeId == model_.focusNodeId())
@@ -63,6 +95,7 @@ void OutlineState::setTextColor(const QColor& color) {
 }
 
 void OutlineState::setQuery(const QString& text) {
+    adoptTree();
     const bool changed = text != query_;
     query_ = text;
     tree_.filter(query_);
@@ -77,16 +110,19 @@ void OutlineState::clearQuery() {
 }
 
 void OutlineState::expandAll() {
+    adoptTree();
     tree_.expandAll(true);
     model_.sync();
 }
 
 void OutlineState::collapseAll() {
+    adoptTree();
     tree_.expandAll(false);
     model_.sync();
 }
 
 void OutlineState::toggle(int row) {
+    adoptTree();
     const int entry = model_.entryAt(row);
     if (entry < 0)
         return;
@@ -95,6 +131,7 @@ void OutlineState::toggle(int row) {
 }
 
 QString OutlineState::activate(int row) {
+    adoptTree();
     const int index = model_.entryAt(row);
     if (index < 0)
         return QString();

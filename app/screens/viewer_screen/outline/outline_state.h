@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -19,13 +20,17 @@ class AuthProvider;
 // The state of the viewer's outline drawer for one regulation: the outline tree with its filter
 // text and expansion, the rows the drawer shows, and the conditions of the fixed entries. The
 // viewer's state owns it for the life of the screen, so the filter and the expansion survive
-// closing the drawer, mode switches and rebuilds of the row list. Everything runs on the UI
-// thread.
+// closing the drawer, mode switches and rebuilds of the row list. The tree is built on the
+// worker pool from the moment the state is made (a long regulation takes tens of milliseconds,
+// which the viewer's first frame does not wait for); the rows come when it is done, or when it is
+// first needed: every call below that reads the tree waits for it. Everything else runs on the
+// UI thread.
 class OutlineState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The viewer creates the outline of its regulation.")
-    Q_PROPERTY(OutlineListModel* model READ model CONSTANT)
+    // The drawer's rows; empty until the tree is built (the drawer calls prepare() on opening).
+    Q_PROPERTY(OutlineListModel* model READ viewModel CONSTANT)
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     // The node drawn as focused (the viewer's focusNodeId; "" for none).
     Q_PROPERTY(QString focusNodeId READ focusNodeId WRITE setFocusNodeId NOTIFY focusNodeIdChanged)
@@ -48,9 +53,16 @@ public:
     OutlineState(Law law, ActivityLogger logger, QObject* parent = nullptr);
 
     const Law& law() const { return law_; }
-    const OutlineTree& tree() const { return tree_; }
-    OutlineListModel* model() { return &model_; }
-    const OutlineListModel& rows() const { return model_; }
+    // The tree and its rows, built (waits for the worker when it is not done yet).
+    const OutlineTree& tree();
+    OutlineListModel* model();
+    const OutlineListModel& rows() { return *model(); }
+    // The rows as they are now, without waiting: empty while the tree is being built.
+    OutlineListModel* viewModel() { return &model_; }
+    // The tree is built and its rows are in the model.
+    bool isTreeReady() const { return treeReady_; }
+    // The drawer opens: the rows are made now if the worker has not finished.
+    Q_INVOKABLE void prepare();
 
     QString query() const { return query_; }
     QString focusNodeId() const { return model_.focusNodeId(); }
@@ -88,11 +100,15 @@ signals:
 
 private:
     void updateClosingVisible();
+    // Takes the built tree (waiting for it when needed) and puts its rows in the model; once.
+    void adoptTree();
 
     Law law_;
     ActivityLogger logger_;
     OutlineTree tree_;
     OutlineListModel model_;
+    QFuture<OutlineTree> building_;
+    bool treeReady_ = false;
     OutlineClosingTexts closingTexts_;
     QString query_;
     bool hasClosing_ = false;

@@ -219,31 +219,33 @@ QVariant ViewerRowModel::data(const QModelIndex& index, int role) const {
     case ExplanationExpandedRole:
         return context_->isExplanationExpanded(node->id);
     case BookmarkedRole:
-        return shownMark(shownBookmarked_, row.key, context_->isBookmarked(node->id));
+        return shownMark(index.row(), context_->isBookmarked(node->id), BookmarkShown, Bookmarked);
     case HasNoteRole:
-        return shownMark(shownNote_, row.key, context_->hasNote(node->id));
+        return shownMark(index.row(), context_->hasNote(node->id), NoteShown, Noted);
     default:
         return {};
     }
 }
 
-bool ViewerRowModel::shownMark(QHash<QString, bool>& shown, const QString& key, bool mark) const {
-    shown.insert(key, mark);
+bool ViewerRowModel::shownMark(int row, bool mark, quint8 shownBit, quint8 valueBit) const {
+    quint8& shown = shownMarks_[std::size_t(row)];
+    shown = quint8((shown & ~valueBit) | shownBit | (mark ? valueBit : 0));
     return mark;
 }
 
 void ViewerRowModel::refreshMarks() {
-    for (qsizetype i = 0; i < rows_.size(); ++i) {
-        const LawNode* node = rows_[i].node();
+    // Only the rows whose views read a mark can show one that is no longer so.
+    for (std::size_t i = 0; i < shownMarks_.size(); ++i) {
+        const quint8 shown = shownMarks_[i];
+        if (shown == 0)
+            continue;
+        const LawNode* node = rows_[qsizetype(i)].node();
         if (!node)
             continue;
         QList<int> roles;
-        const auto bookmarked = shownBookmarked_.constFind(rows_[i].key);
-        if (bookmarked != shownBookmarked_.cend() &&
-            *bookmarked != context_->isBookmarked(node->id))
+        if ((shown & BookmarkShown) && bool(shown & Bookmarked) != context_->isBookmarked(node->id))
             roles << BookmarkedRole;
-        const auto noted = shownNote_.constFind(rows_[i].key);
-        if (noted != shownNote_.cend() && *noted != context_->hasNote(node->id))
+        if ((shown & NoteShown) && bool(shown & Noted) != context_->hasNote(node->id))
             roles << HasNoteRole;
         if (!roles.isEmpty())
             emit dataChanged(index(int(i)), index(int(i)), roles);
@@ -285,6 +287,8 @@ void ViewerRowModel::setRows(QList<ViewerRowItem> rows) {
     if (removed > 0) {
         beginRemoveRows({}, int(prefix), int(prefix + removed - 1));
         rows_.remove(prefix, removed);
+        shownMarks_.erase(shownMarks_.begin() + std::ptrdiff_t(prefix),
+                          shownMarks_.begin() + std::ptrdiff_t(prefix + removed));
         endRemoveRows();
     }
     if (inserted > 0) {
@@ -303,6 +307,8 @@ void ViewerRowModel::setRows(QList<ViewerRowItem> rows) {
                 merged.append(std::move(rows_[i]));
             rows_ = std::move(merged);
         }
+        shownMarks_.insert(shownMarks_.begin() + std::ptrdiff_t(prefix), std::size_t(inserted),
+                           quint8(0));
         endInsertRows();
     }
     // The kept rows take the new records (rows_ holds them already when it took the whole list).

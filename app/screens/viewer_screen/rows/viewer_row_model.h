@@ -7,6 +7,8 @@
 #include <QList>
 #include <QVariantList>
 
+#include <vector>
+
 // What the row views read besides the row itself; the screen's state answers.
 class ViewerRowContext {
 public:
@@ -90,15 +92,17 @@ signals:
     void countChanged();
 
 private:
-    // The mark last given out for a row (by key), and the row's current mark.
-    bool shownMark(QHash<QString, bool>& shown, const QString& key, bool mark) const;
+    // What a row's view was last given of its marks: whether each was read and its value.
+    enum ShownMark : quint8 { BookmarkShown = 1, Bookmarked = 2, NoteShown = 4, Noted = 8 };
+    // Records the mark given out for the row and returns it.
+    bool shownMark(int row, bool mark, quint8 shownBit, quint8 valueBit) const;
 
     QVariantList badges(const LawNode& node, QStringView placement) const;
     QVariantList trailing(const ViewerRowItem& row, int role) const;
 
     const ViewerRowContext* context_;
     QList<ViewerRowItem> rows_;
-    // The marks given out so far, by row key: what the rows on screen show.
-    mutable QHash<QString, bool> shownBookmarked_;
-    mutable QHash<QString, bool> shownNote_;
+    // The marks given out so far, one entry (ShownMark bits) per row: what the rows on screen
+    // show. A row put in has none until its view reads it.
+    mutable std::vector<quint8> shownMarks_;
 };

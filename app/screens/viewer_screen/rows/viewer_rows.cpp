@@ -99,8 +99,10 @@ bool ViewerRowItem::sameAs(const ViewerRowItem& other) const {
     if (type != other.type || key != other.key || indent != other.indent ||
         labelRepeated != other.labelRepeated || data.index() != other.data.index())
         return false;
-    if (const LawNode* a = node())
-        return sameNode(*a, *other.node());
+    if (const LawNode* a = node()) {
+        const LawNode* b = other.node();
+        return a == b || sameNode(*a, *b);
+    }
     if (const ExplanationEntry* a = explanationEntry())
         return *a == *other.explanationEntry();
     return true;
@@ -155,7 +157,7 @@ bool ViewerRowBuilder::findPath(const QList<LawNode>& nodes, const QString& targ
         if (node.id == targetId) {
             for (const QString& id : std::as_const(path))
                 collected_.insert(id);
-            focusedNode_ = node;
+            focusedNode_ = &node;
             std::vector<const LawNode*> below{&node};
             while (!below.empty()) {
                 const LawNode* n = below.back();
@@ -212,7 +214,7 @@ void ViewerRowBuilder::flattenNodes(const QList<LawNode>& nodes, double indent, 
             return;
         ViewerRowItem row;
         row.type = ViewerRowType::nodeContinuation;
-        row.data = node;
+        row.data = &node;
         row.indent = rowIndent;
         row.key = node.id + QStringLiteral("_continuation");
         rows_.append(std::move(row));
@@ -245,7 +247,7 @@ void ViewerRowBuilder::flattenNodes(const QList<LawNode>& nodes, double indent, 
 
         ViewerRowItem row;
         row.type = ViewerRowType::node;
-        row.data = node;
+        row.data = &node;
         row.indent = rowIndent;
         row.key = node.id;
         row.labelRepeated = repeated;
@@ -282,7 +284,7 @@ QList<ViewerRowItem> buildFlatItems(const Law& law, const std::optional<QString>
             rows.append(fixedRow(ViewerRowType::menetapkan, QStringLiteral("menetapkan")));
     } else if (*focusNodeId == kExplanationFocusId) {
         ViewerRowItem banner = fixedRow(ViewerRowType::focusHeader, QStringLiteral("focus_header"));
-        banner.data = explanationFocusNode(law);
+        banner.data = std::make_shared<const LawNode>(explanationFocusNode(law));
         rows.append(std::move(banner));
         if (isEmptyText(law.penjelasanUmum) && law.penjelasanPasal.isEmpty())
             return rows;
@@ -293,7 +295,7 @@ QList<ViewerRowItem> buildFlatItems(const Law& law, const std::optional<QString>
         builder.findPath(law.nodesTree, *focusNodeId, path);
         ViewerRowItem banner = fixedRow(ViewerRowType::focusHeader, QStringLiteral("focus_header"));
         if (builder.focusedNode())
-            banner.data = *builder.focusedNode();
+            banner.data = builder.focusedNode();
         rows.append(std::move(banner));
         builder.setNodeFocus(true);
     }

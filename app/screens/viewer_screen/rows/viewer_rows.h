@@ -6,11 +6,15 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
 // The viewer's flat row list: one record per row of the reading screen, in display order, built
-// from a regulation without laying out any text. Pure; safe to call from several threads at once.
+// from a regulation without laying out any text. Node rows point at the nodes of the regulation
+// they were built from (copying every node made the build's cost grow with the size of the
+// text, not with the number of rows): the rows are valid while that regulation lives unchanged.
+// Pure; safe to call from several threads at once.
 
 // The kind of a row, which decides the view that draws it. The order (0 to 14) is fixed.
 enum class ViewerRowType {
@@ -47,14 +51,22 @@ struct ExplanationEntry {
 // One row.
 struct ViewerRowItem {
     ViewerRowType type = ViewerRowType::title;
-    // node and nodeContinuation: the node; focusHeader: the focused node (none when the focus id
-    // matched nothing); explanationPasalItem: the entry; none for the other rows.
-    std::variant<std::monostate, LawNode, ExplanationEntry> data;
+    // node and nodeContinuation: the node of the regulation; focusHeader: the focused node of the
+    // regulation (none when the focus id matched nothing) or, in the explanation focus, the
+    // banner's own node; explanationPasalItem: the entry; none for the other rows.
+    std::variant<std::monostate, const LawNode*, std::shared_ptr<const LawNode>, ExplanationEntry>
+        data;
     double indent = 0;          // left indent of node and continuation rows, logical pixels
     QString key;                // identifies the row for scrolling
     bool labelRepeated = false; // node rows: the label repeats the one before and is not printed
 
-    const LawNode* node() const { return std::get_if<LawNode>(&data); }
+    const LawNode* node() const {
+        if (const auto* inLaw = std::get_if<const LawNode*>(&data))
+            return *inLaw;
+        if (const auto* own = std::get_if<std::shared_ptr<const LawNode>>(&data))
+            return own->get();
+        return nullptr;
+    }
     const ExplanationEntry* explanationEntry() const {
         return std::get_if<ExplanationEntry>(&data);
     }
@@ -107,7 +119,7 @@ public:
     void setNodeFocus(bool on) { nodeFocus_ = on; }
     void resetTrackers();
     const QSet<QString>& collected() const { return collected_; }
-    const std::optional<LawNode>& focusedNode() const { return focusedNode_; }
+    const LawNode* focusedNode() const { return focusedNode_; }
     QList<ViewerRowItem>& rows() { return rows_; }
 
 private:
@@ -118,7 +130,7 @@ private:
     double fontSize_;
     bool nodeFocus_ = false;
     QSet<QString> collected_;
-    std::optional<LawNode> focusedNode_;
+    const LawNode* focusedNode_ = nullptr;
     QList<ViewerRowItem> rows_;
     std::optional<QString> lastPasalNumber_;
     // Parent trackers: none is an absent parent id (as the initial value is), so two absent
