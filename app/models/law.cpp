@@ -7,6 +7,8 @@
 #include <boost/json/monotonic_resource.hpp>
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -170,6 +172,54 @@ private:
     JsonPath& path_;
 };
 
+// The flat list's nodes by their JSON id, so that a node of the received tree whose text is the
+// same as its flat twin's takes the twin's text (one shared copy, decoded once) instead of
+// making its own. Only top-level entries of "nodes_flat" are twins; a text counts as the same
+// when its JSON string is byte for byte the twin's.
+class FlatTwins {
+public:
+    FlatTwins(const json::array* flatJson, const QList<LawNode>& flat) {
+        if (!flatJson || qsizetype(flatJson->size()) != flat.size())
+            return;
+        byId_.reserve(flatJson->size());
+        for (std::size_t i = 0; i < flatJson->size(); ++i) {
+            const json::object& o = (*flatJson)[i].get_object();
+            const json::value* id = o.if_contains("id");
+            if (id && id->is_string())
+                byId_.emplace(view(id->get_string()), Twin{&o, &flat[qsizetype(i)]});
+        }
+    }
+
+    struct Twin {
+        const json::object* json = nullptr;
+        const LawNode* node = nullptr;
+    };
+
+    // The twin of a tree node's JSON object, or an empty Twin.
+    Twin of(const json::object& o) const {
+        if (byId_.empty())
+            return {};
+        const json::value* id = o.if_contains("id");
+        if (!id || !id->is_string())
+            return {};
+        const auto it = byId_.find(view(id->get_string()));
+        return it == byId_.end() ? Twin{} : it->second;
+    }
+
+private:
+    static std::string_view view(const json::string& s) { return {s.data(), s.size()}; }
+    std::unordered_map<std::string_view, Twin> byId_;
+};
+
+// Whether key holds the same JSON string in both objects.
+bool sameString(const json::object& a, const json::object& b, std::string_view key) {
+    const json::value* x = a.if_contains(key);
+    if (!x || !x->is_string())
+        return false;
+    const json::value* y = b.if_contains(key);
+    return y && y->is_string() && x->get_string() == y->get_string();
+}
+
 // The element at index of a list of records, which must be an object.
 const json::object& element(const json::array& list, std::size_t index, std::string_view key,
                             JsonPath& path) {
@@ -214,8 +264,9 @@ PreambleItem readPreamble(const json::object& o, JsonPath& path) {
 }
 
 // A node and its subtree, children before the node's own remaining fields (so that the first
-// wrong value met is the one a depth-first reading meets first), with an explicit stack.
-LawNode readNodeTree(const json::object& root, JsonPath& path) {
+// wrong value met is the one a depth-first reading meets first), with an explicit stack. With
+// twins, a text equal to the flat twin's is the twin's.
+LawNode readNodeTree(const json::object& root, JsonPath& path, const FlatTwins* twins = nullptr) {
     struct Frame {
         const json::object* object;
         LawNode node;
@@ -253,15 +304,21 @@ LawNode readNodeTree(const json::object& root, JsonPath& path) {
             n.continuationAmendments =
                 readAmendments(v->get_array(), "continuation_amendments", path);
         }
-        n.id = f.text("id");
-        n.parentId = f.optionalText("parent_id");
-        n.type = f.text("type");
-        n.number = f.text("number");
-        n.title = f.decodedText("title");
-        n.content = f.decodedText("content");
-        n.explanation = f.decodedText("explanation");
+        const FlatTwins::Twin twin = twins ? twins->of(*top.object) : FlatTwins::Twin{};
+        const auto same = [&](std::string_view key) {
+            return twin.json && sameString(*top.object, *twin.json, key);
+        };
+        n.id = same("id") ? twin.node->id : f.text("id");
+        n.parentId = same("parent_id") ? twin.node->parentId : f.optionalText("parent_id");
+        n.type = same("type") ? twin.node->type : f.text("type");
+        n.number = same("number") ? twin.node->number : f.text("number");
+        n.title = same("title") ? twin.node->title : f.decodedText("title");
+        n.content = same("content") ? twin.node->content : f.decodedText("content");
+        n.explanation = same("explanation") ? twin.node->explanation : f.decodedText("explanation");
         n.order = f.integer("order", 0);
-        n.continuationContent = f.optionalDecodedText("continuation_content");
+        n.continuationContent = same("continuation_content")
+                                    ? twin.node->continuationContent
+                                    : f.optionalDecodedText("continuation_content");
 
         LawNode done = std::move(n);
         stack.pop_back();
@@ -272,7 +329,8 @@ LawNode readNodeTree(const json::object& root, JsonPath& path) {
     }
 }
 
-QList<LawNode> readNodeList(const Fields& f, std::string_view key) {
+QList<LawNode> readNodeList(const Fields& f, std::string_view key,
+                            const FlatTwins* twins = nullptr) {
     QList<LawNode> out;
     const json::array* list = f.array(key);
     if (!list)
@@ -281,7 +339,7 @@ QList<LawNode> readNodeList(const Fields& f, std::string_view key) {
     for (std::size_t i = 0; i < list->size(); ++i) {
         const json::object& o = element(*list, i, key, f.path());
         f.path().push(key, i);
-        out.append(readNodeTree(o, f.path()));
+        out.append(readNodeTree(o, f.path(), twins));
         f.path().pop();
     }
     return out;
@@ -543,7 +601,10 @@ Law Law::fromJson(const json::object& json) {
     law.menimbang = readPreambleList(f, "menimbang");
     law.mengingat = readPreambleList(f, "mengingat");
     law.nodesFlat = readNodeList(f, "nodes_flat");
-    QList<LawNode> tree = readNodeList(f, "nodes_tree");
+    // The service sends each node twice, in the flat list and in the tree: the tree's texts are
+    // the flat list's where they are the same.
+    const FlatTwins twins(f.array("nodes_flat"), law.nodesFlat);
+    QList<LawNode> tree = readNodeList(f, "nodes_tree", &twins);
     const json::object* penjelasanPasal = f.object("penjelasan_pasal");
 
     if (f.get("id"))
