@@ -87,44 +87,55 @@ constexpr NamedEntity kLooseEntities[] = {
 };
 constexpr NamedEntity kAmpersand[] = {{u"amp", u"&"}};
 
-// Every "&" + name, with or without a ";" after it, replaced by its text, left to right.
-template <std::size_t N>
-QString replaceLooseEntities(const QString& s, const NamedEntity (&entities)[N]) {
+// A match found at a position: where it ends (one past it; -1: no match there) and its
+// replacement.
+struct Found {
+    qsizetype end = -1;
+    QStringView text;
+};
+
+// Every match, left to right, replaced: a match can start only at a `first` character, and
+// match(text, position) tells whether one starts there. The text itself when nothing matches.
+template <typename Match> QString replaceMatches(const QString& s, QChar first, Match&& match) {
     const QStringView v(s);
-    qsizetype amp = v.indexOf(u'&');
-    if (amp < 0)
-        return s;
     QString out;
     qsizetype copied = 0;
     bool replaced = false;
-    while (amp >= 0) {
-        const QStringView rest = v.sliced(amp + 1);
-        const NamedEntity* found = nullptr;
-        for (const NamedEntity& e : entities) {
-            if (rest.startsWith(e.name)) {
-                found = &e;
-                break;
-            }
-        }
-        if (!found) {
-            amp = v.indexOf(u'&', amp + 1);
+    for (qsizetype at = v.indexOf(first); at >= 0;) {
+        const Found f = match(v, at);
+        if (f.end < 0) {
+            at = v.indexOf(first, at + 1);
             continue;
         }
         if (!replaced)
             out.reserve(s.size());
         replaced = true;
-        out += v.sliced(copied, amp - copied);
-        out += found->text;
-        qsizetype end = amp + 1 + found->name.size();
-        if (end < v.size() && v[end] == u';')
-            ++end;
-        copied = end;
-        amp = v.indexOf(u'&', end);
+        out += v.sliced(copied, at - copied);
+        out += f.text;
+        copied = f.end;
+        at = v.indexOf(first, f.end);
     }
     if (!replaced)
         return s;
     out += v.sliced(copied);
     return out;
+}
+
+// Every "&" + name, with or without a ";" after it, replaced by its text.
+template <std::size_t N>
+QString replaceLooseEntities(const QString& s, const NamedEntity (&entities)[N]) {
+    return replaceMatches(s, u'&', [&entities](QStringView v, qsizetype amp) {
+        const QStringView rest = v.sliced(amp + 1);
+        for (const NamedEntity& e : entities) {
+            if (rest.startsWith(e.name)) {
+                qsizetype end = amp + 1 + e.name.size();
+                if (end < v.size() && v[end] == u';')
+                    ++end;
+                return Found{end, e.text};
+            }
+        }
+        return Found{};
+    });
 }
 
 // Replaces a numeric reference by its character when it names U+0001..U+10FFFF.
@@ -335,32 +346,12 @@ qsizetype lineBreakEnd(QStringView s, qsizetype at) {
     return j < s.size() && s[j] == u'>' ? j + 1 : -1;
 }
 
-// Every match of a tag pattern, left to right, replaced by replacement; the text itself when
-// nothing matches.
+// Every match of a tag pattern replaced by replacement.
 QString replaceTags(const QString& s, qsizetype (*end)(QStringView, qsizetype),
                     QStringView replacement) {
-    const QStringView v(s);
-    QString out;
-    qsizetype copied = 0;
-    bool replaced = false;
-    for (qsizetype at = v.indexOf(u'<'); at >= 0;) {
-        const qsizetype e = end(v, at);
-        if (e < 0) {
-            at = v.indexOf(u'<', at + 1);
-            continue;
-        }
-        if (!replaced)
-            out.reserve(s.size());
-        replaced = true;
-        out += v.sliced(copied, at - copied);
-        out += replacement;
-        copied = e;
-        at = v.indexOf(u'<', e);
-    }
-    if (!replaced)
-        return s;
-    out += v.sliced(copied);
-    return out;
+    return replaceMatches(s, u'<', [&](QStringView v, qsizetype at) {
+        return Found{end(v, at), replacement};
+    });
 }
 
 // The pieces between "\r?\n".
