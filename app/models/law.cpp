@@ -4,6 +4,8 @@
 #include "utils/html_helper.h"
 #include "utils/json_text.h"
 
+#include <QThreadPool>
+
 #include <boost/json/monotonic_resource.hpp>
 
 #include <string>
@@ -754,4 +756,12 @@ json_text::DeepObject Law::toJson() const {
     o.emplace("nodes_tree", nodes(nodesTree));
     o.emplace("updated_at", toJsonValue(updatedAt));
     return json_text::DeepObject(std::move(o));
+}
+
+void releaseLaws(QList<Law>&& laws) {
+    QList<Law> released = std::move(laws);
+    if (released.isEmpty() || !released.isDetached())
+        return;
+    QThreadPool::globalInstance()->start(
+        [list = std::move(released)]() mutable { list = QList<Law>(); });
 }

@@ -6,6 +6,7 @@
 #include <QtConcurrent>
 
 #include <numeric>
+#include <utility>
 
 namespace home_filter {
 namespace {
@@ -111,7 +112,7 @@ LibrarySearch::Text LibrarySearch::prepare(const Law& law) {
 }
 
 void LibrarySearch::setLawsUnprepared(const QList<Law>& laws) {
-    laws_ = laws;
+    releaseLaws(std::exchange(laws_, laws));
     texts_.clear();
     texts_.shrink_to_fit();
     prepared_ = false;

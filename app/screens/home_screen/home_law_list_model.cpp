@@ -47,7 +47,8 @@ void HomeLawListModel::setLaws(const QList<Law>& laws, const QString& searchQuer
         watcher_->cancel();
         watcher_->deleteLater();
     }
-    incoming_.clear();
+    releaseLaws(std::move(incoming_));
+    incoming_ = QList<Law>();
     hasIncoming_ = false;
     preparing_ = false;
     if (isSmall(laws, kPrepareHereChars)) {
