@@ -214,8 +214,11 @@ ScanPlan planScan(const QString& customFolder, const QString& documentsDir) {
 }
 
 QByteArray trimmedContent(const QByteArray& raw) {
-    const bool ascii = std::all_of(raw.cbegin(), raw.cend(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // One pass without an early exit, which the compiler turns into wide operations.
+    unsigned char highBits = 0;
+    for (char c : raw)
+        highBits |= static_cast<unsigned char>(c);
+    const bool ascii = highBits < 0x80;
     if (ascii) {
         qsizetype begin = 0;
         qsizetype end = raw.size();
