@@ -381,14 +381,21 @@ bool startsWithOneOf(QStringView s, QStringView firsts) {
     return firsts.contains(lower);
 }
 
-// Whether the subItem pattern, "^([a-z0-9]+[\.\)]|\([a-z0-9]+\))..." ignoring case, can
-// match: it needs an ASCII letter or digit first (or U+017F, U+212A, which fold to "s" and
-// "k"), or "(".
+// Whether the subItem pattern, "^([a-z0-9]+[\.\)]|\([a-z0-9]+\))\s+..." ignoring case, can
+// match: a run of ASCII letters and digits (or U+017F, U+212A, which fold to "s" and "k") right
+// after the start or a "(", and after it "." or ")" (only ")" after a "(").
 bool mayStartItem(QStringView s) {
-    if (s.isEmpty())
+    const auto isItemChar = [](QChar c) {
+        return isAsciiAlnum(c) || c == QChar(0x017F) || c == QChar(0x212A);
+    };
+    const bool parenthesised = !s.isEmpty() && s[0] == u'(';
+    qsizetype i = parenthesised ? 1 : 0;
+    const qsizetype start = i;
+    while (i < s.size() && isItemChar(s[i]))
+        ++i;
+    if (i == start || i >= s.size())
         return false;
-    const QChar c = s[0];
-    return isAsciiAlnum(c) || c == u'(' || c == QChar(0x017F) || c == QChar(0x212A);
+    return s[i] == u')' || (!parenthesised && s[i] == u'.');
 }
 
 // ---------------------------------------------------------------------------------------------
