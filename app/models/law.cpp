@@ -213,6 +213,31 @@ private:
     std::unordered_map<std::string_view, Twin> byId_;
 };
 
+// The node types of one regulation ("PASAL", "AYAT", ...): a handful of short texts that
+// thousands of nodes carry, each made once and shared.
+class TypeNames {
+public:
+    QString of(const Fields& f) {
+        const json::value* v = f.get("type");
+        if (!v || !v->is_string() || v->get_string().size() > kLongest)
+            return f.text("type");
+        const json::string& s = v->get_string();
+        const std::string_view key(s.data(), s.size());
+        for (const auto& [name, text] : names_)
+            if (name == key)
+                return text;
+        QString text = f.text("type");
+        if (names_.size() < kMost)
+            names_.emplace_back(std::string(key), text);
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kLongest = 16;
+    static constexpr std::size_t kMost = 16;
+    std::vector<std::pair<std::string, QString>> names_;
+};
+
 // Whether key holds the same JSON string in both objects.
 bool sameString(const json::object& a, const json::object& b, std::string_view key) {
     const json::value* x = a.if_contains(key);
@@ -268,7 +293,8 @@ PreambleItem readPreamble(const json::object& o, JsonPath& path) {
 // A node and its subtree, children before the node's own remaining fields (so that the first
 // wrong value met is the one a depth-first reading meets first), with an explicit stack. With
 // twins, a text equal to the flat twin's is the twin's.
-LawNode readNodeTree(const json::object& root, JsonPath& path, const FlatTwins* twins = nullptr) {
+LawNode readNodeTree(const json::object& root, JsonPath& path, TypeNames& types,
+                     const FlatTwins* twins = nullptr) {
     struct Frame {
         const json::object* object;
         LawNode node;
@@ -312,7 +338,7 @@ LawNode readNodeTree(const json::object& root, JsonPath& path, const FlatTwins* 
         };
         n.id = same("id") ? twin.node->id : f.text("id");
         n.parentId = same("parent_id") ? twin.node->parentId : f.optionalText("parent_id");
-        n.type = same("type") ? twin.node->type : f.text("type");
+        n.type = same("type") ? twin.node->type : types.of(f);
         n.number = same("number") ? twin.node->number : f.text("number");
         n.title = same("title") ? twin.node->title : f.decodedText("title");
         n.content = same("content") ? twin.node->content : f.decodedText("content");
@@ -331,7 +357,7 @@ LawNode readNodeTree(const json::object& root, JsonPath& path, const FlatTwins* 
     }
 }
 
-QList<LawNode> readNodeList(const Fields& f, std::string_view key,
+QList<LawNode> readNodeList(const Fields& f, std::string_view key, TypeNames& types,
                             const FlatTwins* twins = nullptr) {
     QList<LawNode> out;
     const json::array* list = f.array(key);
@@ -341,7 +367,7 @@ QList<LawNode> readNodeList(const Fields& f, std::string_view key,
     for (std::size_t i = 0; i < list->size(); ++i) {
         const json::object& o = element(*list, i, key, f.path());
         f.path().push(key, i);
-        out.append(readNodeTree(o, f.path(), twins));
+        out.append(readNodeTree(o, f.path(), types, twins));
         f.path().pop();
     }
     return out;
@@ -485,7 +511,8 @@ bool isContainer(QStringView nodeType) {
 
 LawNode LawNode::fromJson(const json::object& json) {
     JsonPath path;
-    return readNodeTree(json, path);
+    TypeNames types;
+    return readNodeTree(json, path, types);
 }
 
 LawNode LawNode::fromJson(const json::value& json) {
@@ -602,11 +629,12 @@ Law Law::fromJson(const json::object& json) {
 
     law.menimbang = readPreambleList(f, "menimbang");
     law.mengingat = readPreambleList(f, "mengingat");
-    law.nodesFlat = readNodeList(f, "nodes_flat");
+    TypeNames types;
+    law.nodesFlat = readNodeList(f, "nodes_flat", types);
     // The service sends each node twice, in the flat list and in the tree: the tree's texts are
     // the flat list's where they are the same.
     const FlatTwins twins(f.array("nodes_flat"), law.nodesFlat);
-    QList<LawNode> tree = readNodeList(f, "nodes_tree", &twins);
+    QList<LawNode> tree = readNodeList(f, "nodes_tree", types, &twins);
     const json::object* penjelasanPasal = f.object("penjelasan_pasal");
 
     if (f.get("id"))
