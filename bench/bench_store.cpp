@@ -1,10 +1,13 @@
 // The regulation store's folder scan over a generated library of 200 regulations of varied sizes:
 // the time until DatabaseProvider::laws() holds all of them, against a single-threaded floor that
 // only reads, Base64-decodes, decrypts and parses the same files as JSON (no Law records built).
+// Then the memory of a library of 800: the peak resident size of a fresh process (this program
+// started again) that loads them through the store and prepares the home search over them.
 #include "platform/secure_store.h"
 #include "providers/content_pass_phrase.h"
 #include "providers/database_provider.h"
 #include "providers/regulation_folder.h"
+#include "screens/home_screen/home_law_list_model.h"
 #include "utils/debug_log.h"
 #include "utils/decryption.h"
 #include "utils/json_text.h"
@@ -13,7 +16,9 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -34,6 +39,7 @@ namespace json = boost::json;
 namespace {
 
 constexpr int kRegulations = 200;
+constexpr int kLargeLibrary = 800;
 constexpr int kRuns = 7;
 
 // Text that looks like a provision: Indonesian legal vocabulary, some entities and markup.
@@ -270,10 +276,66 @@ double floorOnce(const QStringList& files, const ContentKey& key) {
     return ms;
 }
 
+double peakRssMb() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The child: loads the library of "<home>/documents/regulations" and prepares its home search,
+// then prints its peak resident size.
+int libraryMemory(const QString& home, int expected) {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    SecureStore store(SecureStore::Options{home + "/data", "KAVOrind-bench",
+                                           SecureStore::KeyService::KeyFileOnly});
+    DatabaseProvider db(&store, home + "/documents");
+    QCoro::waitFor(db.waitUntilIdle());
+    if (db.laws().size() != expected) {
+        std::fprintf(stderr, "bench_store: the large scan listed %lld of %d regulations\n",
+                     static_cast<long long>(db.laws().size()), expected);
+        return 1;
+    }
+    HomeLawListModel model;
+    model.setLaws(db.laws(), QString(), QStringLiteral("All"));
+    if (!model.isSettled()) {
+        QEventLoop loop;
+        QObject::connect(&model, &HomeLawListModel::settled, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    std::printf("%.1f\n", peakRssMb());
+    return 0;
+}
+
+// Writes count generated regulations, encrypted, into folder; returns their stored bytes.
+qint64 writeLibrary(const QString& folder, int count, std::uint32_t seed, const QString& passPhrase,
+                    QStringList* files = nullptr, qint64* smallest = nullptr,
+                    qint64* largest = nullptr) {
+    std::mt19937 rng(seed);
+    qint64 totalBytes = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string plain = makeRegulation(i, rng);
+        const QByteArray stored = encrypt(QString::fromStdString(plain), passPhrase).toLatin1();
+        const QString path = folder + QStringLiteral("/reg-%1.json").arg(i);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(stored) != stored.size())
+            std::exit(1);
+        if (files)
+            *files << path;
+        totalBytes += stored.size();
+        if (smallest)
+            *smallest = std::min<qint64>(*smallest, stored.size());
+        if (largest)
+            *largest = std::max<qint64>(*largest, stored.size());
+    }
+    return totalBytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--library-memory") == 0)
+        return libraryMemory(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     QTemporaryDir home;
     const QString data = home.path() + "/data";
     const QString documents = home.path() + "/documents";
@@ -286,23 +348,11 @@ int main(int argc, char** argv) {
     const QString passPhrase = content_pass_phrase::makeNew();
     QCoro::waitFor(writeEntry(&store, content_pass_phrase::entryName(), passPhrase));
 
-    std::mt19937 rng(20240506);
     QStringList files;
-    qint64 totalBytes = 0;
     qint64 smallest = std::numeric_limits<qint64>::max();
     qint64 largest = 0;
-    for (int i = 0; i < kRegulations; ++i) {
-        const std::string plain = makeRegulation(i, rng);
-        const QByteArray stored = encrypt(QString::fromStdString(plain), passPhrase).toLatin1();
-        const QString path = folder + QStringLiteral("/reg-%1.json").arg(i);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(stored) != stored.size())
-            return 1;
-        files << path;
-        totalBytes += stored.size();
-        smallest = std::min<qint64>(smallest, stored.size());
-        largest = std::max<qint64>(largest, stored.size());
-    }
+    const qint64 totalBytes =
+        writeLibrary(folder, kRegulations, 20240506, passPhrase, &files, &smallest, &largest);
     std::printf("# %d regulations, %.1f MB stored (%.0f KB to %.0f KB a file), %d pool threads\n",
                 kRegulations, double(totalBytes) / 1048576.0, double(smallest) / 1024.0,
                 double(largest) / 1024.0, QThreadPool::globalInstance()->maxThreadCount());
@@ -325,11 +375,34 @@ int main(int argc, char** argv) {
     }
     const double scanMs = median(scans);
     const double floorMs = median(floors);
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
+    const double peakMb = peakRssMb();
+
+    // The library of 800 in a home of its own, read by a fresh process.
+    QTemporaryDir largeHome;
+    QDir().mkpath(largeHome.path() + "/data");
+    QDir().mkpath(largeHome.path() + "/documents/regulations");
+    SecureStore largeStore(SecureStore::Options{largeHome.path() + "/data", "KAVOrind-bench",
+                                                SecureStore::KeyService::KeyFileOnly});
+    QCoro::waitFor(writeEntry(&largeStore, content_pass_phrase::entryName(), passPhrase));
+    const qint64 largeBytes = writeLibrary(largeHome.path() + "/documents/regulations",
+                                           kLargeLibrary, 20240507, passPhrase);
+    QProcess child;
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--library-memory"), largeHome.path(), QString::number(kLargeLibrary)});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "bench_store: the library process failed: %s\n",
+                     child.readAllStandardError().constData());
+        return 1;
+    }
+    const double largePeakMb = child.readAllStandardOutput().trimmed().toDouble();
+
     std::printf("scan_ms: %.1f ms\n", scanMs);
     std::printf("floor_ms: %.1f ms\n", floorMs);
     std::printf("scan_to_floor: %.2f x\n", scanMs / floorMs);
-    std::printf("peak_rss_mb: %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
+    std::printf("peak_rss_mb: %.1f MB\n", peakMb);
+    std::printf("# %d regulations, %.1f MB stored, loaded and searchable in a fresh process\n",
+                kLargeLibrary, double(largeBytes) / 1048576.0);
+    std::printf("peak_rss_800_mb: %.1f MB\n", largePeakMb);
     return 0;
 }

@@ -253,6 +253,8 @@ ExplanationMap buildDynamicPenjelasanPasal(const QList<LawNode>& tree,
                 continue;
             html = HtmlHelper::formatRawExplanationPasal(text);
         }
+        // Built by appending: without its spare room, as it is kept for the whole load.
+        html.squeeze();
         result.set(label, html);
     }
     return result;

@@ -4,9 +4,13 @@
 #include "utils/html_helper.h"
 #include "utils/json_text.h"
 
+#include <QThreadPool>
+
 #include <boost/json/monotonic_resource.hpp>
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -170,6 +174,79 @@ private:
     JsonPath& path_;
 };
 
+// The flat list's nodes by their JSON id, so that a node of the received tree whose text is the
+// same as its flat twin's takes the twin's text (one shared copy, decoded once) instead of
+// making its own. Only top-level entries of "nodes_flat" are twins; a text counts as the same
+// when its JSON string is byte for byte the twin's.
+class FlatTwins {
+public:
+    FlatTwins(const json::array* flatJson, const QList<LawNode>& flat) {
+        if (!flatJson || qsizetype(flatJson->size()) != flat.size())
+            return;
+        byId_.reserve(flatJson->size());
+        for (std::size_t i = 0; i < flatJson->size(); ++i) {
+            const json::object& o = (*flatJson)[i].get_object();
+            const json::value* id = o.if_contains("id");
+            if (id && id->is_string())
+                byId_.emplace(view(id->get_string()), Twin{&o, &flat[qsizetype(i)]});
+        }
+    }
+
+    struct Twin {
+        const json::object* json = nullptr;
+        const LawNode* node = nullptr;
+    };
+
+    // The twin of a tree node's JSON object, or an empty Twin.
+    Twin of(const json::object& o) const {
+        if (byId_.empty())
+            return {};
+        const json::value* id = o.if_contains("id");
+        if (!id || !id->is_string())
+            return {};
+        const auto it = byId_.find(view(id->get_string()));
+        return it == byId_.end() ? Twin{} : it->second;
+    }
+
+private:
+    static std::string_view view(const json::string& s) { return {s.data(), s.size()}; }
+    std::unordered_map<std::string_view, Twin> byId_;
+};
+
+// The node types of one regulation ("PASAL", "AYAT", ...): a handful of short texts that
+// thousands of nodes carry, each made once and shared.
+class TypeNames {
+public:
+    QString of(const Fields& f) {
+        const json::value* v = f.get("type");
+        if (!v || !v->is_string() || v->get_string().size() > kLongest)
+            return f.text("type");
+        const json::string& s = v->get_string();
+        const std::string_view key(s.data(), s.size());
+        for (const auto& [name, text] : names_)
+            if (name == key)
+                return text;
+        QString text = f.text("type");
+        if (names_.size() < kMost)
+            names_.emplace_back(std::string(key), text);
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kLongest = 16;
+    static constexpr std::size_t kMost = 16;
+    std::vector<std::pair<std::string, QString>> names_;
+};
+
+// Whether key holds the same JSON string in both objects.
+bool sameString(const json::object& a, const json::object& b, std::string_view key) {
+    const json::value* x = a.if_contains(key);
+    if (!x || !x->is_string())
+        return false;
+    const json::value* y = b.if_contains(key);
+    return y && y->is_string() && x->get_string() == y->get_string();
+}
+
 // The element at index of a list of records, which must be an object.
 const json::object& element(const json::array& list, std::size_t index, std::string_view key,
                             JsonPath& path) {
@@ -214,8 +291,10 @@ PreambleItem readPreamble(const json::object& o, JsonPath& path) {
 }
 
 // A node and its subtree, children before the node's own remaining fields (so that the first
-// wrong value met is the one a depth-first reading meets first), with an explicit stack.
-LawNode readNodeTree(const json::object& root, JsonPath& path) {
+// wrong value met is the one a depth-first reading meets first), with an explicit stack. With
+// twins, a text equal to the flat twin's is the twin's.
+LawNode readNodeTree(const json::object& root, JsonPath& path, TypeNames& types,
+                     const FlatTwins* twins = nullptr) {
     struct Frame {
         const json::object* object;
         LawNode node;
@@ -253,15 +332,21 @@ LawNode readNodeTree(const json::object& root, JsonPath& path) {
             n.continuationAmendments =
                 readAmendments(v->get_array(), "continuation_amendments", path);
         }
-        n.id = f.text("id");
-        n.parentId = f.optionalText("parent_id");
-        n.type = f.text("type");
-        n.number = f.text("number");
-        n.title = f.decodedText("title");
-        n.content = f.decodedText("content");
-        n.explanation = f.decodedText("explanation");
+        const FlatTwins::Twin twin = twins ? twins->of(*top.object) : FlatTwins::Twin{};
+        const auto same = [&](std::string_view key) {
+            return twin.json && sameString(*top.object, *twin.json, key);
+        };
+        n.id = same("id") ? twin.node->id : f.text("id");
+        n.parentId = same("parent_id") ? twin.node->parentId : f.optionalText("parent_id");
+        n.type = same("type") ? twin.node->type : types.of(f);
+        n.number = same("number") ? twin.node->number : f.text("number");
+        n.title = same("title") ? twin.node->title : f.decodedText("title");
+        n.content = same("content") ? twin.node->content : f.decodedText("content");
+        n.explanation = same("explanation") ? twin.node->explanation : f.decodedText("explanation");
         n.order = f.integer("order", 0);
-        n.continuationContent = f.optionalDecodedText("continuation_content");
+        n.continuationContent = same("continuation_content")
+                                    ? twin.node->continuationContent
+                                    : f.optionalDecodedText("continuation_content");
 
         LawNode done = std::move(n);
         stack.pop_back();
@@ -272,7 +357,8 @@ LawNode readNodeTree(const json::object& root, JsonPath& path) {
     }
 }
 
-QList<LawNode> readNodeList(const Fields& f, std::string_view key) {
+QList<LawNode> readNodeList(const Fields& f, std::string_view key, TypeNames& types,
+                            const FlatTwins* twins = nullptr) {
     QList<LawNode> out;
     const json::array* list = f.array(key);
     if (!list)
@@ -281,7 +367,7 @@ QList<LawNode> readNodeList(const Fields& f, std::string_view key) {
     for (std::size_t i = 0; i < list->size(); ++i) {
         const json::object& o = element(*list, i, key, f.path());
         f.path().push(key, i);
-        out.append(readNodeTree(o, f.path()));
+        out.append(readNodeTree(o, f.path(), types, twins));
         f.path().pop();
     }
     return out;
@@ -425,7 +511,8 @@ bool isContainer(QStringView nodeType) {
 
 LawNode LawNode::fromJson(const json::object& json) {
     JsonPath path;
-    return readNodeTree(json, path);
+    TypeNames types;
+    return readNodeTree(json, path, types);
 }
 
 LawNode LawNode::fromJson(const json::value& json) {
@@ -542,8 +629,12 @@ Law Law::fromJson(const json::object& json) {
 
     law.menimbang = readPreambleList(f, "menimbang");
     law.mengingat = readPreambleList(f, "mengingat");
-    law.nodesFlat = readNodeList(f, "nodes_flat");
-    QList<LawNode> tree = readNodeList(f, "nodes_tree");
+    TypeNames types;
+    law.nodesFlat = readNodeList(f, "nodes_flat", types);
+    // The service sends each node twice, in the flat list and in the tree: the tree's texts are
+    // the flat list's where they are the same.
+    const FlatTwins twins(f.array("nodes_flat"), law.nodesFlat);
+    QList<LawNode> tree = readNodeList(f, "nodes_tree", types, &twins);
     const json::object* penjelasanPasal = f.object("penjelasan_pasal");
 
     if (f.get("id"))
@@ -693,4 +784,12 @@ json_text::DeepObject Law::toJson() const {
     o.emplace("nodes_tree", nodes(nodesTree));
     o.emplace("updated_at", toJsonValue(updatedAt));
     return json_text::DeepObject(std::move(o));
+}
+
+void releaseLaws(QList<Law>&& laws) {
+    QList<Law> released = std::move(laws);
+    if (released.isEmpty() || !released.isDetached())
+        return;
+    QThreadPool::globalInstance()->start(
+        [list = std::move(released)]() mutable { list = QList<Law>(); });
 }

@@ -199,3 +199,8 @@ struct Law {
     // the system stores a regulation with it.
     json_text::DeepObject toJson() const;
 };
+
+// Lets go of a list of regulations. When it held the last reference, the regulations are
+// destroyed on the worker pool: freeing a library of hundreds of regulations takes longer than a
+// frame, and a holder that replaces its list runs on the UI thread.
+void releaseLaws(QList<Law>&& laws);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -324,7 +325,9 @@ QCoro::Task<void> DatabaseProvider::loadDownloadedLaws() {
         std::stable_sort(result.begin(), result.end(), &titleLess);
         // An older load that ends after a newer one discards its list.
         if (load == latestLoad_)
-            laws_ = std::move(result);
+            releaseLaws(std::exchange(laws_, std::move(result)));
+        else
+            releaseLaws(std::move(result));
     } catch (const std::exception& e) {
         // The log has the failure's own text, the screens its cause for the user.
         debug_log::failure(lcStorage(),

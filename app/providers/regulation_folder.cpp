@@ -62,6 +62,8 @@ struct Batch {
     const QList<regulation_folder::FileEntry> files;
     const ContentKey key;
     std::vector<regulation_folder::FileOutcome> outcomes;
+    // The positions in files in the order they are read (orderBySize: largest first).
+    std::vector<qsizetype> order;
     std::atomic<qsizetype> next{0};
 
     Batch(QList<regulation_folder::FileEntry> f, ContentKey k)
@@ -69,9 +71,29 @@ struct Batch {
         , key(k) {}
 };
 
+// Pool work: the largest files first, so that no large file is started last and keeps one
+// thread busy after the others are done. A size that cannot be told counts as 0.
+void orderBySize(std::shared_ptr<Batch> batch) {
+    const qsizetype count = batch->files.size();
+    std::vector<std::uintmax_t> sizes(std::size_t(count), 0);
+    for (qsizetype i = 0; i < count; ++i) {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(toPath(batch->files.at(i).path), ec);
+        sizes[std::size_t(i)] = ec ? 0 : size;
+    }
+    std::vector<qsizetype> order(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        order[std::size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&sizes](qsizetype a, qsizetype b) {
+        return sizes[std::size_t(a)] > sizes[std::size_t(b)];
+    });
+    batch->order = std::move(order);
+}
+
 void readBatch(std::shared_ptr<Batch> batch) {
     const qsizetype count = batch->files.size();
-    for (qsizetype i = batch->next++; i < count; i = batch->next++) {
+    for (qsizetype k = batch->next++; k < count; k = batch->next++) {
+        const qsizetype i = batch->order[std::size_t(k)];
         regulation_folder::FileOutcome& out = batch->outcomes[std::size_t(i)];
         const regulation_folder::FileEntry& entry = batch->files.at(i);
         if (!entry.problem.isEmpty()) {
@@ -196,8 +218,11 @@ ScanPlan planScan(const QString& customFolder, const QString& documentsDir) {
 }
 
 QByteArray trimmedContent(const QByteArray& raw) {
-    const bool ascii = std::all_of(raw.cbegin(), raw.cend(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // One pass without an early exit, which the compiler turns into wide operations.
+    unsigned char highBits = 0;
+    for (char c : raw)
+        highBits |= static_cast<unsigned char>(c);
+    const bool ascii = highBits < 0x80;
     if (ascii) {
         qsizetype begin = 0;
         qsizetype end = raw.size();
@@ -227,18 +252,22 @@ Law readRegulationFile(const QString& path, const ContentKey& key) {
                            QStringLiteral("berkas lebih besar dari ") +
                                failure_text::sizeText(kFileSizeLimit));
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw unreadable(file);
-    if (file.size() > kFileSizeLimit)
-        throw tooLarge(file.size());
-    // A file that grows while it is read is still cut at the limit.
-    const QByteArray raw = file.read(kFileSizeLimit + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw unreadable(file);
-    if (raw.size() > kFileSizeLimit)
-        throw tooLarge(raw.size());
-    const QByteArray plain = decryption::decryptBase64(trimmedContent(raw), key);
+    QByteArray plain;
+    {
+        // The file's text is released before the parse, which needs the most memory.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw unreadable(file);
+        if (file.size() > kFileSizeLimit)
+            throw tooLarge(file.size());
+        // A file that grows while it is read is still cut at the limit.
+        const QByteArray raw = file.read(kFileSizeLimit + 1);
+        if (file.error() != QFileDevice::NoError)
+            throw unreadable(file);
+        if (raw.size() > kFileSizeLimit)
+            throw tooLarge(raw.size());
+        plain = decryption::decryptBase64(trimmedContent(raw), key);
+    }
     if (!plain.isValidUtf8())
         throw DecryptError("the decrypted data is not valid UTF-8");
     return Law::fromJsonText(std::string_view(plain.constData(), std::size_t(plain.size())));
@@ -281,6 +310,8 @@ QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, Cont
     auto batch = std::make_shared<Batch>(std::move(files), key);
     batch->outcomes.resize(std::size_t(count));
     QThreadPool* pool = QThreadPool::globalInstance();
+    QFuture<void> ordering = QtConcurrent::run(pool, &orderBySize, batch);
+    co_await ordering;
     const qsizetype tasks = std::clamp<qsizetype>(pool->maxThreadCount(), 1, count);
     QList<QFuture<void>> running;
     for (qsizetype i = 0; i < tasks; ++i)

@@ -94,8 +94,9 @@ struct FileOutcome {
 };
 
 // Reads the files on the global worker pool (as many tasks as the pool has threads, each ending
-// with OPENSSL_thread_stop()) and resumes on the calling (UI) thread. The outcomes are in the
-// order of files; an entry with a problem is not read and has it as its error.
+// with OPENSSL_thread_stop(); the largest files are taken first, so that no large file starts
+// last) and resumes on the calling (UI) thread. The outcomes are in the order of files; an entry
+// with a problem is not read and has it as its error.
 QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, ContentKey key);
 
 // Replaces path's whole content with bytes through a temporary file in the same folder (its name

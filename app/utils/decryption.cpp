@@ -8,6 +8,8 @@
 
 #include <openssl/evp.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -49,6 +51,16 @@ bool runCipher(bool encrypting, const QByteArray& in, const ContentKey& key, QBy
     out.resize(total);
     return true;
 }
+
+// The value of each Base64 character of the standard alphabet; 0xFF for every other byte.
+constexpr std::array<std::uint8_t, 256> kBase64Values = [] {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(0xFF);
+    constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::uint8_t i = 0; i < 64; ++i)
+        values[std::uint8_t(alphabet[i])] = i;
+    return values;
+}();
 
 } // namespace
 
@@ -101,15 +113,58 @@ QByteArray encryptBytes(const QByteArray& plain, const ContentKey& key) {
     return out;
 }
 
+std::optional<QByteArray> decodeBase64(QByteArrayView base64) {
+    const qsizetype n = base64.size();
+    if (n % 4 != 0)
+        return std::nullopt;
+    if (n == 0)
+        return QByteArray();
+    const auto* in = reinterpret_cast<const std::uint8_t*>(base64.data());
+    // "=" only as the last one or two characters; anywhere else it is not in the alphabet.
+    const int padding = in[n - 1] != '=' ? 0 : in[n - 2] != '=' ? 1 : 2;
+    QByteArray out(n / 4 * 3 - padding, Qt::Uninitialized);
+    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
+    // Whole groups of four characters, the last one too when it has no padding; a character
+    // outside the alphabet sets the high bit of invalid.
+    const qsizetype whole = padding ? n - 4 : n;
+    std::uint32_t invalid = 0;
+    for (qsizetype i = 0; i < whole; i += 4, o += 3) {
+        const std::uint32_t a = kBase64Values[in[i]];
+        const std::uint32_t b = kBase64Values[in[i + 1]];
+        const std::uint32_t c = kBase64Values[in[i + 2]];
+        const std::uint32_t d = kBase64Values[in[i + 3]];
+        invalid |= a | b | c | d;
+        const std::uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
+        o[0] = std::uint8_t(v >> 16);
+        o[1] = std::uint8_t(v >> 8);
+        o[2] = std::uint8_t(v);
+    }
+    if (padding) {
+        // The last group: two or three characters of data. Bits left over after the last whole
+        // byte are ignored.
+        const std::uint8_t* g = in + n - 4;
+        const std::uint32_t a = kBase64Values[g[0]];
+        const std::uint32_t b = kBase64Values[g[1]];
+        const std::uint32_t c = padding == 1 ? kBase64Values[g[2]] : 0;
+        invalid |= a | b | c;
+        const std::uint32_t v = (a << 18) | (b << 12) | (c << 6);
+        o[0] = std::uint8_t(v >> 16);
+        if (padding == 1)
+            o[1] = std::uint8_t(v >> 8);
+    }
+    if (invalid & 0x80)
+        return std::nullopt;
+    return out;
+}
+
 QByteArray decryptBase64(const QByteArray& base64, const ContentKey& key) {
     // Padded Base64 only: its length is a multiple of four.
     if (base64.size() % 4 != 0)
         throw DecryptError("the text is not valid Base64 (wrong length or padding)");
-    const auto decoded =
-        QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+    const std::optional<QByteArray> decoded = decodeBase64(base64);
+    if (!decoded)
         throw DecryptError("the text is not valid Base64");
-    const QByteArray& cipher = decoded.decoded;
+    const QByteArray& cipher = *decoded;
     if (cipher.isEmpty() || cipher.size() % kBlock != 0)
         throw DecryptError("the ciphertext length is not a multiple of 16 bytes");
     QByteArray plain;

@@ -3,9 +3,11 @@
 #include "utils/failure_text.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 // The content cipher of stored regulation files: AES-128-CBC with PKCS#7 padding under a key
@@ -47,6 +49,12 @@ namespace decryption {
 
 // The lower-level steps, safe to call from any thread (the regulation store decrypts on a pool).
 QByteArray encryptBytes(const QByteArray& plain, const ContentKey& key);
+// Decodes padded Base64 of the standard alphabet: a length that is a multiple of four, "=" only
+// as the last one or two characters, nothing outside the alphabet (no white space, no line
+// breaks); bits after the last whole byte are ignored. What QByteArray::fromBase64Encoding with
+// AbortOnBase64DecodingErrors accepts at such a length, several times faster. nullopt when the
+// text is not such Base64.
+std::optional<QByteArray> decodeBase64(QByteArrayView base64);
 // Base64 text (ASCII bytes) to the decrypted plaintext bytes. Throws DecryptError.
 QByteArray decryptBase64(const QByteArray& base64, const ContentKey& key);
 // Decodes UTF-8 strictly (malformed sequences are an error; a byte-order mark is kept).

@@ -78,6 +78,66 @@ QString replaceNamedEntities(const QString& s) {
     return out;
 }
 
+// The entities of step 4, "&(ldquo|rdquo|lsquo|rsquo|quot|apos|nbsp|lt|gt);?" (no name is the
+// start of another, so the first that fits is the pattern's match), and of step 5, "&amp;?".
+constexpr NamedEntity kLooseEntities[] = {
+    {u"ldquo", u"\u201C"}, {u"rdquo", u"\u201D"}, {u"lsquo", u"\u2018"},
+    {u"rsquo", u"\u2019"}, {u"quot", u"\""},      {u"apos", u"'"},
+    {u"nbsp", u" "},       {u"lt", u"<"},         {u"gt", u">"},
+};
+constexpr NamedEntity kAmpersand[] = {{u"amp", u"&"}};
+
+// A match found at a position: where it ends (one past it; -1: no match there) and its
+// replacement.
+struct Found {
+    qsizetype end = -1;
+    QStringView text;
+};
+
+// Every match, left to right, replaced: a match can start only at a `first` character, and
+// match(text, position) tells whether one starts there. The text itself when nothing matches.
+template <typename Match> QString replaceMatches(const QString& s, QChar first, Match&& match) {
+    const QStringView v(s);
+    QString out;
+    qsizetype copied = 0;
+    bool replaced = false;
+    for (qsizetype at = v.indexOf(first); at >= 0;) {
+        const Found f = match(v, at);
+        if (f.end < 0) {
+            at = v.indexOf(first, at + 1);
+            continue;
+        }
+        if (!replaced)
+            out.reserve(s.size());
+        replaced = true;
+        out += v.sliced(copied, at - copied);
+        out += f.text;
+        copied = f.end;
+        at = v.indexOf(first, f.end);
+    }
+    if (!replaced)
+        return s;
+    out += v.sliced(copied);
+    return out;
+}
+
+// Every "&" + name, with or without a ";" after it, replaced by its text.
+template <std::size_t N>
+QString replaceLooseEntities(const QString& s, const NamedEntity (&entities)[N]) {
+    return replaceMatches(s, u'&', [&entities](QStringView v, qsizetype amp) {
+        const QStringView rest = v.sliced(amp + 1);
+        for (const NamedEntity& e : entities) {
+            if (rest.startsWith(e.name)) {
+                qsizetype end = amp + 1 + e.name.size();
+                if (end < v.size() && v[end] == u';')
+                    ++end;
+                return Found{end, e.text};
+            }
+        }
+        return Found{};
+    });
+}
+
 // Replaces a numeric reference by its character when it names U+0001..U+10FFFF.
 QString numericReference(const QRegularExpressionMatch& m, int group, int base) {
     bool ok = false;
@@ -125,8 +185,217 @@ const EcmaRegex& whiteSpaceRun() {
     return re;
 }
 
+// The helpers below scan code units. Every ECMAScript white-space character lies in the basic
+// plane, so on valid UTF-16 that is what the patterns' code-point matching does; a text with a
+// surrogate goes through the pattern itself, which also keeps how a lone surrogate comes out.
+bool hasSurrogate(QStringView s) {
+    for (QChar c : s)
+        if (c.isSurrogate())
+            return true;
+    return false;
+}
+
+// "\s+" replaced by one blank.
 QString collapseWhiteSpace(const QString& s) {
-    return whiteSpaceRun().replace(s, u" ");
+    const qsizetype n = s.size();
+    const QChar* d = s.constData();
+    qsizetype k = 0;
+    // Nothing to change while every white space is a lone blank.
+    for (; k < n; ++k) {
+        if (d[k].isSurrogate())
+            return whiteSpaceRun().replace(s, u" ");
+        if (isEcmaWhiteSpace(d[k].unicode()) &&
+            (d[k] != u' ' || (k + 1 < n && isEcmaWhiteSpace(d[k + 1].unicode()))))
+            break;
+    }
+    if (k == n)
+        return s;
+    if (hasSurrogate(QStringView(d + k, n - k)))
+        return whiteSpaceRun().replace(s, u" ");
+    QString out;
+    out.reserve(n);
+    out.append(d, k);
+    while (k < n) {
+        if (isEcmaWhiteSpace(d[k].unicode())) {
+            out.append(u' ');
+            while (k < n && isEcmaWhiteSpace(d[k].unicode()))
+                ++k;
+        } else {
+            const qsizetype start = k;
+            while (k < n && !isEcmaWhiteSpace(d[k].unicode()))
+                ++k;
+            out.append(d + start, k - start);
+        }
+    }
+    return out;
+}
+
+bool isEdgeChar(QChar c) {
+    return c == u':' || c == u'.' || isEcmaWhiteSpace(c.unicode());
+}
+
+// "^[\s:.]+|[\s:.]+$" removed.
+QString stripEdges(const QString& s) {
+    static const EcmaRegex edges(u"^[\\s:.]+|[\\s:.]+$");
+    if (hasSurrogate(s))
+        return edges.replace(s, u"");
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && isEdgeChar(s[begin]))
+        ++begin;
+    while (end > begin && isEdgeChar(s[end - 1]))
+        --end;
+    if (begin == 0 && end == s.size())
+        return s;
+    return s.sliced(begin, end - begin);
+}
+
+bool isAsciiAlnum(QChar c) {
+    return (c >= u'0' && c <= u'9') || isAsciiLetter(c);
+}
+
+bool isAsciiWordChar(QChar c) {
+    return isAsciiAlnum(c) || c == u'_';
+}
+
+// Whether the text holds "<(?:table|ol|ul)\b", ignoring case (no letter of these words has a
+// non-ASCII case variant).
+bool holdsStructure(QStringView s) {
+    static constexpr QStringView words[] = {u"table", u"ol", u"ul"};
+    for (qsizetype at = s.indexOf(u'<'); at >= 0; at = s.indexOf(u'<', at + 1)) {
+        const QStringView rest = s.sliced(at + 1);
+        for (QStringView w : words) {
+            if (rest.size() >= w.size() &&
+                rest.first(w.size()).compare(w, Qt::CaseInsensitive) == 0 &&
+                (rest.size() == w.size() || !isAsciiWordChar(rest[w.size()])))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the text holds a surrogate or a character that a pattern ignoring case might take for
+// an ASCII letter (U+0130, U+0131, U+017F, U+212A): such texts go through the patterns
+// themselves.
+bool mayFoldToAscii(QStringView s) {
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (c.isSurrogate() || u == 0x0130 || u == 0x0131 || u == 0x017F || u == 0x212A)
+            return true;
+    }
+    return false;
+}
+
+bool isLetter(QStringView s, qsizetype at, char16_t lower) {
+    return at < s.size() && (s[at] == QChar(lower) || s[at] == QChar(char16_t(lower - 32)));
+}
+
+// One past the first ">" from `from` on, or -1: what "[^>]*>" takes.
+qsizetype tagEnd(QStringView s, qsizetype from) {
+    const qsizetype gt = s.indexOf(u'>', from);
+    return gt < 0 ? -1 : gt + 1;
+}
+
+// The end of a tag pattern's match that starts at the "<" at `at` (one past it), or -1. Each
+// stands for its pattern, ignoring case, on text without what mayFoldToAscii finds.
+
+// "</?div[^>]*>"
+qsizetype divTagEnd(QStringView s, qsizetype at) {
+    qsizetype j = at + 1;
+    if (j < s.size() && s[j] == u'/')
+        ++j;
+    if (!isLetter(s, j, u'd') || !isLetter(s, j + 1, u'i') || !isLetter(s, j + 2, u'v'))
+        return -1;
+    return tagEnd(s, j + 3);
+}
+
+// "</?p[^>]*>"
+qsizetype paragraphTagEnd(QStringView s, qsizetype at) {
+    qsizetype j = at + 1;
+    if (j < s.size() && s[j] == u'/')
+        ++j;
+    if (!isLetter(s, j, u'p'))
+        return -1;
+    return tagEnd(s, j + 1);
+}
+
+// "</p>\s*<p[^>]*>"
+qsizetype paragraphBreakEnd(QStringView s, qsizetype at) {
+    qsizetype j = at + 1;
+    if (j >= s.size() || s[j] != u'/' || !isLetter(s, j + 1, u'p') || j + 2 >= s.size() ||
+        s[j + 2] != u'>')
+        return -1;
+    j += 3;
+    while (j < s.size() && isEcmaWhiteSpace(s[j].unicode()))
+        ++j;
+    if (j >= s.size() || s[j] != u'<' || !isLetter(s, j + 1, u'p'))
+        return -1;
+    return tagEnd(s, j + 2);
+}
+
+// "<br\s*/?>"
+qsizetype lineBreakEnd(QStringView s, qsizetype at) {
+    qsizetype j = at + 1;
+    if (!isLetter(s, j, u'b') || !isLetter(s, j + 1, u'r'))
+        return -1;
+    j += 2;
+    while (j < s.size() && isEcmaWhiteSpace(s[j].unicode()))
+        ++j;
+    if (j < s.size() && s[j] == u'/')
+        ++j;
+    return j < s.size() && s[j] == u'>' ? j + 1 : -1;
+}
+
+// Every match of a tag pattern replaced by replacement.
+QString replaceTags(const QString& s, qsizetype (*end)(QStringView, qsizetype),
+                    QStringView replacement) {
+    return replaceMatches(s, u'<', [&](QStringView v, qsizetype at) {
+        return Found{end(v, at), replacement};
+    });
+}
+
+// The pieces between "\r?\n".
+QStringList splitLines(const QString& t) {
+    static const EcmaRegex newline(u"\\r?\\n");
+    if (hasSurrogate(t))
+        return newline.split(t);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype at = t.indexOf(u'\n'); at >= 0; at = t.indexOf(u'\n', start)) {
+        const qsizetype end = at > start && t[at - 1] == u'\r' ? at - 1 : at;
+        lines.append(t.sliced(start, end - start));
+        start = at + 1;
+    }
+    lines.append(start == 0 ? t : t.sliced(start));
+    return lines;
+}
+
+// Whether a case-insensitive pattern that begins with one of these ASCII letters (or "(") can
+// match at the start of s. Only U+017F and U+212A fold to ASCII letters ("s" and "k"), and no
+// pattern below begins with either.
+bool startsWithOneOf(QStringView s, QStringView firsts) {
+    if (s.isEmpty())
+        return false;
+    const QChar c = s[0];
+    const QChar lower = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
+    return firsts.contains(lower);
+}
+
+// Whether the subItem pattern, "^([a-z0-9]+[\.\)]|\([a-z0-9]+\))\s+..." ignoring case, can
+// match: a run of ASCII letters and digits (or U+017F, U+212A, which fold to "s" and "k") right
+// after the start or a "(", and after it "." or ")" (only ")" after a "(").
+bool mayStartItem(QStringView s) {
+    const auto isItemChar = [](QChar c) {
+        return isAsciiAlnum(c) || c == QChar(0x017F) || c == QChar(0x212A);
+    };
+    const bool parenthesised = !s.isEmpty() && s[0] == u'(';
+    qsizetype i = parenthesised ? 1 : 0;
+    const qsizetype start = i;
+    while (i < s.size() && isItemChar(s[i]))
+        ++i;
+    if (i == start || i >= s.size())
+        return false;
+    return s[i] == u')' || (!parenthesised && s[i] == u'.');
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -163,7 +432,10 @@ void cutLine(const QString& line, QStringList& pieces) {
     static const EcmaRegex labelLine(u"^"_s + kLabel + u"\\s*[:.]?\\s*(.*)$"_s,
                                      EcmaRegex::IgnoreCase);
 
-    const QList<QRegularExpressionMatch> labels = labelWithColon.matchAll(line);
+    // The first pattern needs a colon; the second begins with "Pasal", "Angka", "Ayat" or
+    // "Huruf".
+    const QList<QRegularExpressionMatch> labels =
+        line.contains(u':') ? labelWithColon.matchAll(line) : QList<QRegularExpressionMatch>();
     if (labels.size() >= 2) {
         qsizetype previous = 0;
         for (const QRegularExpressionMatch& m : labels) {
@@ -178,7 +450,8 @@ void cutLine(const QString& line, QStringList& pieces) {
             pieces.append(rest);
         return;
     }
-    const QRegularExpressionMatch m = labelLine.match(line);
+    const QRegularExpressionMatch m =
+        startsWithOneOf(line, u"pah") ? labelLine.match(line) : QRegularExpressionMatch();
     if (m.hasMatch()) {
         pieces.append(ecmaTrim(m.captured(1)));
         const QString rest = ecmaTrim(m.captured(2));
@@ -190,7 +463,6 @@ void cutLine(const QString& line, QStringList& pieces) {
 }
 
 QList<Segment> makeSegments(const QStringList& pieces) {
-    static const EcmaRegex edges(u"^[\\s:.]+|[\\s:.]+$");
     static const EcmaRegex romawi(u"^Pasal\\s+([IVXLCDM]+)$", EcmaRegex::IgnoreCase);
     static const EcmaRegex angka(u"^Angka\\s+(\\d+)$", EcmaRegex::IgnoreCase);
     static const EcmaRegex pasalChild(u"^Pasal\\s+(\\d+[a-zA-Z]?)$", EcmaRegex::IgnoreCase);
@@ -224,24 +496,26 @@ QList<Segment> makeSegments(const QStringList& pieces) {
             flush();
             continue;
         }
-        const QString clean = edges.replace(piece, u"");
+        const QString clean = stripEdges(piece);
+        // The label patterns begin with "Pasal", "Angka", "Ayat", "Huruf" or "(".
+        const bool mayBeLabel = startsWithOneOf(clean, u"pah(");
         QRegularExpressionMatch m;
-        if ((m = romawi.match(clean)).hasMatch()) {
+        if (mayBeLabel && (m = romawi.match(clean)).hasMatch()) {
             heading(SegmentType::PasalRomawi, u"Pasal "_s + m.captured(1));
-        } else if ((m = angka.match(clean)).hasMatch()) {
+        } else if (mayBeLabel && (m = angka.match(clean)).hasMatch()) {
             heading(SegmentType::Angka, u"Angka "_s + m.captured(1));
-        } else if ((m = pasalChild.match(clean)).hasMatch()) {
+        } else if (mayBeLabel && (m = pasalChild.match(clean)).hasMatch()) {
             heading(SegmentType::PasalChild, u"Pasal "_s + m.captured(1));
-        } else if ((m = ayat.match(clean)).hasMatch()) {
+        } else if (mayBeLabel && (m = ayat.match(clean)).hasMatch()) {
             QString number = m.hasCaptured(1) ? m.captured(1) : m.captured(2);
             if (!number.contains(u'(') && !number.contains(u')'))
                 number = u'(' + number + u')';
             heading(SegmentType::Ayat, u"Ayat "_s + number);
-        } else if ((m = huruf.match(clean)).hasMatch()) {
+        } else if (mayBeLabel && (m = huruf.match(clean)).hasMatch()) {
             QString letter = m.captured(1);
             letter.remove(u'(').remove(u')');
             heading(SegmentType::Huruf, u"Huruf "_s + letter);
-        } else if ((m = subItem.match(piece)).hasMatch()) {
+        } else if (mayStartItem(piece) && (m = subItem.match(piece)).hasMatch()) {
             flush();
             Segment s{SegmentType::SubItem, m.captured(2), m.captured(1)};
             s.isAlpha = startsAlpha.test(s.marker);
@@ -552,28 +826,32 @@ QString HtmlHelper::singlePassDecode(const QString& text) {
             return m.hasCaptured(1) ? numericReference(m, 1, 10) : numericReference(m, 2, 16);
         }));
     }
-    // 4. Nine entities without their semicolon. One alternation does what nine patterns in a row
-    // do: no replacement brings an "&" back.
-    static const EcmaRegex loose(u"&(ldquo|rdquo|lsquo|rsquo|quot|apos|nbsp|lt|gt);?");
-    s = loose.replace(s, [](const QRegularExpressionMatch& m) {
-        const QStringView name = m.capturedView(1);
-        for (const NamedEntity& e : kNamedEntities) {
-            if (e.name == name)
-                return e.text.toString();
-        }
-        return m.captured(0);
-    });
-    // 5. The ampersand itself, last, so an entity behind it waits for the next pass.
-    static const EcmaRegex ampersand(u"&amp;?");
-    return ampersand.replace(s, u"&");
+    // 4. Nine entities without their semicolon, then 5. the ampersand itself, last, so an entity
+    // behind it waits for the next pass. Neither replacement brings an "&" back, so each is one
+    // left-to-right scan. A text with a surrogate goes through the patterns, which keep how a
+    // lone surrogate comes out.
+    if (hasSurrogate(s)) {
+        static const EcmaRegex loose(u"&(ldquo|rdquo|lsquo|rsquo|quot|apos|nbsp|lt|gt);?");
+        s = loose.replace(s, [](const QRegularExpressionMatch& m) {
+            const QStringView name = m.capturedView(1);
+            for (const NamedEntity& e : kNamedEntities) {
+                if (e.name == name)
+                    return e.text.toString();
+            }
+            return m.captured(0);
+        });
+        static const EcmaRegex ampersand(u"&amp;?");
+        return ampersand.replace(s, u"&");
+    }
+    s = replaceLooseEntities(s, kLooseEntities);
+    return replaceLooseEntities(s, kAmpersand);
 }
 
 QString HtmlHelper::formatRawExplanationPasal(const QString& text,
                                               std::optional<double> baseMargin) {
     if (text.isEmpty())
         return QString();
-    static const EcmaRegex structured(u"<(?:table|ol|ul)\\b", EcmaRegex::IgnoreCase);
-    if (text.contains(u'<') && structured.test(text))
+    if (holdsStructure(text))
         return text;
 
     // A. Normalise: blocks and line breaks become lines.
@@ -583,17 +861,25 @@ QString HtmlHelper::formatRawExplanationPasal(const QString& text,
         static const EcmaRegex paragraphBreak(u"</p>\\s*<p[^>]*>", EcmaRegex::IgnoreCase);
         static const EcmaRegex paragraphTag(u"</?p[^>]*>", EcmaRegex::IgnoreCase);
         static const EcmaRegex lineBreak(u"<br\\s*/?>", EcmaRegex::IgnoreCase);
-        t = divTag.replace(t, u"\n\n");
-        t = paragraphBreak.replace(t, u"\n\n");
-        t = paragraphTag.replace(t, u"\n\n");
-        t = lineBreak.replace(t, u"\n");
+        if (mayFoldToAscii(t)) {
+            t = divTag.replace(t, u"\n\n");
+            t = paragraphBreak.replace(t, u"\n\n");
+            t = paragraphTag.replace(t, u"\n\n");
+            t = lineBreak.replace(t, u"\n");
+        } else {
+            t = replaceTags(t, &divTagEnd, u"\n\n");
+            t = replaceTags(t, &paragraphBreakEnd, u"\n\n");
+            t = replaceTags(t, &paragraphTagEnd, u"\n\n");
+            t = replaceTags(t, &lineBreakEnd, u"\n");
+        }
     }
     t = ecmaTrim(t);
     static const EcmaRegex pointWithArticle(
         u"Angka\\s+(\\d+)\\s*\\(\\s*Pasal\\s+(\\d+[a-zA-Z]?)\\s*\\)\\s*:?", EcmaRegex::IgnoreCase);
-    t = pointWithArticle.replace(t, u"Angka $1:\nPasal $2:\n");
-    static const EcmaRegex newline(u"\\r?\\n");
-    const QStringList lines = newline.split(t);
+    // The pattern needs a "(".
+    if (t.contains(u'('))
+        t = pointWithArticle.replace(t, u"Angka $1:\nPasal $2:\n");
+    const QStringList lines = splitLines(t);
 
     // B. Cut the lines into pieces.
     QStringList pieces;

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <optional>
+
 class TestDecryption : public QObject {
     Q_OBJECT
 private slots:
@@ -16,6 +18,9 @@ private slots:
     void rejects();
     void differentPassPhraseFails();
     void keyIsCachedPerPassPhrase();
+    void base64AsQtDecodesIt_data();
+    void base64AsQtDecodesIt();
+    void base64AsQtDecodesMutatedTexts();
 
 private:
     static QByteArray openssl(const QStringList& args, const QByteArray& input = {});
@@ -154,6 +159,79 @@ void TestDecryption::keyIsCachedPerPassPhrase() {
     QVERIFY(a.bytes() != b.bytes());
     QCOMPARE(ContentKey::forPassPhrase(QStringLiteral("p1")).bytes(), a.bytes());
     QCOMPARE(ContentKey::derive("p1", build_config::cipherSalt()).bytes(), a.bytes());
+}
+
+namespace {
+
+// What the store accepted before it had its own decoder: padded Base64 as Qt's strict decoder
+// reads it.
+std::optional<QByteArray> qtBase64(const QByteArray& text) {
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    const auto r = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (r.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        return std::nullopt;
+    return r.decoded;
+}
+
+} // namespace
+
+void TestDecryption::base64AsQtDecodesIt_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("one group") << QByteArray("QUJD") << true;
+    QTest::newRow("one padding character") << QByteArray("QUJDRA==") << true;
+    QTest::newRow("two padding characters") << QByteArray("QUJDREU=") << true;
+    QTest::newRow("whole alphabet") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv"
+                                                  "wxyz0123456789+/")
+                                    << true;
+    QTest::newRow("bits left over are ignored") << QByteArray("QR==") << true;
+    QTest::newRow("bits left over, one padding") << QByteArray("QUJ=") << true;
+    QTest::newRow("padding inside the text") << QByteArray("QUJ=RA==") << false;
+    QTest::newRow("padding at the third of four") << QByteArray("QU=D") << false;
+    QTest::newRow("three padding characters") << QByteArray("Q===") << false;
+    QTest::newRow("only padding") << QByteArray("====") << false;
+    QTest::newRow("length not a multiple of four") << QByteArray("QUJDRA=") << false;
+    QTest::newRow("no padding, short") << QByteArray("QUJDRA") << false;
+    QTest::newRow("blank inside") << QByteArray("QUJD RA=") << false;
+    QTest::newRow("line break inside") << QByteArray("QUJD\nRA=") << false;
+    QTest::newRow("carriage return at the end") << QByteArray("QUJDRA=\r") << false;
+    QTest::newRow("url-safe alphabet") << QByteArray("QUJ-RA_=") << false;
+    QTest::newRow("a byte above ASCII") << QByteArray("QUJ\xC3RA==") << false;
+    QTest::newRow("a zero byte") << QByteArray("QUJD\0A==", 8) << false;
+    QTest::newRow("a minus sign at the end") << QByteArray("QUJDRA=-") << false;
+}
+
+void TestDecryption::base64AsQtDecodesIt() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, valid);
+    const std::optional<QByteArray> ours = decryption::decodeBase64(text);
+    QCOMPARE(ours, qtBase64(text));
+    QCOMPARE(ours.has_value(), valid);
+}
+
+void TestDecryption::base64AsQtDecodesMutatedTexts() {
+    // Encodings of every length from 0 to 40 bytes, each with one character replaced by each of
+    // the characters that matter (the alphabet's edges, padding, white space, others).
+    const QByteArray replacements("AZaz09+/=-_ \t\r\n.\x80\xFF");
+    int checked = 0;
+    for (int length = 0; length <= 40; ++length) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            bytes[i] = char((i * 73 + length * 19) & 0xFF);
+        const QByteArray encoded = bytes.toBase64();
+        QCOMPARE(decryption::decodeBase64(encoded), std::optional<QByteArray>(bytes));
+        for (qsizetype at = 0; at < encoded.size(); ++at) {
+            for (char c : replacements) {
+                QByteArray mutated = encoded;
+                mutated[at] = c;
+                QCOMPARE(decryption::decodeBase64(mutated), qtBase64(mutated));
+                ++checked;
+            }
+        }
+    }
+    QVERIFY(checked > 10000);
 }
 
 QTEST_GUILESS_MAIN(TestDecryption)

@@ -188,6 +188,28 @@ void TestExplanationFormat::rawPasal_data() {
     QTest::newRow("base margin under a heading")
         << u"Ayat (1)\nteks"_s << std::optional<double>(6)
         << title(u"0.0"_s, u"Ayat (1)"_s) + content(u"2.0"_s, u"teks"_s);
+    // The white space, line breaks, edges and structure tests read without patterns agree with
+    // the patterns "\s+", "\r?\n", "^[\s:.]+|[\s:.]+$" and "<(?:table|ol|ul)\b".
+    QTest::newRow("white space of every kind collapses")
+        << u"Teks\u00A0\u00A0awal\u3000dan\uFEFF akhir.\na.\u2028butir  satu"_s << none
+        << content(u"0.0"_s, u"Teks awal dan akhir."_s) + sub(u"2.0"_s, u"a."_s, u"butir satu"_s);
+    QTest::newRow("line breaks with carriage returns")
+        << u"Ayat (1)\r\nCukup jelas.\r\r\nAyat (2)\rTeks."_s << none
+        << title(u"0.0"_s, u"Ayat (1)"_s) + content(u"2.0"_s, u"Cukup jelas."_s) +
+               title(u"0.0"_s, u"Ayat (2)"_s) + content(u"2.0"_s, u"Teks."_s);
+    QTest::newRow("label between colons and stops")
+        << u" : Huruf a :. \nIsi huruf."_s << none
+        << huruf(u"0.0"_s, u"Huruf a"_s) + content(u"2.0"_s, u"Isi huruf."_s);
+    QTest::newRow("table in capitals stays")
+        << u"Ayat (1)<TABLE>x</TABLE>"_s << none << u"Ayat (1)<TABLE>x</TABLE>"_s;
+    QTest::newRow("tag that only begins like a table")
+        << u"Ayat (1)<tablex>isi</tablex>"_s << none
+        << title(u"0.0"_s, u"Ayat (1)"_s) + content(u"2.0"_s, u"<tablex>isi</tablex>"_s);
+    QTest::newRow("character beyond the basic plane")
+        << u"Ayat (1)\n\U0001F600  teks \u00A0 lagi"_s << none
+        << title(u"0.0"_s, u"Ayat (1)"_s) + content(u"2.0"_s, u"\U0001F600 teks lagi"_s);
+    QTest::newRow("marker with a long s")
+        << u"\u017F. butir panjang"_s << none << sub(u"2.0"_s, u"\u017F."_s, u"butir panjang"_s);
 }
 
 void TestExplanationFormat::rawPasal() {

@@ -61,6 +61,10 @@ private slots:
     void preparedSearchGivesTheRecordsResults();
     void searchHoldingTheSeparator();
     void modelRowsFollowTheSearch();
+    void preparedSearchBeyondAscii_data();
+    void preparedSearchBeyondAscii();
+    void largeLibraryIsPreparedOnThePool();
+    void largeLibraryDuringASearch();
 };
 
 void TestHomeFilter::textMatch_data() {
@@ -253,6 +257,125 @@ void TestHomeFilter::modelRowsFollowTheSearch() {
         QCOMPARE(mirror, expected);
         QCOMPARE(model.count(), int(expected.size()));
     }
+}
+
+// The prepared texts are UTF-8 (UTF-16 for a regulation with a lone surrogate): a search finds
+// what the record filter finds, whatever the characters.
+void TestHomeFilter::preparedSearchBeyondAscii_data() {
+    QTest::addColumn<QString>("query");
+    QTest::newRow("accented capital") << QStringLiteral("\u00C9L");
+    QTest::newRow("accented small") << QStringLiteral("\u00E9l");
+    QTest::newRow("typographic quote") << QStringLiteral("\u201Cpasal");
+    QTest::newRow("character beyond the basic plane") << QStringLiteral("\U0001F600 x");
+    QTest::newRow("half of a pair") << QString(QChar(0xD83D));
+    QTest::newRow("sharp s") << QStringLiteral("stra\u00DFe");
+    QTest::newRow("dotted capital i") << QStringLiteral("\u0130");
+    QTest::newRow("no-break space") << QStringLiteral("layanan\u00A0paling");
+    QTest::newRow("text with a lone surrogate") << QStringLiteral("sendiri");
+}
+
+void TestHomeFilter::preparedSearchBeyondAscii() {
+    QFETCH(QString, query);
+    QList<Law> laws;
+    const QStringList contents = {
+        QStringLiteral("\u00C9LEKTRONIK dan \u201CPasal\u201D"),
+        QStringLiteral("Stra\u00DFe \U0001F600 X"),
+        QStringLiteral("\u0130stanbul"),
+        QStringLiteral("sendiri ") + QChar(0xD83D) + QStringLiteral(" sendiri"),
+        QStringLiteral("biasa"),
+    };
+    for (int i = 0; i < contents.size(); ++i) {
+        Law law = sampleLaw();
+        law.id = QString::number(i);
+        law.nodesFlat[0].content = contents[i];
+        laws << law;
+    }
+    LibrarySearch search;
+    search.setLaws(laws);
+    std::vector<int> expected;
+    for (int i = 0; i < laws.size(); ++i)
+        if (home_filter::lawMatchesFilter(laws[i], query, home_filter::kAllCategory))
+            expected.push_back(i);
+    // Each prefix, as typed, then the whole search afresh.
+    for (qsizetype k = 1; k <= query.size(); ++k) {
+        const QString typed = query.left(k);
+        std::vector<int> prefixExpected;
+        for (int i = 0; i < laws.size(); ++i)
+            if (home_filter::lawMatchesFilter(laws[i], typed, home_filter::kAllCategory))
+                prefixExpected.push_back(i);
+        QCOMPARE(search.filter(typed, home_filter::kAllCategory), prefixExpected);
+    }
+    QCOMPARE(search.filter(query, home_filter::kAllCategory), expected);
+}
+
+namespace {
+
+// A library with more text than the list prepares on the UI thread.
+QList<Law> largeLibrary(int count) {
+    QList<Law> laws;
+    const QString filler(HomeLawListModel::kPrepareHereChars / count + 1, QLatin1Char('x'));
+    for (int i = 0; i < count; ++i) {
+        Law law = sampleLaw();
+        law.id = QString::number(i);
+        law.nodesFlat[1].content = filler + (i % 2 ? QStringLiteral(" ganjil") : QString());
+        laws << law;
+    }
+    return laws;
+}
+
+QStringList idsOf(const HomeLawListModel& model) {
+    QStringList ids;
+    for (int r = 0; r < model.count(); ++r)
+        ids << model.lawAt(r).id;
+    return ids;
+}
+
+} // namespace
+
+// Its texts are prepared on the pool: the empty search lists the library at once, a search typed
+// meanwhile is answered once they are ready.
+void TestHomeFilter::largeLibraryIsPreparedOnThePool() {
+    const QList<Law> laws = largeLibrary(8);
+    HomeLawListModel model;
+    QSignalSpy settled(&model, &HomeLawListModel::settled);
+    model.setLaws(laws, QString(), home_filter::kAllCategory);
+    QCOMPARE(model.count(), 8);
+    QVERIFY(!model.isSettled());
+    model.setFilter(QStringLiteral("GANJIL"), home_filter::kAllCategory);
+    QVERIFY(settled.wait());
+    QVERIFY(model.isSettled());
+    QCOMPARE(idsOf(model), (QStringList{"1", "3", "5", "7"}));
+    // Afterwards a keystroke is answered at once.
+    model.setFilter(QStringLiteral("GANJI"), QStringLiteral("perda"));
+    QCOMPARE(model.count(), 0);
+    model.setFilter(QStringLiteral("GANJI"), home_filter::kAllCategory);
+    QCOMPARE(model.count(), 4);
+}
+
+// A library that comes while a search is under way is shown with that search's rows once its
+// texts are ready; until then the previous rows stay. A newer library wins over an older one.
+void TestHomeFilter::largeLibraryDuringASearch() {
+    HomeLawListModel model;
+    QSignalSpy settled(&model, &HomeLawListModel::settled);
+    Law small = sampleLaw();
+    small.id = QStringLiteral("kecil");
+    model.setLaws({small}, QStringLiteral("desa"), home_filter::kAllCategory);
+    QCOMPARE(idsOf(model), QStringList{"kecil"});
+    model.setLaws(largeLibrary(6), QStringLiteral("desa"), home_filter::kAllCategory);
+    QCOMPARE(idsOf(model), QStringList{"kecil"});
+    model.setLaws(largeLibrary(4), QStringLiteral("desa"), home_filter::kAllCategory);
+    model.setFilter(QStringLiteral("ganjil"), home_filter::kAllCategory);
+    QCOMPARE(idsOf(model), QStringList{"kecil"});
+    QVERIFY(settled.wait());
+    QCOMPARE(idsOf(model), (QStringList{"1", "3"}));
+    QCOMPARE(settled.size(), 1);
+    // Clearing the search during a preparation lists the new library at once.
+    model.setLaws(largeLibrary(6), QStringLiteral("ganjil"), home_filter::kAllCategory);
+    QCOMPARE(model.count(), 2);
+    model.setFilter(QString(), home_filter::kAllCategory);
+    QCOMPARE(model.count(), 6);
+    QVERIFY(settled.wait());
+    QCOMPARE(model.count(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestHomeFilter)

@@ -52,6 +52,15 @@ void TestHtmlDecode::decode_data() {
     QTest::newRow("lone ampersand") << u"PT A & B"_s << u"PT A & B"_s;
     QTest::newRow("unknown entity") << u"&foo; &#;"_s << u"&foo; &#;"_s;
     QTest::newRow("loose quote") << u"&quot;kutip&quot"_s << u"\"kutip\""_s;
+    // The loose entities and the ampersand are read without patterns; these agree with
+    // "&(ldquo|rdquo|lsquo|rsquo|quot|apos|nbsp|lt|gt);?" and "&amp;?".
+    QTest::newRow("every loose entity") << u"&ldquo&rdquo&lsquo&rsquo&quot&apos&nbsp&lt&gt."_s
+                                        << u"\u201C\u201D\u2018\u2019\"' <>."_s;
+    QTest::newRow("loose entity glued to a word") << u"&ltb&gtdan&aposs"_s << u"<b>dan's"_s;
+    QTest::newRow("ampersand entity at the end") << u"A &amp"_s << u"A &"_s;
+    QTest::newRow("ampersand before a loose entity") << u"&amp;quot &ampquot"_s << u"\" \""_s;
+    QTest::newRow("loose entities beside a character beyond the basic plane")
+        << u"\U0001F600&quot&amp;lt"_s << u"\U0001F600\"<"_s;
 }
 
 void TestHtmlDecode::decode() {

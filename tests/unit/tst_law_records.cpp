@@ -82,6 +82,7 @@ private slots:
     void toJsonTextReadsBack_data();
     void toJsonTextReadsBack();
     void treeFromFlatEqualsReceivedTree();
+    void receivedTreeSharesTheFlatTexts();
     void depthLimit();
     void envelopeDeeperThanBoostDefault();
     void deepReceivedTree();
@@ -578,6 +579,41 @@ void TestLawRecords::toJsonTextReadsBack() {
     QCOMPARE(again.summary, law.summary);
     QCOMPARE(again.id, law.id);
     QVERIFY(again.nodesTree == law.nodesTree);
+}
+
+// The service sends every node in both lists: the tree holds the flat list's texts (one copy)
+// where its JSON text is the same, and its own where it differs or the node is not in the flat
+// list.
+void TestLawRecords::receivedTreeSharesTheFlatTexts() {
+    const auto node = [](const char* id, const char* content, const char* explanation) {
+        return json::object{{"id", id},           {"type", "PASAL"},
+                            {"number", "1"},      {"title", "Judul &amp; isi"},
+                            {"content", content}, {"explanation", explanation}};
+    };
+    json::object flatChild = node("a1", "Isi &ldquo;ayat&rdquo;", "");
+    flatChild["parent_id"] = "p1";
+    json::object treeChild = node("a1", "Isi &ldquo;ayat&rdquo;", "");
+    treeChild["parent_id"] = "p1";
+    json::object treeRoot = node("p1", "Isi pasal berbeda", "Penjelasan &amp; sama");
+    treeRoot["children"] = json::array{treeChild};
+    const json::object regulation{
+        {"id", "r"},
+        {"nodes_flat", json::array{node("p1", "Isi pasal", "Penjelasan &amp; sama"), flatChild}},
+        {"nodes_tree", json::array{treeRoot, node("lain", "Hanya di pohon", "")}}};
+    const Law law = Law::fromJson(regulation);
+    const LawNode& flatRoot = law.nodesFlat.at(0);
+    const LawNode& root = law.nodesTree.at(0);
+    QCOMPARE(root.title, u"Judul & isi"_s);
+    QVERIFY(root.title.isSharedWith(flatRoot.title));
+    QVERIFY(root.explanation.isSharedWith(flatRoot.explanation));
+    QCOMPARE(root.content, u"Isi pasal berbeda"_s);
+    QCOMPARE(flatRoot.content, u"Isi pasal"_s);
+    QVERIFY(root.children.at(0).content.isSharedWith(law.nodesFlat.at(1).content));
+    QCOMPARE(root.children.at(0).content, u"Isi \u201Cayat\u201D"_s);
+    QCOMPARE(law.nodesTree.at(1).content, u"Hanya di pohon"_s);
+    // The same records as a reading that shares nothing.
+    const Law alone = Law::fromJson(json::object{{"nodes_tree", regulation.at("nodes_tree")}});
+    QVERIFY(law.nodesTree == alone.nodesTree);
 }
 
 void TestLawRecords::treeFromFlatEqualsReceivedTree() {

@@ -6,6 +6,7 @@
 #include <QtConcurrent>
 
 #include <numeric>
+#include <utility>
 
 namespace home_filter {
 namespace {
@@ -84,7 +85,7 @@ QString searchText(const Law& law) {
         joined += text;
         joined += kSeparator;
     });
-    return joined.toLower();
+    return std::move(joined).toLower();
 }
 
 } // namespace home_filter
@@ -94,24 +95,53 @@ namespace {
 // Texts this long in all are searched on the worker pool.
 constexpr qsizetype kParallelChars = 1 << 18;
 
+qsizetype textSize(const LibrarySearch::Text& t) {
+    return t.wide ? t.utf16.size() : t.utf8.size();
+}
+
 } // namespace
 
+LibrarySearch::Text LibrarySearch::prepare(const Law& law) {
+    QString lower = home_filter::searchText(law);
+    if (!QStringView(lower).isValidUtf16())
+        return Text{QByteArray(), std::move(lower), true};
+    // The conversion reserves room for the longest form; the text is kept for the whole load.
+    QByteArray utf8 = lower.toUtf8();
+    utf8.squeeze();
+    return Text{std::move(utf8), QString(), false};
+}
+
+void LibrarySearch::setLawsUnprepared(const QList<Law>& laws) {
+    releaseLaws(std::exchange(laws_, laws));
+    texts_.clear();
+    texts_.shrink_to_fit();
+    prepared_ = false;
+    categoryLower_.clear();
+    categoryLower_.reserve(std::size_t(laws.size()));
+    for (const Law& law : laws)
+        categoryLower_.push_back(law.jenisPeraturan.toLower());
+    chain_.clear();
+}
+
+void LibrarySearch::setTexts(std::vector<Text> texts) {
+    Q_ASSERT(texts.size() == std::size_t(laws_.size()));
+    texts_ = std::move(texts);
+    prepared_ = true;
+    chain_.clear();
+}
+
 void LibrarySearch::setLaws(const QList<Law>& laws) {
-    laws_ = laws;
-    prepared_.assign(std::size_t(laws.size()), Prepared());
+    setLawsUnprepared(laws);
+    std::vector<Text> texts(std::size_t(laws.size()));
     std::vector<int> rows(std::size_t(laws.size()));
     std::iota(rows.begin(), rows.end(), 0);
-    QtConcurrent::blockingMap(rows, [this](int i) {
-        const Law& law = laws_.at(i);
-        prepared_[std::size_t(i)] =
-            Prepared{home_filter::searchText(law), law.jenisPeraturan.toLower()};
-    });
-    chain_.clear();
+    QtConcurrent::blockingMap(rows, [&](int i) { texts[std::size_t(i)] = prepare(laws.at(i)); });
+    setTexts(std::move(texts));
 }
 
 const LibrarySearch::Step& LibrarySearch::stepFor(const QString& lowerQuery) {
     if (chain_.empty())
-        chain_.push_back(Step{QString(), std::vector<qsizetype>(prepared_.size(), 0)});
+        chain_.push_back(Step{QString(), std::vector<qsizetype>(std::size_t(laws_.size()), 0)});
     while (chain_.size() > 1 && !lowerQuery.startsWith(chain_.back().query))
         chain_.pop_back();
     const Step& base = chain_.back();
@@ -125,11 +155,16 @@ const LibrarySearch::Step& LibrarySearch::stepFor(const QString& lowerQuery) {
         if (base.hits[i] < 0)
             continue;
         candidates.push_back(int(i));
-        volume += prepared_[i].text.size() - base.hits[i];
+        volume += textSize(texts_[i]) - base.hits[i];
     }
+    // A valid search's UTF-8 form is found in a UTF-8 text exactly where its UTF-16 form is
+    // found in the UTF-16 text (UTF-8 sequences never start inside another character).
+    const QByteArray utf8Query = lowerQuery.toUtf8();
     const auto search = [&](int i) {
         const std::size_t k = std::size_t(i);
-        hits[k] = QStringView(prepared_[k].text).indexOf(lowerQuery, base.hits[k]);
+        const Text& t = texts_[k];
+        hits[k] = t.wide ? QStringView(t.utf16).indexOf(lowerQuery, base.hits[k])
+                         : QByteArrayView(t.utf8).indexOf(utf8Query, base.hits[k]);
     };
     if (volume >= kParallelChars && candidates.size() > 1)
         QtConcurrent::blockingMap(candidates, search);
@@ -142,15 +177,24 @@ const LibrarySearch::Step& LibrarySearch::stepFor(const QString& lowerQuery) {
 
 std::vector<int> LibrarySearch::filter(const QString& searchQuery,
                                        const QString& selectedCategory) {
+    Q_ASSERT(canFilter(searchQuery));
     std::vector<int> rows;
     const QString q = searchQuery.toLower();
     const bool anyCategory = selectedCategory == home_filter::kAllCategory;
     const QString category = selectedCategory.toLower();
     const auto categoryPasses = [&](std::size_t i) {
-        return anyCategory || prepared_[i].categoryLower == category;
+        return anyCategory || categoryLower_[i] == category;
     };
-    // A search holding U+0000 could match across two prepared texts: read the records instead.
-    if (q.contains(QChar(0))) {
+    if (q.isEmpty()) {
+        // An empty search is contained in every text.
+        for (std::size_t i = 0; i < categoryLower_.size(); ++i)
+            if (categoryPasses(i))
+                rows.push_back(int(i));
+        return rows;
+    }
+    // A search holding U+0000 could match across two prepared texts, and one that is not valid
+    // UTF-16 has no UTF-8 form: read the records instead.
+    if (q.contains(QChar(0)) || !QStringView(q).isValidUtf16()) {
         for (qsizetype i = 0; i < laws_.size(); ++i)
             if (home_filter::lawMatchesFilter(laws_.at(i), searchQuery, selectedCategory))
                 rows.push_back(int(i));

@@ -32,29 +32,47 @@ QString searchText(const Law& law);
 } // namespace home_filter
 
 // The filter over a whole library, with each regulation's search text prepared once per load
-// (lower-cased, every text the filter reads), so a keystroke only searches. Its results are
-// exactly those of home_filter::lawMatchesFilter, in the library's order.
+// (every text the filter reads, lower-cased, kept as UTF-8: about one byte a character), so a
+// keystroke only searches. Its results are exactly those of home_filter::lawMatchesFilter, in
+// the library's order.
 //
 // A keystroke that extends the previous search (typing letter by letter) searches only the
 // regulations that matched before, each from the place of its previous first match onwards: a
 // text that contains the longer search contains the shorter one at the same place. Deleting
 // letters goes back to the results kept for the shorter search. Large searches are spread over
 // the worker pool; the order of the results stays the library's.
+//
+// The texts can be prepared elsewhere (prepare() on a worker thread) and handed over later: until
+// then only the empty search can be answered.
 class LibrarySearch {
 public:
-    // Prepares the search texts of the regulations (the library's order).
+    // The search text of one regulation: home_filter::searchText as UTF-8, or as UTF-16 when the
+    // regulation's texts are not valid UTF-16 (a lone surrogate has no UTF-8 form).
+    struct Text {
+        QByteArray utf8;
+        QString utf16;
+        bool wide = false;
+    };
+    // Pure; safe on any thread.
+    static Text prepare(const Law& law);
+
+    // The regulations (the library's order) with their search texts, prepared here.
     void setLaws(const QList<Law>& laws);
+    // The regulations without their search texts: only the empty search can be answered until
+    // setTexts() hands over the texts of these regulations (prepare() of each, in order).
+    void setLawsUnprepared(const QList<Law>& laws);
+    void setTexts(std::vector<Text> texts);
+    bool isPrepared() const { return prepared_; }
     const QList<Law>& laws() const { return laws_; }
 
-    // The positions in laws() of the regulations that pass, in order.
+    // Whether filter() can answer the search now.
+    bool canFilter(const QString& searchQuery) const { return prepared_ || searchQuery.isEmpty(); }
+    // The positions in laws() of the regulations that pass, in order. Requires canFilter().
     std::vector<int> filter(const QString& searchQuery, const QString& selectedCategory);
 
 private:
-    struct Prepared {
-        QString text;          // home_filter::searchText
-        QString categoryLower; // the type, lower-cased
-    };
-    // The first match of one lower-cased search in each regulation's text (-1: none).
+    // The first match of one lower-cased search in each regulation's text (-1: none); positions
+    // count UTF-8 bytes, or UTF-16 units in a wide text.
     struct Step {
         QString query;
         std::vector<qsizetype> hits;
@@ -62,7 +80,9 @@ private:
     const Step& stepFor(const QString& lowerQuery);
 
     QList<Law> laws_;
-    std::vector<Prepared> prepared_;
+    std::vector<Text> texts_;
+    std::vector<QString> categoryLower_; // each regulation's type, lower-cased
+    bool prepared_ = false;
     // Searches that each extend the one before, the empty search first.
     std::vector<Step> chain_;
 };

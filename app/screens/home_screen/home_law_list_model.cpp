@@ -1,22 +1,122 @@
 #include "screens/home_screen/home_law_list_model.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
+
+namespace {
+
+// Whether the library holds fewer characters of text than limit (counting stops there).
+bool isSmall(const QList<Law>& laws, qsizetype limit) {
+    qsizetype chars = 0;
+    for (const Law& law : laws) {
+        chars += law.penjelasanUmum.size();
+        for (const LawNode& n : law.nodesFlat) {
+            chars += n.content.size() + n.explanation.size() + n.title.size();
+            if (chars >= limit)
+                return false;
+        }
+        for (const auto& entry : law.penjelasanPasal)
+            chars += entry.second.size();
+        if (chars >= limit)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 HomeLawListModel::HomeLawListModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
-void HomeLawListModel::setLaws(const QList<Law>& laws, const QString& searchQuery,
-                               const QString& selectedCategory) {
+void HomeLawListModel::resetRows(const std::vector<int>& next) {
     const int before = count();
     beginResetModel();
-    search_.setLaws(laws);
-    rows_ = search_.filter(searchQuery, selectedCategory);
+    rows_ = next;
     endResetModel();
     if (before != count())
         emit countChanged();
 }
 
+void HomeLawListModel::setLaws(const QList<Law>& laws, const QString& searchQuery,
+                               const QString& selectedCategory) {
+    const quint64 generation = ++generation_;
+    query_ = searchQuery;
+    category_ = selectedCategory;
+    if (watcher_) {
+        watcher_->cancel();
+        watcher_->deleteLater();
+    }
+    releaseLaws(std::move(incoming_));
+    incoming_ = QList<Law>();
+    hasIncoming_ = false;
+    preparing_ = false;
+    if (isSmall(laws, kPrepareHereChars)) {
+        search_.setLaws(laws);
+        resetRows(search_.filter(searchQuery, selectedCategory));
+        return;
+    }
+    preparing_ = true;
+    if (searchQuery.isEmpty()) {
+        search_.setLawsUnprepared(laws);
+        resetRows(search_.filter(searchQuery, selectedCategory));
+    } else {
+        incoming_ = laws;
+        hasIncoming_ = true;
+    }
+    auto* watcher = new QFutureWatcher<LibrarySearch::Text>(this);
+    watcher_ = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != generation_ || watcher->isCanceled())
+            return;
+        const QList<LibrarySearch::Text> results = watcher->future().results();
+        textsReady(generation, std::vector<LibrarySearch::Text>(results.begin(), results.end()));
+    });
+    watcher->setFuture(QtConcurrent::mapped(laws, &LibrarySearch::prepare));
+}
+
+void HomeLawListModel::showIncoming() {
+    search_.setLawsUnprepared(incoming_);
+    incoming_.clear();
+    hasIncoming_ = false;
+    resetRows(search_.filter(QString(), category_));
+}
+
+void HomeLawListModel::textsReady(quint64 generation, std::vector<LibrarySearch::Text> texts) {
+    if (generation != generation_)
+        return;
+    preparing_ = false;
+    if (hasIncoming_) {
+        search_.setLawsUnprepared(incoming_);
+        incoming_.clear();
+        hasIncoming_ = false;
+        search_.setTexts(std::move(texts));
+        resetRows(search_.filter(query_, category_));
+    } else {
+        search_.setTexts(std::move(texts));
+        const std::vector<int> next = search_.filter(query_, category_);
+        if (next != rows_) {
+            const int before = count();
+            applyRows(next);
+            if (before != count())
+                emit countChanged();
+        }
+    }
+    emit settled();
+}
+
 void HomeLawListModel::setFilter(const QString& searchQuery, const QString& selectedCategory) {
+    query_ = searchQuery;
+    category_ = selectedCategory;
+    if (hasIncoming_) {
+        // The new library can be listed now that the search is empty.
+        if (searchQuery.isEmpty())
+            showIncoming();
+        return;
+    }
+    if (!search_.canFilter(searchQuery))
+        return; // applied when the texts are ready
     const std::vector<int> next = search_.filter(searchQuery, selectedCategory);
     if (next == rows_)
         return;

@@ -15,6 +15,8 @@
 
 #include <QQuickWindow>
 
+#include <utility>
+
 HomeScreenState::HomeScreenState(QObject* parent)
     : QObject(parent)
     , filtered_(new HomeLawListModel(this)) {}
@@ -173,7 +175,7 @@ void HomeScreenState::storeChanged() {
     if (!laws.isSharedWith(shownLaws_) || laws.size() != shownLaws_.size()) {
         const bool hadLaws = hasLaws();
         const QStringList chipsBefore = chipLabels();
-        shownLaws_ = laws;
+        releaseLaws(std::exchange(shownLaws_, laws));
         filtered_->setLaws(shownLaws_, searchQuery_, selectedCategory_);
         if (chipLabels() != chipsBefore)
             emit categoriesChanged();
