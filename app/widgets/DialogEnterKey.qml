@@ -57,6 +57,15 @@ Item {
 
     Connections {
         target: key.popup
-        function onOpened() { key.initialFocus.forceActiveFocus() }
+        // The popup gives the focus back to what had it when it last closed: not that, but
+        // the item of this opening.
+        function onAboutToShow() { key.initialFocus.forceActiveFocus() }
+        // Unless the user already put the focus in the popup (a click in a field while it
+        // was still sliding in): that stays where it is.
+        function onOpened() {
+            const item = key.Window.activeFocusItem
+            if (!item || item === key || !key.inPopup(item))
+                key.initialFocus.forceActiveFocus()
+        }
     }
 }

@@ -131,6 +131,7 @@ Item {
         function openDrawer() {
             drawer.open()
             tryCompare(drawer, "position", 1.0)
+            tryCompare(drawer, "opened", true)
         }
 
         function init() {
@@ -189,6 +190,17 @@ Item {
             openDrawer()
             compare(child("outlineFilterField").text, "penyusutan")
             compare(list().count, 6)
+        }
+
+        // A field the user reaches while the drawer still slides in keeps the focus.
+        function test_focusTakenWhileOpening() {
+            drawer.close()
+            tryCompare(drawer, "position", 0.0)
+            drawer.open()
+            const field = child("outlineFilterField")
+            field.forceActiveFocus()
+            tryCompare(drawer, "opened", true)
+            verify(field.activeFocus)
         }
 
         function test_clearButton() {
