@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "incubated_root.h"
 #include "links/deep_link_helper.h"
 #include "links/instance_owner.h"
 #include "navigator.h"
@@ -18,6 +19,7 @@
 #include "screens/viewer_screen/actions/store_viewer_marks.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "service/service_client.h"
+#include "sliced_incubation.h"
 #include "startup_timing.h"
 #include "theme_state.h"
 #include "utils/async.h"
@@ -25,10 +27,24 @@
 #include "widgets/messenger.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// Short enough that a frame, an input event or a timer waits no longer than this for the root
+// being made.
+constexpr std::chrono::milliseconds kIncubationSlice{5};
+// The root is finished at once this long before the routing of a link at start.
+constexpr std::chrono::milliseconds kRootDeadlineMargin{50};
+
+} // namespace
 
 Application::Options Application::Options::fromEnvironment() {
     Options o;
@@ -81,6 +97,8 @@ Application::Application(Options options, std::unique_ptr<InstanceOwner> instanc
         if (timing_)
             timing_->viewerPushed();
     };
+    // A link is routed only once the root runs, and a link at start is not to be dropped.
+    rootDeadline_ = std::max(links.routeDelay - kRootDeadlineMargin, std::chrono::milliseconds(0));
     links_ = std::make_unique<DeepLinkHelper>(std::move(links));
     if (instance_) {
         // A link that a later start hands over is routed like any later link, in this window.
@@ -130,8 +148,12 @@ void Application::provideTo(QQmlEngine* engine) const {
 }
 
 QCoro::Task<void> Application::start(QStringList args, RootCallbacks callbacks) {
-    co_await links_->initialize(std::move(args));
+    // The root's making starts first: its deadline comes before the routing of a link at start.
     runRoot(std::move(callbacks));
+    co_await links_->initialize(std::move(args));
+}
+
+void Application::rootSettled() {
     // Later starts are taken on once there is a root to route their links in.
     if (instance_)
         instance_->listen();
@@ -151,24 +173,35 @@ void Application::runRoot(RootCallbacks callbacks) {
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     provideTo(engine_.get());
-    connect(
-        engine_.get(), &QQmlApplicationEngine::objectCreated, this,
-        [this, callbacks](QObject* object, const QUrl&) {
-            auto* window = qobject_cast<QWindow*>(object);
-            rootWindow_ = window;
-            if (timing_)
-                timing_->watch(qobject_cast<QQuickWindow*>(object));
-            if (!window) {
-                if (callbacks.failed)
-                    callbacks.failed(
-                        QStringLiteral("the root of the user interface could not be created"));
-                return;
-            }
-            if (callbacks.ready)
-                callbacks.ready(window);
-        },
-        Qt::QueuedConnection);
-    engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
+    // The root is made in slices, so the UI thread turns while it is made (before the window
+    // shows, the routing of a link waits on a timer of its own).
+    incubation_ = std::make_unique<SlicedIncubationController>(kIncubationSlice);
+    engine_->setIncubationController(incubation_.get());
+    root_ = std::make_unique<IncubatedRoot>(engine_.get(),
+                                            QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
+    QTimer::singleShot(rootDeadline_, root_.get(), &IncubatedRoot::finishNow);
+    connect(root_.get(), &IncubatedRoot::created, this, [this, callbacks](QObject* object) {
+        auto* window = qobject_cast<QWindow*>(object);
+        rootWindow_ = window;
+        if (timing_)
+            timing_->watch(qobject_cast<QQuickWindow*>(object));
+        rootSettled();
+        if (!window) {
+            if (callbacks.failed)
+                callbacks.failed(
+                    QStringLiteral("the root of the user interface could not be created"));
+            return;
+        }
+        if (callbacks.ready)
+            callbacks.ready(window);
+    });
+    connect(root_.get(), &IncubatedRoot::failed, this, [this, callbacks](const QString& errors) {
+        // As the engine's own loading wrote them.
+        qWarning().noquote() << errors;
+        rootSettled();
+        if (callbacks.failed)
+            callbacks.failed(QStringLiteral("the root of the user interface could not be created"));
+    });
     // The types of the viewer's page load on the engine's loader thread while the first screen
     // shows; a viewer opened later (a link at start, a tap) is then made without loading them.
     viewerPage_ = std::make_unique<QQmlComponent>(engine_.get());
@@ -177,7 +210,9 @@ void Application::runRoot(RootCallbacks callbacks) {
 
 void Application::endEngine() {
     viewerPage_.reset();
+    root_.reset();
     engine_.reset();
+    incubation_.reset();
 }
 
 void Application::finishBackgroundWork(std::chrono::milliseconds limit) {

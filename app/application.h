@@ -17,6 +17,7 @@ class AnnotationsProvider;
 class DatabaseProvider;
 class DeepLinkHelper;
 class FoldersProvider;
+class IncubatedRoot;
 class InstanceOwner;
 class LinkSource;
 class Messenger;
@@ -27,6 +28,7 @@ class QQmlEngine;
 class ScreenServices;
 class SecureStore;
 class SettingsProvider;
+class SlicedIncubationController;
 class StartupTiming;
 class StoreViewerMarks;
 class SystemTheme;
@@ -99,9 +101,11 @@ public:
     // end before the application object).
     void provideTo(QQmlEngine* engine) const;
 
-    // The start: the link handling takes the arguments (it rewrites the URL-scheme registration
-    // and routes a link among them), then the root of the user interface runs in an engine of the
-    // application's own. Completes once the root runs.
+    // The start: the root of the user interface begins to be made in an engine of the
+    // application's own, in slices while the event loop turns, and the link handling takes the
+    // arguments (it rewrites the URL-scheme registration and routes a link among them); the root
+    // is finished at once if it is not made before a link at start is routed. Completes once the
+    // link handling has started; later starts are listened for once the root has been made.
     QCoro::Task<void> start(QStringList args, RootCallbacks callbacks);
     QQmlApplicationEngine* engine() const { return engine_.get(); }
 
@@ -119,7 +123,9 @@ public:
 
 private:
     void runRoot(RootCallbacks callbacks);
-    // The user interface goes: the viewer's page, then the engine.
+    // The root has been made or could not be.
+    void rootSettled();
+    // The user interface goes: the viewer's page, the root, then the engine.
     void endEngine();
     // Shows the root window above the others and gives it the focus.
     void bringToFront();
@@ -145,9 +151,14 @@ private:
     std::unique_ptr<LinkSource> linkSource_;
     std::unique_ptr<DeepLinkHelper> links_;
     std::unique_ptr<ScreenServices> services_;
+    std::unique_ptr<SlicedIncubationController> incubation_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
+    // The root window, made in slices (incubated_root.h); goes before the engine.
+    std::unique_ptr<IncubatedRoot> root_;
     // The viewer's page, loaded in the background once the root runs, so that its types are
     // ready when a viewer opens; goes before the engine.
     std::unique_ptr<QQmlComponent> viewerPage_;
     QPointer<QWindow> rootWindow_;
+    // From the start of the root's making to the moment it must run.
+    std::chrono::milliseconds rootDeadline_{0};
 };
