@@ -202,10 +202,9 @@ void Application::runRoot(RootCallbacks callbacks) {
         if (callbacks.failed)
             callbacks.failed(QStringLiteral("the root of the user interface could not be created"));
     });
-    // The types of the viewer's page load on the engine's loader thread while the first screen
-    // shows; a viewer opened later (a link at start, a tap) is then made without loading them.
-    viewerPage_ = std::make_unique<QQmlComponent>(engine_.get());
-    viewerPage_->loadUrl(ViewerScreen::pageUrl(), QQmlComponent::Asynchronous);
+    // The viewer's page loads on the engine's loader thread while the first screen shows; a
+    // viewer opened later (a link at start, a tap) is then made without loading it.
+    viewerPage_ = ViewerScreen::warm(engine_.get(), settings_->fontName(), settings_->fontSize());
 }
 
 void Application::endEngine() {

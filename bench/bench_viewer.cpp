@@ -114,8 +114,12 @@ int main(int argc, char** argv) {
 
     // The program warms the viewer while the home screen is idle (KAVORIND_BENCH_COLD=1: not).
     const bool cold = qEnvironmentVariableIntValue("KAVORIND_BENCH_COLD") == 1;
-    if (!cold)
-        ViewerScreen::warm(&engine, settings.fontName(), settings.fontSize());
+    std::unique_ptr<QQmlComponent> warmPage;
+    if (!cold) {
+        warmPage = ViewerScreen::warm(&engine, settings.fontName(), settings.fontSize());
+        while (warmPage->isLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
 
     // The regulation as the caller has it: parsed just before the screen opens.
     const Law law = generatedLaw(articles);

@@ -73,15 +73,8 @@ QUrl ViewerScreen::pageUrl() {
     return QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/screens/viewer_screen/ViewerScreen.qml"));
 }
 
-void ViewerScreen::warm(QQmlEngine* engine, const QString& fontName, double fontSize) {
-    if (engine) {
-        // Compiling the page resolves (and compiles) every type it and its rows use; the engine
-        // keeps them for the page that is made later.
-        QQmlComponent page(engine, pageUrl());
-        if (page.isError())
-            debug_log::failure(lcViewer(),
-                               QStringLiteral("Viewer page not loaded: ") + page.errorString());
-    }
+std::unique_ptr<QQmlComponent> ViewerScreen::warm(QQmlEngine* engine, const QString& fontName,
+                                                  double fontSize) {
     // The reading font's engines and their shaping, at the size the rows draw.
     QFont font(viewer_style::readingFamily(fontName));
     font.setPixelSize(std::max(1, int(std::lround(fontSize))));
@@ -92,6 +85,11 @@ void ViewerScreen::warm(QQmlEngine* engine, const QString& fontName, double font
         layout.createLine();
         layout.endLayout();
     }
+    if (!engine)
+        return nullptr;
+    auto page = std::make_unique<QQmlComponent>(engine);
+    page->loadUrl(pageUrl(), QQmlComponent::Asynchronous);
+    return page;
 }
 
 ViewerScreenState* ViewerScreen::open(PageNavigation& navigation, Law law,

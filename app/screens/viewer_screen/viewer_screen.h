@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSet>
 #include <QString>
@@ -56,11 +57,13 @@ public:
     // The page, "screens/viewer_screen/ViewerScreen.qml" of the module; its one property is
     // "screenState".
     static QUrl pageUrl();
-    // Loads what the first viewer of a run is slow to load: the page and the types of its rows,
-    // compiled, in engine, and the reading font of the font setting (fontName as
-    // SettingsProvider::fontName) at fontSize, in regular and bold. Shows nothing and changes no
-    // state; for a moment the program is idle before a viewer is likely (the home screen shown).
-    static void warm(QQmlEngine* engine, const QString& fontName, double fontSize);
+    // Loads what the first viewer of a run is slow to load: the reading font of the font setting
+    // (fontName as SettingsProvider::fontName) at fontSize, in regular and bold, at once, and the
+    // page with the types of its rows on the engine's loader thread. The engine keeps those types
+    // while the returned component lives (keep it as long as a viewer may open). Shows nothing
+    // and changes no state.
+    static std::unique_ptr<QQmlComponent> warm(QQmlEngine* engine, const QString& fontName,
+                                               double fontSize);
 
 private:
     Law law_;
