@@ -1445,26 +1445,26 @@ private:
         array.position = at;
         array.rule = false;
         if (kind->kind == Node::ArrayKind::Array) {
-            const int specAt = pos();
-            QString spec;
-            if (!plainArgument(spec, QStringLiteral("\\begin{array}"))) {
+            const int columnFormatAt = pos();
+            QString columnFormat;
+            if (!plainArgument(columnFormat, QStringLiteral("\\begin{array}"))) {
                 return false;
             }
-            spec.remove(QLatin1Char(' '));
+            columnFormat.remove(QLatin1Char(' '));
             int columns = 0;
-            for (QChar ch : spec) {
+            for (QChar ch : columnFormat) {
                 if (ch == u'l' || ch == u'c' || ch == u'r') {
                     ++columns;
                 } else if (ch != u'|') {
-                    return fail(ErrorKind::BadArgument, specAt,
+                    return fail(ErrorKind::BadArgument, columnFormatAt,
                                 QStringLiteral("Unknown column %1 of an array").arg(ch));
                 }
             }
             if (columns == 0) {
-                return fail(ErrorKind::BadArgument, specAt,
+                return fail(ErrorKind::BadArgument, columnFormatAt,
                             QStringLiteral("An array needs at least one column"));
             }
-            array.text = spec;
+            array.text = columnFormat;
         }
         const QString outer = environment_;
         environment_ = name;
