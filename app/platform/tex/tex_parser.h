@@ -72,7 +72,7 @@ struct Node {
     enum class Family : std::uint8_t { Text, Sans, Mono, Math };
     // The layout of an Array: matrix (centred columns, text style), cases (left-aligned,
     // text style), aligned (right and left columns in pairs, display style), array (columns
-    // as its specification says, text style) or rows (one centred column, display style).
+    // as its column format says, text style) or rows (one centred column, display style).
     enum class ArrayKind : std::uint8_t { Matrix, Cases, Aligned, Array, Rows };
     Kind kind = Kind::Symbol;
     AtomType atom = AtomType::Ord; // Symbol: its class
