@@ -65,6 +65,7 @@ private slots:
     void preparedSearchBeyondAscii();
     void largeLibraryIsPreparedOnThePool();
     void largeLibraryDuringASearch();
+    void searchDoesNotWaitForTheCommonPool();
 };
 
 void TestHomeFilter::textMatch_data() {
@@ -376,6 +377,36 @@ void TestHomeFilter::largeLibraryDuringASearch() {
     QCOMPARE(model.count(), 6);
     QVERIFY(settled.wait());
     QCOMPARE(model.count(), 6);
+}
+
+// While the common pool is busy with long work (a folder scan), preparing a library and a search
+// spread over threads still answer at once: the UI thread never waits behind that work.
+void TestHomeFilter::searchDoesNotWaitForTheCommonPool() {
+    QThreadPool* common = QThreadPool::globalInstance();
+    QSemaphore release;
+    const int busy = common->maxThreadCount() + 2;
+    for (int i = 0; i < busy; ++i)
+        common->start([&release] { release.tryAcquire(1, 20000); });
+    const auto freeCommonPool = qScopeGuard([&] {
+        release.release(busy);
+        common->waitForDone();
+    });
+
+    QList<Law> laws;
+    const QString filler(100000, QLatin1Char('x'));
+    for (int i = 0; i < 4; ++i) {
+        Law law = sampleLaw();
+        law.id = QString::number(i);
+        law.nodesFlat[1].content = filler + (i % 2 ? QStringLiteral(" ganjil") : QString());
+        laws << law;
+    }
+    QElapsedTimer took;
+    took.start();
+    LibrarySearch search;
+    search.setLaws(laws);
+    QCOMPARE(search.filter(QStringLiteral("ganjil"), home_filter::kAllCategory),
+             (std::vector<int>{1, 3}));
+    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestHomeFilter)

@@ -135,7 +135,8 @@ void LibrarySearch::setLaws(const QList<Law>& laws) {
     std::vector<Text> texts(std::size_t(laws.size()));
     std::vector<int> rows(std::size_t(laws.size()));
     std::iota(rows.begin(), rows.end(), 0);
-    QtConcurrent::blockingMap(rows, [&](int i) { texts[std::size_t(i)] = prepare(laws.at(i)); });
+    QtConcurrent::blockingMap(&pool_, rows,
+                              [&](int i) { texts[std::size_t(i)] = prepare(laws.at(i)); });
     setTexts(std::move(texts));
 }
 
@@ -167,7 +168,7 @@ const LibrarySearch::Step& LibrarySearch::stepFor(const QString& lowerQuery) {
                          : QByteArrayView(t.utf8).indexOf(utf8Query, base.hits[k]);
     };
     if (volume >= kParallelChars && candidates.size() > 1)
-        QtConcurrent::blockingMap(candidates, search);
+        QtConcurrent::blockingMap(&pool_, candidates, search);
     else
         for (int i : candidates)
             search(i);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <vector>
 
@@ -85,4 +86,7 @@ private:
     bool prepared_ = false;
     // Searches that each extend the one before, the empty search first.
     std::vector<Step> chain_;
+    // The threads a search or a small library's preparation shares its work with while the UI
+    // thread waits: its own, never behind the long tasks of the common pool (a folder scan).
+    QThreadPool pool_;
 };
