@@ -2,8 +2,10 @@
 // drawer, the account dialog, the password change, the forgotten password, the bookmark list's new
 // folder, folder rename and move sheet, the note list's edit dialog, the request's sent notice,
 // the legal screen with the keyboard focus on the disclaimer's header, and the reports with an
-// operator's reply; in the light and the dark theme, at 1280 by 720 and at 800 by 600. Each is
-// compared with its reference picture (reference_pictures.h).
+// operator's reply; and the forms with their fields and main buttons: sign-in, registration,
+// profile, the request form, the storage folder's dialog and the report categories. In the light
+// and the dark theme, at 1280 by 720 and at 800 by 600. Each is compared with its reference
+// picture (reference_pictures.h).
 #include "app_window.h"
 #include "application.h"
 #include "fake_service.h"
@@ -33,6 +35,8 @@ private slots:
     void cleanup();
     void shots_data();
     void shots();
+    void screens_data() { shots_data(); }
+    void screens();
 
 private:
     // Closes the popup and waits until it has gone from the screen.
@@ -41,6 +45,8 @@ private:
     // Pushes the route and waits until its page has come in.
     QQuickItem* openRoute(const QString& route);
     void readyForPicture();
+    // The theme and the window's size of the row; the pictures' file name ending.
+    QString useThemeAndSize(const QString& theme, QSize size);
     // The saved cards' creation times left out: the picture does not depend on the day.
     static void holdCardTimes(QQuickItem* page);
 
@@ -162,15 +168,23 @@ void TestDialogsScreenshot::shots_data() {
                 << QString::fromLatin1(theme) << size;
 }
 
+QString TestDialogsScreenshot::useThemeAndSize(const QString& theme, QSize size) {
+    (*app_)->settings().changeThemeMode(theme);
+    [&] {
+        QTRY_COMPARE((*app_)->theme().dark(), theme == u"dark");
+    }();
+    window_->resize(size);
+    [&] {
+        QTRY_COMPARE(window_->size(), size);
+    }();
+    return QStringLiteral("-%1-%2x%3.png").arg(theme).arg(size.width()).arg(size.height());
+}
+
 void TestDialogsScreenshot::shots() {
     QFETCH(QString, theme);
     QFETCH(QSize, size);
-    (*app_)->settings().changeThemeMode(theme);
-    QTRY_COMPARE((*app_)->theme().dark(), theme == u"dark");
-    window_->resize(size);
-    QTRY_COMPARE(window_->size(), size);
-    const QString suffix =
-        QStringLiteral("-%1-%2x%3.png").arg(theme).arg(size.width()).arg(size.height());
+    const QString suffix = useThemeAndSize(theme, size);
+    QVERIFY(!QTest::currentTestFailed());
 
     // The home drawer.
     QQuickItem* homePage = topPage();
@@ -311,6 +325,81 @@ void TestDialogsScreenshot::shots() {
     QTRY_VERIFY(test_support::namedItem(reportsPage, QStringLiteral("reportReply")));
     readyForPicture();
     KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("reports-reply") + suffix);
+    (*app_)->navigator().pop();
+}
+
+void TestDialogsScreenshot::screens() {
+    QFETCH(QString, theme);
+    QFETCH(QSize, size);
+    const QString suffix = useThemeAndSize(theme, size);
+    QVERIFY(!QTest::currentTestFailed());
+
+    // Sign-in, then registration.
+    QQuickItem* authPage = openRoute(QStringLiteral("/auth"));
+    QVERIFY(authPage);
+    QObject* authState = authPage->findChild<QObject*>(QStringLiteral("authState"));
+    QVERIFY(authState);
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("sign-in") + suffix);
+    QMetaObject::invokeMethod(authState, "toggleMode");
+    QTRY_VERIFY(authState->property("isRegisterMode").toBool());
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("registration") + suffix);
+    QMetaObject::invokeMethod(authState, "toggleMode");
+    QTRY_VERIFY(!authState->property("isRegisterMode").toBool());
+    (*app_)->navigator().pop();
+
+    // The profile, with the signed-in user's values.
+    QQuickItem* profilePage = openRoute(QStringLiteral("/edit-profile"));
+    QVERIFY(profilePage);
+    QObject* profile = profilePage->findChild<QObject*>(QStringLiteral("editProfileState"));
+    QVERIFY(profile);
+    QTRY_COMPARE(profile->property("username").toString(), QStringLiteral("sari"));
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("edit-profile") + suffix);
+    (*app_)->navigator().pop();
+
+    // The request form.
+    QQuickItem* requestPage = openRoute(QStringLiteral("/request-regulation"));
+    QVERIFY(requestPage);
+    QTRY_VERIFY(test_support::namedItem(requestPage, QStringLiteral("requestForm")));
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("request-form") + suffix);
+    (*app_)->navigator().pop();
+
+    // The storage folder's dialog over the settings.
+    QQuickItem* settingsPage = openRoute(QStringLiteral("/settings"));
+    QVERIFY(settingsPage);
+    // The default folder's path lies in the test's temporary home: left out of the picture.
+    QQuickItem* folderText =
+        test_support::namedItem(settingsPage, QStringLiteral("defaultFolderText"));
+    QVERIFY(folderText);
+    folderText->setOpacity(0.0);
+    QObject* storage = settingsPage->findChild<QObject*>(QStringLiteral("storagePathDialog"));
+    QVERIFY(storage);
+    QMetaObject::invokeMethod(storage, "open");
+    QTRY_VERIFY(storage->property("opened").toBool());
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("storage-folder-dialog") + suffix);
+    closePopup(storage);
+    (*app_)->navigator().pop();
+
+    // The report form with its categories open.
+    QQuickItem* reportsPage = openRoute(QStringLiteral("/support-reports"));
+    QVERIFY(reportsPage);
+    QObject* reports = reportsPage->findChild<QObject*>(QStringLiteral("reportsState"));
+    QVERIFY(reports);
+    reports->setProperty("currentTab", 0);
+    QQuickItem* category = test_support::namedItem(reportsPage, QStringLiteral("reportsCategory"));
+    QVERIFY(category);
+    QObject* categories = qvariant_cast<QObject*>(category->property("popup"));
+    QVERIFY(categories);
+    QMetaObject::invokeMethod(categories, "open");
+    QTRY_VERIFY(categories->property("opened").toBool());
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("report-categories") + suffix);
+    QMetaObject::invokeMethod(categories, "close");
+    QTRY_VERIFY(!categories->property("visible").toBool());
     (*app_)->navigator().pop();
 }
 
