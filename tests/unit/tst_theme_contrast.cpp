@@ -154,11 +154,13 @@ void TestThemeContrast::pairs_data() {
         {"info", "surface", 3.0},
         {"danger", "surface", 3.0},
         // Shapes that only have to stand apart from what they lie on: the loading placeholders
-        // on the page and on a card, their moving highlight, the border of a note's box.
+        // on the page and on a card, their moving highlight, the border of a note's box, the rule
+        // under an app bar.
         {"shimmerBase", "background", 1.2},
         {"shimmerBase", "surface", 1.2},
         {"shimmerHighlight", "shimmerBase", 1.2},
         {"amberOutline", "surface", 1.2},
+        {"outlineVariant", "appBarBackground", 1.2},
     };
     for (bool dark : {false, true})
         for (const Pair& p : pairs)
