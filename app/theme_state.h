@@ -93,7 +93,8 @@ class ThemeState : public QObject {
     Q_PROPERTY(QColor teal READ teal NOTIFY themeChanged)
     // The main buttons' fill and text; accent text on the page (the new-folder button, the
     // selected breadcrumb) and in a dialog; a tappable text; the information card of the request
-    // screen with its text and icon; the dimming behind a modal dialog or sheet.
+    // screen with its text and icon; the dimming behind a modal dialog or sheet; the fill of a
+    // deep-purple badge (under accent text).
     Q_PROPERTY(QColor filledButton READ filledButton NOTIFY themeChanged)
     Q_PROPERTY(QColor onFilledButton READ onFilledButton CONSTANT)
     Q_PROPERTY(QColor accentText READ accentText NOTIFY themeChanged)
@@ -105,6 +106,7 @@ class ThemeState : public QObject {
     Q_PROPERTY(QColor modalScrim READ modalScrim NOTIFY themeChanged)
     Q_PROPERTY(QColor tealContainer READ tealContainer NOTIFY themeChanged)
     Q_PROPERTY(QColor tealButton READ tealButton NOTIFY themeChanged)
+    Q_PROPERTY(QColor accentBadge READ accentBadge NOTIFY themeChanged)
 
     // Fixed: the brand's deep purples (accents of dialogs and controls, filled buttons, action
     // icons, selected chips, a badge's fill), the content drawn on filled colours, and purple with
@@ -136,14 +138,14 @@ class ThemeState : public QObject {
     Q_PROPERTY(QColor onSearchField READ onSearchField CONSTANT)
 
     // Greys: secondary text and icons, captions and empty states, faint large icons, a quoted
-    // excerpt (these four follow the theme); fixed: the loading placeholders and their shimmer, the
+    // excerpt, the loading placeholders and their shimmer (these six follow the theme); fixed: the
     // box that shows a code, the snack bar, and the scrim over the page behind a modal drawer.
     Q_PROPERTY(QColor mutedText READ mutedText NOTIFY themeChanged)
     Q_PROPERTY(QColor hintText READ hintText NOTIFY themeChanged)
     Q_PROPERTY(QColor faintIcon READ faintIcon NOTIFY themeChanged)
     Q_PROPERTY(QColor excerptText READ excerptText NOTIFY themeChanged)
-    Q_PROPERTY(QColor shimmerBase READ shimmerBase CONSTANT)
-    Q_PROPERTY(QColor shimmerHighlight READ shimmerHighlight CONSTANT)
+    Q_PROPERTY(QColor shimmerBase READ shimmerBase NOTIFY themeChanged)
+    Q_PROPERTY(QColor shimmerHighlight READ shimmerHighlight NOTIFY themeChanged)
     Q_PROPERTY(QColor codeContainer READ codeContainer CONSTANT)
     Q_PROPERTY(QColor codeOutline READ codeOutline CONSTANT)
     Q_PROPERTY(QColor snackBar READ snackBar CONSTANT)
@@ -165,18 +167,19 @@ class ThemeState : public QObject {
     Q_PROPERTY(QColor errorText READ errorText NOTIFY themeChanged)
 
     // Amber and blue marks: amber (a star, a highlight icon, the border of what is edited or warned
-    // of), amber badges and chips with their border and text (light in both themes), folder icons,
-    // the fill of a note being edited; blue for the text and icons of links and information, a
-    // link's fill. Amber, the folder icons and blue follow the theme; the others are fixed.
+    // of), amber badges and chips with their border and text, folder icons, the fill of a note
+    // being edited; blue for the text and icons of links and information, a link's fill. The fill
+    // of a note being edited is fixed; the others follow the theme (the badges, the chips and the
+    // link's fill are tints of their colour on the dark page).
     Q_PROPERTY(QColor amber READ amber NOTIFY themeChanged)
-    Q_PROPERTY(QColor amberContainer READ amberContainer CONSTANT)
-    Q_PROPERTY(QColor amberOutline READ amberOutline CONSTANT)
-    Q_PROPERTY(QColor onAmberContainer READ onAmberContainer CONSTANT)
-    Q_PROPERTY(QColor onAmberContainerVariant READ onAmberContainerVariant CONSTANT)
+    Q_PROPERTY(QColor amberContainer READ amberContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor amberOutline READ amberOutline NOTIFY themeChanged)
+    Q_PROPERTY(QColor onAmberContainer READ onAmberContainer NOTIFY themeChanged)
+    Q_PROPERTY(QColor onAmberContainerVariant READ onAmberContainerVariant NOTIFY themeChanged)
     Q_PROPERTY(QColor folderIcon READ folderIcon NOTIFY themeChanged)
     Q_PROPERTY(QColor editingContainer READ editingContainer CONSTANT)
     Q_PROPERTY(QColor info READ info NOTIFY themeChanged)
-    Q_PROPERTY(QColor linkContainer READ linkContainer CONSTANT)
+    Q_PROPERTY(QColor linkContainer READ linkContainer NOTIFY themeChanged)
 
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
 public:
@@ -287,6 +290,8 @@ public:
     QColor noticeIcon() const { return themed(0xFF6A1B9A, 0xFFCE93D8); }
     // Grey 850 at 60 % (the toolkit's own in the light theme); black at 60 %
     QColor modalScrim() const { return themed(0x99303030, 0x99000000); }
+    // Deep purple 50; deep purple 400 at 25 %
+    QColor accentBadge() const { return dark_ ? withAlpha(0xFF7E57C2, 0.25) : QColor(0xFFEDE7F6); }
 
     QColor accent() const { return QColor(0xFF7C4DFF); }          // deep purple A200
     QColor accentStrong() const { return QColor(0xFF5E35B1); }    // deep purple 600
@@ -316,10 +321,11 @@ public:
     QColor hintText() const { return themed(0xFF737373, 0xFF9E9E9E); }
     QColor faintIcon() const { return themed(0xFF8E8E8E, 0xFFBDBDBD); }
     QColor excerptText() const { return themed(0xFF616161, 0xFFBDBDBD); } // grey 700, 400
-    QColor shimmerBase() const { return QColor(0xFFE0E0E0); }             // grey 300
-    QColor shimmerHighlight() const { return QColor(0xFFF5F5F5); }        // grey 100
-    QColor codeContainer() const { return QColor(0xFFF5F5F5); }           // grey 100
-    QColor codeOutline() const { return QColor(0xFFBDBDBD); }             // grey 400
+    // Grey 300 and 100; on the dark page a grey a step above the dark card and one brighter
+    QColor shimmerBase() const { return themed(0xFFE0E0E0, 0xFF3A3A44); }
+    QColor shimmerHighlight() const { return themed(0xFFF5F5F5, 0xFF4C4C58); }
+    QColor codeContainer() const { return QColor(0xFFF5F5F5); } // grey 100
+    QColor codeOutline() const { return QColor(0xFFBDBDBD); }   // grey 400
     QColor snackBar() const { return QColor(0xFF323232); }
     QColor scrim() const { return QColor::fromRgba(0x8A000000); } // black at 54 %
 
@@ -338,14 +344,22 @@ public:
 
     // Amber 800 darkened to stand out on white; amber 600
     QColor amber() const { return themed(0xFFC67C00, 0xFFFFB300); }
-    QColor amberContainer() const { return QColor(0xFFFFF8E1); }          // amber 50
-    QColor amberOutline() const { return QColor(0xFFFFE082); }            // amber 200
-    QColor onAmberContainer() const { return QColor(0xFFA85500); }        // amber 900 darkened
-    QColor onAmberContainerVariant() const { return QColor(0xFF6D4C41); } // brown 600
-    QColor folderIcon() const { return themed(0xFFC67C00, 0xFFFFA000); }  // as amber; amber 700
-    QColor editingContainer() const { return rgba(1, 0.70, 0, 0.12); } // nearly amber 600 at 12 %
-    QColor info() const { return themed(0xFF1565C0, 0xFF64B5F6); }     // blue 800, 300
-    QColor linkContainer() const { return QColor(0xFFE3F2FD); }        // blue 50
+    // Amber 50; amber 900 at 15 %
+    QColor amberContainer() const {
+        return dark_ ? withAlpha(0xFFFF6F00, 0.15) : QColor(0xFFFFF8E1);
+    }
+    // Amber 200; amber 800 at 50 %
+    QColor amberOutline() const { return dark_ ? withAlpha(0xFFFF8F00, 0.5) : QColor(0xFFFFE082); }
+    // Amber 900 darkened, amber 300; brown 600, amber 200
+    QColor onAmberContainer() const { return themed(0xFFA85500, 0xFFFFD54F); }
+    QColor onAmberContainerVariant() const { return themed(0xFF6D4C41, 0xFFFFE082); }
+    QColor folderIcon() const { return themed(0xFFC67C00, 0xFFFFA000); } // as amber; amber 700
+    QColor editingContainer() const { return rgba(1, 0.70, 0, 0.12); }   // nearly amber 600 at 12 %
+    QColor info() const { return themed(0xFF1565C0, 0xFF64B5F6); }       // blue 800, 300
+    // Blue 50; blue A200 at 15 %
+    QColor linkContainer() const {
+        return dark_ ? withAlpha(0xFF448AFF, 0.15) : QColor(0xFFE3F2FD);
+    }
 
     // The animation of a change of theme.
     int transitionMs() const { return 200; }

@@ -1,8 +1,8 @@
 import QtQuick
 import Kavorind
 
-// One shape of a loading placeholder: grey 300, with the grey 100 highlight of phase (0 to 1)
-// sweeping over it from left to right.
+// One shape of a loading placeholder in the theme's placeholder grey, with its highlight of phase
+// (0 to 1) sweeping over it from left to right.
 Rectangle {
     id: bar
     property real phase: 0

@@ -1,11 +1,12 @@
 // Pictures of the dialogs and screens that take the keyboard, as a user sees them: the home
 // drawer, the account dialog, the password change, the forgotten password, the bookmark list's new
-// folder, folder rename and move sheet, the note list's edit dialog, the request's sent notice,
-// the legal screen with the keyboard focus on the disclaimer's header, and the reports with an
-// operator's reply; and the forms with their fields and main buttons: sign-in, registration,
-// profile, the request form, the storage folder's dialog and the report categories. In the light
-// and the dark theme, at 1280 by 720 and at 800 by 600. Each is compared with its reference
-// picture (reference_pictures.h).
+// folder, folder rename and move sheet, the bookmark list with the keyboard focus on a folder chip
+// and its loading placeholders, the note list's edit dialog, the note list with its link row and
+// its loading placeholders, the request's sent notice, the legal screen with the keyboard focus
+// on the disclaimer's header, and the reports with an operator's reply; and the forms with their
+// fields and main buttons: sign-in, registration, profile, the request form, the storage folder's
+// dialog and the report categories. In the light and the dark theme, at 1280 by 720 and at 800 by
+// 600. Each is compared with its reference picture (reference_pictures.h).
 #include "app_window.h"
 #include "application.h"
 #include "fake_service.h"
@@ -49,6 +50,11 @@ private:
     QString useThemeAndSize(const QString& theme, QSize size);
     // The saved cards' creation times left out: the picture does not depend on the day.
     static void holdCardTimes(QQuickItem* page);
+    // The saved list's loading placeholders shown in place of its cards, their shimmer held still.
+    static void showPlaceholders(QQuickItem* page);
+    // The saved list as it stands ("<name>-list<suffix>"), then its placeholders
+    // ("<name>-loading<suffix>"); the list page is left showing the placeholders.
+    void listPictures(QQuickItem* page, const QString& name, const QString& suffix);
 
     std::unique_ptr<test_support::TempHome> home_;
     std::unique_ptr<test_support::TestApplication> app_;
@@ -159,6 +165,23 @@ void TestDialogsScreenshot::holdCardTimes(QQuickItem* page) {
             item->setProperty("opacity", 0.0);
 }
 
+void TestDialogsScreenshot::showPlaceholders(QQuickItem* page) {
+    for (const char* name : {"savedList", "savedEmptyState"})
+        test_support::namedItem(page, QString::fromLatin1(name))->setVisible(false);
+    test_support::namedItem(page, QStringLiteral("savedPlaceholders"))->setVisible(true);
+    test_support::holdShimmers(page);
+}
+
+void TestDialogsScreenshot::listPictures(QQuickItem* page, const QString& name,
+                                         const QString& suffix) {
+    holdCardTimes(page);
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, name + QStringLiteral("-list") + suffix);
+    showPlaceholders(page);
+    readyForPicture();
+    KAVORIND_VERIFY_PICTURE(window_, name + QStringLiteral("-loading") + suffix);
+}
+
 void TestDialogsScreenshot::shots_data() {
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QSize>("size");
@@ -265,6 +288,15 @@ void TestDialogsScreenshot::shots() {
     readyForPicture();
     KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("move-sheet") + suffix);
     closePopup(move);
+
+    // The list with the keyboard focus on the folder's chip, then its placeholders.
+    QQuickItem* chip = test_support::namedItem(bookmarksPage, QStringLiteral("chip_") + folderId_);
+    QVERIFY(chip);
+    chip->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(chip->property("visualFocus").toBool());
+    listPictures(bookmarksPage, QStringLiteral("bookmarks"), suffix);
+    if (QTest::currentTestFailed())
+        return;
     (*app_)->navigator().pop();
 
     // The note's edit dialog, once the note list has loaded.
@@ -287,6 +319,11 @@ void TestDialogsScreenshot::shots() {
     readyForPicture();
     KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("edit-note-dialog") + suffix);
     closePopup(edit);
+
+    // The note list with its card's link row, then its placeholders.
+    listPictures(notesPage, QStringLiteral("notes"), suffix);
+    if (QTest::currentTestFailed())
+        return;
     (*app_)->navigator().pop();
 
     // The request's sent notice over its form.

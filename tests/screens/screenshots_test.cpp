@@ -91,18 +91,6 @@ void themeRows() {
     QTest::newRow("dark") << true;
 }
 
-// The placeholders' shimmer held still at one phase: the picture does not depend on the moment.
-void holdShimmers(QQuickItem* page) {
-    for (QQuickItem* item : test_support::itemsBelow(page)) {
-        if (!QByteArray(item->metaObject()->className()).startsWith("ShimmerCard"))
-            continue;
-        for (QObject* child : item->children())
-            if (child->inherits("QQuickAbstractAnimation"))
-                child->setProperty("paused", true);
-        item->setProperty("phase", 0.25);
-    }
-}
-
 } // namespace
 
 class TestScreenshots : public QObject {
@@ -284,7 +272,7 @@ void TestScreenshots::catalogue() {
     auto* catalogue = topPage()->findChild<PustakaScreenState*>(QStringLiteral("pustakaState"));
     QVERIFY(catalogue);
     QVERIFY(catalogue->isLoading());
-    holdShimmers(topPage());
+    test_support::holdShimmers(topPage());
     readyForPicture();
     KAVORIND_VERIFY_PICTURE(window_, QStringLiteral("pustaka-loading-%1.png").arg(theme));
     QVERIFY(catalogue->isLoading());

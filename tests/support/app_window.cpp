@@ -52,6 +52,19 @@ QQuickItem* namedItem(QQuickItem* root, const QString& objectName) {
     return nullptr;
 }
 
+void holdShimmers(QQuickItem* root) {
+    for (QQuickItem* item : itemsBelow(root)) {
+        bool animated = false;
+        for (QObject* child : item->children())
+            if (child->inherits("QQuickAbstractAnimation")) {
+                child->setProperty("paused", true);
+                animated = true;
+            }
+        if (animated && item->property("phase").isValid())
+            item->setProperty("phase", 0.25);
+    }
+}
+
 QObject* openedPopup(QQuickWindow* window, const QString& objectName) {
     for (QObject* popup : window->findChildren<QObject*>(objectName))
         if (popup->property("opened").toBool())

@@ -26,6 +26,10 @@ QQuickItem* namedItem(QQuickItem* root, const QString& objectName);
 // over; nullptr while there is none.
 QObject* openedPopup(QQuickWindow* window, const QString& objectName);
 
+// The loading placeholders below root held still at one phase of their shimmer (every item with a
+// "phase" that an animation of its own moves): a picture does not depend on the moment.
+void holdShimmers(QQuickItem* root);
+
 // Clicks the middle of the item.
 void clickCentre(QQuickWindow* window, QQuickItem* item);
 

@@ -1,6 +1,7 @@
 // The contrast of the theme's text and icon colours against what they are drawn on, in the light
-// and the dark theme: at least 4.5:1 for text, 3:1 for icons (the ratio of relative luminances,
-// translucent colours laid over the page first). And the dimming behind a modal dialog darkens.
+// and the dark theme: at least 4.5:1 for text, 3:1 for icons, 1.2:1 for placeholders and borders
+// (the ratio of relative luminances, translucent colours laid over the page first). And the
+// dimming behind a modal dialog darkens.
 #include "application.h"
 #include "providers/settings_provider.h"
 #include "test_support.h"
@@ -127,6 +128,10 @@ void TestThemeContrast::pairs_data() {
         {"metadataLink", "metadataContainer", 4.5},
         {"pageLink", "pageSurface", 4.5},
         {"pageError", "pageSurface", 4.5},
+        {"accentText", "accentBadge", 4.5},
+        {"accentText", "cardSurface", 4.5},
+        {"info", "linkContainer", 4.5},
+        {"onAccent", "accentStrong", 4.5},
         // Icons.
         {"noticeIcon", "noticeContainer", 3.0},
         {"accentText", "surface", 3.0},
@@ -145,6 +150,17 @@ void TestThemeContrast::pairs_data() {
         {"alert", "surface", 3.0},
         {"focusAccent", "cardSurface", 3.0},
         {"disclaimerIcon", "disclaimerContainer", 3.0},
+        {"amber", "surface", 3.0},
+        {"info", "surface", 3.0},
+        {"danger", "surface", 3.0},
+        // Shapes that only have to stand apart from what they lie on: the loading placeholders
+        // on the page and on a card, their moving highlight, the border of a note's box, the rule
+        // under an app bar.
+        {"shimmerBase", "background", 1.2},
+        {"shimmerBase", "surface", 1.2},
+        {"shimmerHighlight", "shimmerBase", 1.2},
+        {"amberOutline", "surface", 1.2},
+        {"outlineVariant", "appBarBackground", 1.2},
     };
     for (bool dark : {false, true})
         for (const Pair& p : pairs)

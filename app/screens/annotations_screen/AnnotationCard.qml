@@ -134,7 +134,7 @@ Rectangle {
             Repeater {
                 model: [
                     { "icon": "drive_file_move", "tip": "Pindahkan ke Folder", "color": AppTheme.folderIcon },
-                    { "icon": "open_in_new", "tip": "Buka Peraturan", "color": AppTheme.accentStrong },
+                    { "icon": "open_in_new", "tip": "Buka Peraturan", "color": AppTheme.accentText },
                     { "icon": "edit", "tip": "Edit Catatan", "color": AppTheme.info },
                     { "icon": "delete", "tip": "Hapus Anotasi", "color": AppTheme.danger }
                 ]

@@ -36,7 +36,7 @@ Rectangle {
         RowLayout {
             spacing: 6
             Layout.fillWidth: true
-            SavedCardBadge { text: cardItem.card.badge; textColor: AppTheme.accentStrong; color: AppTheme.accentContainer }
+            SavedCardBadge { text: cardItem.card.badge; textColor: AppTheme.accentText; color: AppTheme.accentBadge }
             SavedCardBadge {
                 visible: cardItem.card.folderName !== ""
                 text: cardItem.card.folderName
@@ -84,10 +84,10 @@ Rectangle {
             Layout.alignment: Qt.AlignRight
             Repeater {
                 model: [
-                    { "icon": "drive_file_move", "tip": "Pindahkan ke Folder", "color": AppTheme.accentStrong },
-                    { "icon": "open_in_new", "tip": "Buka Peraturan", "color": AppTheme.accentStrong },
-                    { "icon": "content_copy", "tip": "Salin Isi", "color": AppTheme.accentStrong },
-                    { "icon": "share", "tip": "Bagikan", "color": AppTheme.accentStrong },
+                    { "icon": "drive_file_move", "tip": "Pindahkan ke Folder", "color": AppTheme.accentText },
+                    { "icon": "open_in_new", "tip": "Buka Peraturan", "color": AppTheme.accentText },
+                    { "icon": "content_copy", "tip": "Salin Isi", "color": AppTheme.accentText },
+                    { "icon": "share", "tip": "Bagikan", "color": AppTheme.accentText },
                     { "icon": "delete", "tip": "Hapus Bookmark", "color": AppTheme.danger }
                 ]
                 ToolButton {

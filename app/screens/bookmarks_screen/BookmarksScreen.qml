@@ -32,7 +32,7 @@ SavedListPage {
             objectName: "renameFolderButton"
             ToolTip.text: "Ubah Nama Folder"
             ToolTip.visible: hovered
-            contentItem: MaterialIcon { name: "edit"; size: 18; color: AppTheme.accentStrong }
+            contentItem: MaterialIcon { name: "edit"; size: 18; color: AppTheme.accentText }
             onClicked: renameDialog.openFor(bookmarks.folderBar.selectedId,
                                             bookmarks.folderBar.selectedName)
         },

@@ -51,6 +51,7 @@ ColumnLayout {
     }
 
     ListView {
+        id: chipList
         objectName: "folderChips"
         orientation: ListView.Horizontal
         spacing: 8
@@ -58,32 +59,71 @@ ColumnLayout {
         implicitHeight: 36
         Layout.fillWidth: true
         model: bar.data_.chips
-        delegate: Rectangle {
+        // A choice draws the chips anew: the keyboard focus goes back to the chip at index, with
+        // its ring when it came from the keyboard.
+        function focusChipLater(index, reason) {
+            Qt.callLater(() => {
+                chipList.forceLayout()
+                const item = chipList.itemAtIndex(index)
+                if (item)
+                    item.forceActiveFocus(reason)
+            })
+        }
+        // A chip takes the keyboard focus with Tab and is chosen with Space or Enter, as a tap
+        // chooses it.
+        delegate: AbstractButton {
+            id: chip
             required property var modelData
+            required property int index
             objectName: "chip_" + modelData.value
             height: 32
             width: chipRow.implicitWidth + 24
-            radius: 16
-            color: modelData.selected ? AppTheme.accentStrong : AppTheme.surface
-            border.color: modelData.selected ? AppTheme.accentStrong : AppTheme.outlineVariant
-            RowLayout {
-                id: chipRow
-                anchors.centerIn: parent
-                spacing: 4
-                MaterialIcon {
-                    visible: modelData.isFolder
-                    name: "folder"
-                    size: 16
-                    color: modelData.selected ? AppTheme.onAccent : AppTheme.folderIcon
-                }
-                Label {
-                    text: modelData.label
-                    textFormat: Text.PlainText
-                    font.pixelSize: 13
-                    color: modelData.selected ? AppTheme.onAccent : AppTheme.onSurface
+            focusPolicy: Qt.StrongFocus
+            onClicked: {
+                const view = ListView.view
+                const at = index
+                const hadFocus = activeFocus
+                const reason = visualFocus ? Qt.TabFocusReason : Qt.MouseFocusReason
+                bar.listState.selectFolderFilter(modelData.value)
+                if (hadFocus)
+                    view.focusChipLater(at, reason)
+            }
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            onActiveFocusChanged: if (activeFocus)
+                                      ListView.view.positionViewAtIndex(index, ListView.Contain)
+            background: Rectangle {
+                radius: 16
+                color: chip.modelData.selected ? AppTheme.accentStrong : AppTheme.surface
+                border.color: chip.modelData.selected ? AppTheme.accentStrong
+                                                      : AppTheme.outlineVariant
+                FocusRing {
+                    objectName: "chipFocusRing"
+                    control: chip
+                    ringColor: chip.modelData.selected ? AppTheme.onAccent : AppTheme.accentText
+                    inset: 2
+                    radius: 14
                 }
             }
-            TapHandler { onTapped: bar.listState.selectFolderFilter(modelData.value) }
+            contentItem: Item {
+                RowLayout {
+                    id: chipRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    MaterialIcon {
+                        visible: chip.modelData.isFolder
+                        name: "folder"
+                        size: 16
+                        color: chip.modelData.selected ? AppTheme.onAccent : AppTheme.folderIcon
+                    }
+                    Label {
+                        text: chip.modelData.label
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        color: chip.modelData.selected ? AppTheme.onAccent : AppTheme.onSurface
+                    }
+                }
+            }
         }
     }
 

@@ -51,7 +51,7 @@ Popup {
             RowLayout {
                 spacing: 8
                 Layout.bottomMargin: 8
-                MaterialIcon { name: "drive_file_move"; size: 22; color: AppTheme.accentStrong }
+                MaterialIcon { name: "drive_file_move"; size: 22; color: AppTheme.accentText }
                 Label {
                     text: sheet.listState.texts.moveTitle
                     font.bold: true

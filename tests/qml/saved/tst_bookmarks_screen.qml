@@ -61,6 +61,45 @@ Item {
             }
         }
 
+        // The folder chips by keyboard: Tab from the search field reaches "Semua", with its focus
+        // ring; Space on the next chip, Return on a folder's chip and Enter back on "Semua" choose
+        // them, and the focus (with its ring) stays on the chosen chip when the chips are drawn
+        // anew.
+        function test_folderChipsByKeyboard() {
+            tryVerify(() => SettingsProvider.bookmarks.length === 3, 10000)
+            const screen = createTemporaryObject(screenComponent, root)
+            verify(screen)
+            const state = screen.listState
+            tryCompare(state, "isLoading", false, 3000)
+            const focused = () => screen.Window.activeFocusItem
+            findChild(screen, "savedSearchField").forceActiveFocus(Qt.TabFocusReason)
+            for (let i = 0; i < 10 && !String(focused().objectName).startsWith("chip_"); ++i)
+                keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "chip_ALL")
+            verify(findChild(focused(), "chipFocusRing").visible)
+
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "chip_UNORGANIZED")
+            keyClick(Qt.Key_Space)
+            compare(state.folderFilter, "UNORGANIZED")
+            tryCompare(screen.Window, "activeFocusItem", findChild(screen, "chip_UNORGANIZED"))
+            verify(findChild(focused(), "chipFocusRing").visible)
+
+            keyClick(Qt.Key_Tab)
+            compare(focused().objectName, "chip_fA")
+            keyClick(Qt.Key_Return)
+            compare(state.folderFilter, "fA")
+            compare(cardIds(screen), ["b3", "b2"])
+            tryCompare(screen.Window, "activeFocusItem", findChild(screen, "chip_fA"))
+            verify(findChild(focused(), "chipFocusRing").visible)
+            keyClick(Qt.Key_Backtab)
+            keyClick(Qt.Key_Backtab)
+            compare(focused().objectName, "chip_ALL")
+            keyClick(Qt.Key_Enter) // the keypad's
+            compare(state.folderFilter, "ALL")
+            compare(cardIds(screen), ["b3", "b2", "b1"])
+        }
+
         function test_opensWithTheStoredBookmarks() {
             // The list is a snapshot taken when the start delay ends: under load the store may
             // still be reading its list then, so the screen opens once the store holds it.
