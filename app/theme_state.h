@@ -116,7 +116,6 @@ class ThemeState : public QObject {
     Q_PROPERTY(QColor accentDeep READ accentDeep CONSTANT)
     Q_PROPERTY(QColor accentMedium READ accentMedium CONSTANT)
     Q_PROPERTY(QColor accentLight READ accentLight CONSTANT)
-    Q_PROPERTY(QColor accentContainer READ accentContainer CONSTANT)
     Q_PROPERTY(QColor onAccent READ onAccent CONSTANT)
     Q_PROPERTY(QColor purple READ purple CONSTANT)
     Q_PROPERTY(QColor purpleContainer READ purpleContainer CONSTANT)
@@ -298,7 +297,6 @@ public:
     QColor accentDeep() const { return QColor(0xFF512DA8); }      // deep purple 700
     QColor accentMedium() const { return QColor(0xFF7E57C2); }    // deep purple 400
     QColor accentLight() const { return QColor(0xFFB39DDB); }     // deep purple 200
-    QColor accentContainer() const { return QColor(0xFFEDE7F6); } // deep purple 50
     QColor onAccent() const { return QColor(Qt::white); }
     QColor purple() const { return QColor(0xFF9C27B0); }                   // purple 500
     QColor purpleContainer() const { return QColor(0xFFF3E5F5); }          // purple 50

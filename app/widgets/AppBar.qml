@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kavorind
 
-// An app bar in the theme's colours (deep purple, or dark grey in the dark theme), white
-// foreground, no elevation; a back button when the page is not the first.
+// An app bar in the theme's colours (deep purple, or dark grey in the dark theme, with a rule
+// under it), white foreground, no elevation; a back button when the page is not the first.
 ToolBar {
     id: bar
     property string title
@@ -16,6 +16,15 @@ ToolBar {
     background: Rectangle {
         color: AppTheme.appBarBackground
         Behavior on color { ColorAnimation { duration: AppTheme.transitionMs } }
+        // On a dark page the dark grey bar is set apart from the content by a rule under it.
+        Rectangle {
+            objectName: "appBarRule"
+            visible: AppTheme.dark
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: AppTheme.outlineVariant
+        }
     }
     implicitHeight: 56
 

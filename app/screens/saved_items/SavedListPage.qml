@@ -23,19 +23,6 @@ Page {
     header: AppBar {
         id: appBar
         title: page.listState.texts.title
-        // On the dark page the dark grey bar is set apart from the list by a rule under it.
-        background: Rectangle {
-            color: AppTheme.appBarBackground
-            Behavior on color { ColorAnimation { duration: AppTheme.transitionMs } }
-            Rectangle {
-                objectName: "appBarRule"
-                visible: AppTheme.dark
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 1
-                color: AppTheme.outlineVariant
-            }
-        }
     }
 
     ColumnLayout {
