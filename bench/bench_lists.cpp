@@ -217,7 +217,6 @@ int main(int argc, char** argv) {
     // The page as the program draws it: with the theme, the navigator and the messenger.
     const bench::ScreenInstances instances(settings.get());
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     instances.provideTo(&engine);
     QQuickWindow window;
     if (!showWindow(window, "bench_lists"))

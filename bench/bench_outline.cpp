@@ -8,10 +8,8 @@
 // matching done directly (every text lower-cased on each keystroke).
 #include "bench_app.h"
 #include "models/law.h"
-#include "platform/secure_store.h"
 #include "regulation_generator.h"
 #include "screens/viewer_screen/outline/outline_state.h"
-#include "service/service_client.h"
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
@@ -113,15 +111,9 @@ std::vector<double> framedKeystrokes(const Law& law, const std::vector<QString>&
     OutlineState state(law, OutlineState::ActivityLogger(ignoreLog));
     ResettingRows resettingRows(state.model());
     // The theme and the rest that the program hands to QML (default settings).
-    QTemporaryDir home;
-    SecureStore store(SecureStore::Options{home.path(), QStringLiteral("KAVOrind-bench"),
-                                           SecureStore::KeyService::KeyFileOnly});
-    service::ServiceClient client(QStringLiteral("http://127.0.0.1:9"));
-    SettingsProvider settings(&store, &client);
-    QCoro::waitFor(settings.waitUntilLoaded());
-    const bench::ScreenInstances instances(&settings);
+    bench::DefaultSettings defaults;
+    const bench::ScreenInstances instances(&defaults.get());
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     instances.provideTo(&engine);
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Kavorind\n"

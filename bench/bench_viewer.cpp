@@ -20,13 +20,10 @@
 #include "bench_app.h"
 #include "frame_timing.h"
 #include "models/law.h"
-#include "platform/secure_store.h"
 #include "providers/settings_provider.h"
 #include "regulation_generator.h"
 #include "screens/viewer_screen/viewer_screen.h"
-#include "service/service_client.h"
 
-#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
@@ -36,7 +33,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -88,16 +84,11 @@ int main(int argc, char** argv) {
     const bool firstFrameOnly = argc > 1;
 
     // The reader settings (defaults: nothing stored) and what the application hands to QML.
-    QTemporaryDir home;
-    SecureStore store(SecureStore::Options{home.path(), QStringLiteral("KAVOrind-bench"),
-                                           SecureStore::KeyService::KeyFileOnly});
-    service::ServiceClient client(QStringLiteral("http://127.0.0.1:9"));
-    SettingsProvider settings(&store, &client);
-    QCoro::waitFor(settings.waitUntilLoaded());
+    bench::DefaultSettings defaults;
+    SettingsProvider& settings = defaults.get();
     const bench::ScreenInstances instances(&settings);
 
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     instances.provideTo(&engine);
     QQuickWindow window;
     if (!showWindow(window, "bench_viewer"))
