@@ -54,6 +54,9 @@ ApplicationWindow {
         function onPushRequested(page, properties) {
             stack.push(page, properties)
         }
+        function onPushItemRequested(page) {
+            stack.push(page)
+        }
         function onPushAboveFirstRequested(page, properties) {
             if (stack.depth > 1)
                 stack.pop(stack.get(0), StackView.Immediate)

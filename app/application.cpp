@@ -6,6 +6,7 @@
 #include "navigator.h"
 #include "platform/directories.h"
 #include "platform/link_source.h"
+#include "platform/process_start.h"
 #include "platform/secure_store.h"
 #include "platform/system_theme.h"
 #include "platform/url_scheme_registration.h"
@@ -17,6 +18,7 @@
 #include "screens/screen_services.h"
 #include "screens/summary_screen/summary_screen.h"
 #include "screens/viewer_screen/actions/store_viewer_marks.h"
+#include "screens/viewer_screen/prepared_viewer_page.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "service/service_client.h"
 #include "sliced_incubation.h"
@@ -44,10 +46,34 @@ constexpr std::chrono::milliseconds kIncubationSlice{5};
 // The root is finished at once this long before the routing of a link at start.
 constexpr std::chrono::milliseconds kRootDeadlineMargin{50};
 
+// A viewer made during the routing of a link at start, pushed by the link.
+class PreparedViewer : public PreparedPage {
+public:
+    PreparedViewer(PreparedViewerPage* page, StartupTiming* timing)
+        : page_(page)
+        , timing_(timing) {}
+    ~PreparedViewer() override { delete page_.data(); }
+    bool push() override {
+        if (!page_ || !page_->push())
+            return false;
+        if (timing_)
+            timing_->viewerPushed();
+        return true;
+    }
+
+private:
+    // Ends with the engine when that goes first.
+    QPointer<PreparedViewerPage> page_;
+    QPointer<StartupTiming> timing_;
+};
+
 } // namespace
 
 Application::Options Application::Options::fromEnvironment() {
     Options o;
+    o.processStart = [] {
+        return process_start::time();
+    };
     o.dataDir = directories::appDataDir();
     o.documentsDir = directories::documentsDir();
     return o;
@@ -97,8 +123,29 @@ Application::Application(Options options, std::unique_ptr<InstanceOwner> instanc
         if (timing_)
             timing_->viewerPushed();
     };
+    links.prepareViewer = [this](const Law& law,
+                                 std::optional<QString> focus) -> std::unique_ptr<PreparedPage> {
+        if (!engine_ || !viewerPage_)
+            return nullptr;
+        auto* page = new PreparedViewerPage(*navigator_, viewerPage_.get(),
+                                            ViewerScreen(law, std::move(focus), std::nullopt),
+                                            engine_.get());
+        if (navigator_->hasContext())
+            page->start();
+        else
+            connect(navigator_.get(), &Navigator::contextChanged, page, &PreparedViewerPage::start,
+                    Qt::SingleShotConnection);
+        return std::make_unique<PreparedViewer>(page, timing_.get());
+    };
+    // Read once: the link among the arguments and the root's deadline count from the same start.
+    const std::optional<std::chrono::steady_clock::time_point> started =
+        options_.processStart ? options_.processStart() : std::nullopt;
+    links.processStart = [started] {
+        return started;
+    };
     // A link is routed only once the root runs, and a link at start is not to be dropped.
-    rootDeadline_ = std::max(links.routeDelay - kRootDeadlineMargin, std::chrono::milliseconds(0));
+    rootDeadline_ =
+        started.value_or(std::chrono::steady_clock::now()) + links.routeDelay - kRootDeadlineMargin;
     links_ = std::make_unique<DeepLinkHelper>(std::move(links));
     if (instance_) {
         // A link that a later start hands over is routed like any later link, in this window.
@@ -179,7 +226,10 @@ void Application::runRoot(RootCallbacks callbacks) {
     engine_->setIncubationController(incubation_.get());
     root_ = std::make_unique<IncubatedRoot>(engine_.get(),
                                             QUrl(QStringLiteral("qrc:/qt/qml/Kavorind/MyApp.qml")));
-    QTimer::singleShot(rootDeadline_, root_.get(), &IncubatedRoot::finishNow);
+    const auto untilDeadline = std::chrono::ceil<std::chrono::milliseconds>(
+        rootDeadline_ - std::chrono::steady_clock::now());
+    QTimer::singleShot(std::max(untilDeadline, std::chrono::milliseconds(0)), Qt::PreciseTimer,
+                       root_.get(), &IncubatedRoot::finishNow);
     connect(root_.get(), &IncubatedRoot::created, this, [this, callbacks](QObject* object) {
         auto* window = qobject_cast<QWindow*>(object);
         rootWindow_ = window;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AnnotationsProvider;
 class DatabaseProvider;
@@ -62,9 +63,13 @@ public:
         AuthTiming authTiming;
         // Writes the URL-scheme registration; empty: the platform's for the running program.
         std::function<void()> registerScheme;
+        // When the process started, which a link among the start-up arguments counts its
+        // routing delay from; empty: the moment the link is handed on.
+        std::function<std::optional<std::chrono::steady_clock::time_point>()> processStart;
 
-        // The per-user folders (directories.h; KAVORIND_DATA_DIR and KAVORIND_DOCUMENTS_DIR
-        // replace them) and the build's service address.
+        // The system's record of the process's start (process_start.h), the per-user folders
+        // (directories.h; KAVORIND_DATA_DIR and KAVORIND_DOCUMENTS_DIR replace them) and the
+        // build's service address.
         static Options fromEnvironment();
     };
 
@@ -159,6 +164,6 @@ private:
     // ready when a viewer opens; goes before the engine.
     std::unique_ptr<QQmlComponent> viewerPage_;
     QPointer<QWindow> rootWindow_;
-    // From the start of the root's making to the moment it must run.
-    std::chrono::milliseconds rootDeadline_{0};
+    // The moment the root must run: before the routing of a link among the start-up arguments.
+    std::chrono::steady_clock::time_point rootDeadline_;
 };

@@ -2,6 +2,7 @@
 
 #include "app_entry.h"
 #include "application.h"
+#include "graphics_warmup.h"
 #include "links/deep_link_helper.h"
 #include "links/instance_owner.h"
 #include "links/single_instance.h"
@@ -64,6 +65,8 @@ QCoro::Task<void> main(QStringList args, KavorindHost host) {
     case single_instance::Claim::Outcome::Owner:
         break;
     }
+    // This start goes on: its window's graphics driver loads while the rest is made.
+    graphics_warmup::start();
 
     // A child of the toolkit's application object: it outlives the event loop, and its quit
     // handler takes the user interface down while the toolkit still stands.

@@ -2,6 +2,10 @@
 
 #include "app_routes.h"
 
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
 Navigator::Navigator(QObject* parent)
     : QObject(parent) {}
 
@@ -53,6 +57,41 @@ bool Navigator::pushPage(const QUrl& page, const QVariantMap& properties) {
     if (!hasContext())
         return false;
     emit pushRequested(page, properties);
+    return true;
+}
+
+bool Navigator::pushItem(QObject* page) {
+    if (!hasContext() || !page)
+        return false;
+    // The stack's own: it ends with the stack, or once the page is removed from it.
+    page->setParent(host_);
+    if (auto* item = qobject_cast<QQuickItem*>(page))
+        item->setOpacity(1);
+    emit pushItemRequested(page);
+    return true;
+}
+
+bool Navigator::holdItem(QObject* page) {
+    auto* stack = qobject_cast<QQuickItem*>(host_);
+    auto* item = qobject_cast<QQuickItem*>(page);
+    if (!stack || !item)
+        return false;
+    item->setParent(stack);
+    // Drawn at no opacity: laid out, its nodes made, nothing shown.
+    const auto place = [stack = QPointer<QQuickItem>(stack), item] {
+        if (!stack || item->parentItem())
+            return;
+        item->setOpacity(0);
+        item->setParentItem(stack);
+        item->setSize(stack->size());
+    };
+    // Not in the window's first frame, which holds the UI thread until it is on the screen.
+    QQuickWindow* window = stack->window();
+    if (window && !window->isExposed())
+        connect(window, &QQuickWindow::frameSwapped, item, place,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    else
+        place();
     return true;
 }
 

@@ -37,6 +37,8 @@ public:
     Q_INVOKABLE bool pushNamedAndRemoveUntilFirst(const QString& route) override;
     // A page of the application module (file relative to the module root) with properties.
     Q_INVOKABLE bool pushPage(const QUrl& page, const QVariantMap& properties = {}) override;
+    bool pushItem(QObject* page) override;
+    bool holdItem(QObject* page) override;
     Q_INVOKABLE bool replacePage(const QUrl& page, const QVariantMap& properties = {}) override;
     Q_INVOKABLE bool pop() override;
     QObject* pageOwner() override { return this; }
@@ -48,6 +50,7 @@ signals:
 
     // Requests to the root's stack.
     void pushRequested(const QUrl& page, const QVariantMap& properties);
+    void pushItemRequested(QObject* page);
     void pushAboveFirstRequested(const QUrl& page, const QVariantMap& properties);
     void replaceRequested(const QUrl& page, const QVariantMap& properties);
     void popRequested();

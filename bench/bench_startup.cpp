@@ -17,6 +17,7 @@
 //
 // KAVORIND_BENCH_RUNS sets the number of starts of each kind (default 5); KAVORIND_BENCH_LOG=1
 // writes every log line of the program's starts to stderr, with the time since its start.
+// KAVORIND_BENCH_WRAP="perf record -o file --" starts the program under that command.
 #include "platform/secure_store.h"
 #include "providers/content_pass_phrase.h"
 #include "regulation_generator.h"
@@ -185,7 +186,13 @@ Start startOnce(const StoreTemplate& store, const Library& library, const QStrin
     static const QRegularExpression line(
         QStringLiteral("kavorind\\.startup: (.+?) at ([0-9.]+) ms, longest stall ([0-9.-]+) ms"));
     const double started = nowMs();
-    p.start(QStringLiteral(KAVORIND_HOST_EXE), args);
+    // KAVORIND_BENCH_WRAP runs the program under another, e.g. a profiler ("perf record -o f --").
+    const QStringList wrap =
+        qEnvironmentVariable("KAVORIND_BENCH_WRAP").split(u' ', Qt::SkipEmptyParts);
+    if (wrap.isEmpty())
+        p.start(QStringLiteral(KAVORIND_HOST_EXE), args);
+    else
+        p.start(wrap.first(), wrap.mid(1) + QStringList{QStringLiteral(KAVORIND_HOST_EXE)} + args);
     if (!p.waitForStarted())
         fail(QStringLiteral("the program does not start: ") + p.errorString());
 
@@ -217,7 +224,14 @@ Start startOnce(const StoreTemplate& store, const Library& library, const QStrin
             p.waitForReadyRead(50);
         result.peakRssMb = peakRssMb(p.processId());
     }
-    p.kill();
+    if (wrap.isEmpty()) {
+        p.kill();
+    } else {
+        // A wrapper such as a profiler is given the time to write what it holds.
+        p.terminate();
+        if (!p.waitForFinished(10000))
+            p.kill();
+    }
     p.waitForFinished();
     seen += p.readAllStandardError();
     if (log)

@@ -12,7 +12,6 @@
 #include "utils/json_text.h"
 #include "widgets/messenger.h"
 
-#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QUrlQuery>
 
@@ -54,12 +53,14 @@ QCoro::Task<void> DeepLinkHelper::initialize(QStringList args) {
 
     registerUrlScheme();
 
-    if (const std::optional<QUrl> link = linkArgument(args))
-        handleUri(*link);
+    if (const std::optional<QUrl> link = linkArgument(args)) {
+        const auto started = deps_.processStart ? deps_.processStart() : std::nullopt;
+        handleUri(*link, started.value_or(std::chrono::steady_clock::now()));
+    }
 
     if (!source_)
         co_return;
-    connect(source_, &LinkSource::linkReceived, this, &DeepLinkHelper::handleUri);
+    connect(source_, &LinkSource::linkReceived, this, [this](const QUrl& uri) { handleUri(uri); });
     connect(source_, &LinkSource::streamError, this, [](const QString& error) {
         debug_log::failure(lcLinks(), QStringLiteral("DeepLink stream error: ") + error);
     });
@@ -137,23 +138,37 @@ DeepLinkAction DeepLinkHelper::actionFor(const QUrl& uri) {
 }
 
 void DeepLinkHelper::handleUri(QUrl uri) {
-    async::startDetached(route(std::move(uri)), QStringLiteral("DeepLink routing error: "));
+    handleUri(std::move(uri), std::chrono::steady_clock::now());
+}
+
+void DeepLinkHelper::handleUri(QUrl uri, std::chrono::steady_clock::time_point arrival) {
+    async::startDetached(route(std::move(uri), arrival),
+                         QStringLiteral("DeepLink routing error: "));
 }
 
 bool DeepLinkHelper::hasContext() const {
     return deps_.navigator && deps_.navigator->hasContext();
 }
 
-QCoro::Task<void> DeepLinkHelper::route(QUrl uri) {
+QCoro::Task<DeepLinkHelper::ReadAhead> DeepLinkHelper::readAhead(DeepLinkAction action) {
+    const QPointer<DeepLinkHelper> self(this);
+    ReadAhead ahead;
+    ahead.law = co_await deps_.database->readStoredRegulation(action.target);
+    if (self && ahead.law && deps_.prepareViewer)
+        ahead.viewer = deps_.prepareViewer(*ahead.law, action.focus);
+    co_return ahead;
+}
+
+QCoro::Task<void> DeepLinkHelper::route(QUrl uri, std::chrono::steady_clock::time_point arrival) {
     debug_log::line(lcLinks(), QStringLiteral("Received Deep Link URI: ") + uri.toString());
     const QPointer<DeepLinkHelper> self(this);
     const DeepLinkAction action = actionFor(uri);
-    // While the store loads, the wait is spent reading the linked regulation's own file (the
-    // read ends on its own when the link is dropped).
+    // While the store loads, the wait is spent reading the linked regulation's own file and
+    // making its viewer (both end on their own when the link is dropped).
     OwnFileRead ownFile;
     if (action.kind == DeepLinkAction::Kind::Viewer && deps_.database && !deps_.database->isIdle())
-        ownFile.emplace(deps_.database->readStoredRegulation(action.target));
-    co_await QCoro::sleepFor(deps_.routeDelay);
+        ownFile.emplace(readAhead(action));
+    co_await async::sleepUntil(arrival + deps_.routeDelay);
     if (!self || !hasContext())
         co_return;
     switch (action.kind) {
@@ -189,8 +204,12 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
     const QPointer<DeepLinkHelper> self(this);
     DatabaseProvider* db = deps_.database;
     std::optional<Law> law;
-    if (ownFile)
-        law = co_await std::move(*ownFile);
+    std::unique_ptr<PreparedPage> prepared;
+    if (ownFile) {
+        ReadAhead ahead = co_await std::move(*ownFile);
+        law = std::move(ahead.law);
+        prepared = std::move(ahead.viewer);
+    }
     if (!self)
         co_return;
     if (!law && db) {
@@ -275,6 +294,10 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
             co_return;
         }
     }
-    if (self && law && hasContext() && deps_.openViewer)
+    if (!self || !law || !hasContext())
+        co_return;
+    if (prepared && prepared->push())
+        co_return;
+    if (deps_.openViewer)
         deps_.openViewer(*law, focus);
 }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DatabaseProvider;
@@ -37,6 +38,15 @@ struct DeepLinkAction {
     bool operator==(const DeepLinkAction&) const = default;
 };
 
+// A screen made ahead of its opening (the viewer of a link at start, made during the routing
+// delay). Dropped unopened, it ends with what it made.
+class PreparedPage {
+public:
+    virtual ~PreparedPage() = default;
+    // Pushes the screen; false when it cannot (the caller then opens the screen the usual way).
+    virtual bool push() = 0;
+};
+
 // Links of the "kavorind" scheme, and web links passed at start, open a regulation in the viewer,
 // a regulation's summary or one of four screens:
 //
@@ -47,10 +57,12 @@ struct DeepLinkAction {
 // as one percent-encoded path segment, and read as the stored file "<id>.json" only once the
 // regulation store has taken it as a file name; an id made only of dots is refused; nothing from
 // a link names a command. Every link is routed 300 ms after it arrives, and only once the
-// navigator has a context (a link before that is dropped). A viewer link that comes while the
-// store is loading (at start) has its regulation read from its own file during the wait, so the
-// viewer opens without waiting for the whole folder scan. QML reaches the helper as the singleton
-// "DeepLinkHelper" (the root shows the waiting indicator while `waiting`).
+// navigator has a context (a link before that is dropped); a link among the start-up arguments
+// arrived with the process, and its 300 ms count from the process's start. A viewer link that
+// comes while the store is loading (at start) has its regulation read from its own file during
+// the wait, and its viewer made, so the viewer opens without waiting for the whole folder scan. QML
+// reaches the helper as the singleton "DeepLinkHelper" (the root shows the waiting indicator while
+// `waiting`).
 class DeepLinkHelper : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -73,6 +85,13 @@ public:
         std::function<void(QString regulationId)> openSummary;
         // Pushes the viewer on a regulation, focused on a node when given, without a source.
         std::function<void(Law law, std::optional<QString> focus)> openViewer;
+        // Makes the viewer that openViewer would push, ahead of its opening; empty, or nullptr
+        // returned: the viewer is made when it opens.
+        std::function<std::unique_ptr<PreparedPage>(const Law& law, std::optional<QString> focus)>
+            prepareViewer;
+        // When the process started (the arrival of a link among the start-up arguments); empty:
+        // when that link is handed on.
+        std::function<std::optional<std::chrono::steady_clock::time_point>()> processStart;
         std::chrono::milliseconds routeDelay{300};
         std::chrono::milliseconds fetchTimeout{15000};
     };
@@ -89,8 +108,9 @@ public:
     // desktop); a failure is written to the log and otherwise ignored.
     void registerUrlScheme();
 
-    // Routes one link after the delay (without waiting).
+    // Routes one link after the delay (without waiting): counted from arrival, else from now.
     void handleUri(QUrl uri);
+    void handleUri(QUrl uri, std::chrono::steady_clock::time_point arrival);
 
     // Opens the viewer on a regulation id: the stored regulation, else the one the service has
     // (fetched behind the waiting indicator). Completes when the viewer is pushed or the attempt
@@ -115,9 +135,14 @@ signals:
     void waitingChanged();
 
 private:
-    // A stored regulation read from its own file, started before the routing delay.
-    using OwnFileRead = std::optional<QCoro::Task<std::optional<Law>>>;
-    QCoro::Task<void> route(QUrl uri);
+    // A stored regulation read from its own file, and its viewer made, during the routing delay.
+    struct ReadAhead {
+        std::optional<Law> law;
+        std::unique_ptr<PreparedPage> viewer;
+    };
+    using OwnFileRead = std::optional<QCoro::Task<ReadAhead>>;
+    QCoro::Task<ReadAhead> readAhead(DeepLinkAction action);
+    QCoro::Task<void> route(QUrl uri, std::chrono::steady_clock::time_point arrival);
     QCoro::Task<void> openViewer(QString id, std::optional<QString> focus, OwnFileRead ownFile);
     // Opens (true) or closes (false) one waiting indicator.
     void setWaiting(bool waiting);

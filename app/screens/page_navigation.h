@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -23,6 +24,12 @@ public:
     virtual bool pushNamedAndRemoveUntilFirst(const QString& route) = 0;
     // Pushes a page of the application module with properties.
     virtual bool pushPage(const QUrl& page, const QVariantMap& properties) = 0;
+    // Pushes a page made beforehand by the application's engine; the stack takes it over and
+    // ends it once it is removed.
+    virtual bool pushItem(QObject* page) = 0;
+    // Puts a page made beforehand beside the stack's pages, hidden at a page's size, where it lays
+    // itself out before it is pushed. The stack owns it from then on (it ends with the stack).
+    virtual bool holdItem(QObject* page) = 0;
     // Replaces the page on top with a page of the application module.
     virtual bool replacePage(const QUrl& page, const QVariantMap& properties) = 0;
     // Removes the page on top (never the first one).

@@ -3,7 +3,9 @@
 #include "utils/debug_log.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <atomic>
 #include <exception>
@@ -34,6 +36,18 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString failurePrefix) {
 } // namespace
 
 namespace async {
+
+QCoro::Task<void> sleepUntil(std::chrono::steady_clock::time_point when) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds::zero())
+        co_return;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(left);
+    co_await qCoro(timer).waitForTimeout();
+}
 
 void startDetached(QCoro::Task<void> task, QString failurePrefix) {
     guarded(std::move(task), std::move(failurePrefix));

@@ -8,6 +8,10 @@
 
 namespace async {
 
+// Resumes at the moment when on the steady clock, to the millisecond (a plain timer may be late by
+// a twentieth of its interval); at once when it has passed.
+QCoro::Task<void> sleepUntil(std::chrono::steady_clock::time_point when);
+
 // Starts a task that nobody awaits. A failure it throws is written to the debug log as
 // failurePrefix followed by the error's text (an exception in an unawaited task would vanish).
 void startDetached(QCoro::Task<void> task, QString failurePrefix = QString());

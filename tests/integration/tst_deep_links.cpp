@@ -10,6 +10,7 @@
 #include "utils/async.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -67,6 +68,33 @@ struct Opened {
     QStringList items;
 };
 
+// A viewer made ahead of its link's routing: "prepared <id> <focus or ->", then "pushed <id>"
+// or "dropped <id>" into the record.
+class RecordedPreparedPage : public PreparedPage {
+public:
+    RecordedPreparedPage(QString id, bool pushes, QStringList* record)
+        : id_(std::move(id))
+        , pushes_(pushes)
+        , record_(record) {}
+    ~RecordedPreparedPage() override {
+        if (!pushed_)
+            *record_ << QStringLiteral("dropped ") + id_;
+    }
+    bool push() override {
+        if (!pushes_)
+            return false;
+        pushed_ = true;
+        *record_ << QStringLiteral("pushed ") + id_;
+        return true;
+    }
+
+private:
+    QString id_;
+    bool pushes_;
+    QStringList* record_;
+    bool pushed_ = false;
+};
+
 class TestDeepLinks : public QObject {
     Q_OBJECT
 private slots:
@@ -76,11 +104,14 @@ private slots:
     void secondInitializeDoesNothing();
     void failuresOfTheSourceAndRegistrationAreLogged();
     void linkBeforeTheNavigatorIsDropped();
+    void startupArgumentCountsFromTheProcessStart();
     void viewerLinks_data();
     void viewerLinks();
     void storedRegulationOpensWithoutTheService();
     void viewerLinkWhileTheScanRuns_data();
     void viewerLinkWhileTheScanRuns();
+    void viewerMadeDuringTheDelay_data();
+    void viewerMadeDuringTheDelay();
     void idGoesIntoTheRequestAsOneSegment();
 
 private:
@@ -205,6 +236,33 @@ void TestDeepLinks::linkBeforeTheNavigatorIsDropped() {
     host_->attach();
     library_test::spin(60);
     QVERIFY(opened.items.isEmpty());
+}
+
+void TestDeepLinks::startupArgumentCountsFromTheProcessStart() {
+    Env env;
+    ScriptedSource source;
+    Opened opened;
+    host_->pushed.clear();
+    DeepLinkHelper::Dependencies d = deps(env, &source, &opened);
+    d.routeDelay = 600ms;
+    // The program was started 450 ms ago: its argument's link is routed 150 ms from now.
+    const auto started = std::chrono::steady_clock::now() - 450ms;
+    d.processStart = [started] {
+        return started;
+    };
+    DeepLinkHelper helper(std::move(d));
+    QElapsedTimer clock;
+    clock.start();
+    QCoro::waitFor(helper.initialize({QStringLiteral("kavorind://pustaka")}));
+    QTRY_COMPARE_WITH_TIMEOUT(host_->pushed.size(), 1, 2000);
+    QVERIFY2(clock.elapsed() < 450, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(std::chrono::steady_clock::now() - started >= 600ms, "routed before its delay");
+
+    // A link that arrives later waits the whole delay from its own arrival.
+    clock.restart();
+    emit source.linkReceived(QUrl(QStringLiteral("kavorind://settings")));
+    QTRY_COMPARE_WITH_TIMEOUT(host_->pushed.size(), 2, 3000);
+    QVERIFY2(clock.elapsed() >= 600, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestDeepLinks::viewerLinks_data() {
@@ -363,6 +421,55 @@ void TestDeepLinks::viewerLinkWhileTheScanRuns() {
     QTRY_COMPARE(record.items, opened);
     // A stored regulation opens without the service.
     QCOMPARE(env.service.requests("GET", QStringLiteral("*")).size(), stored == u"none" ? 1 : 0);
+    hold.reset();
+}
+
+void TestDeepLinks::viewerMadeDuringTheDelay_data() {
+    QTest::addColumn<bool>("pushes");
+    QTest::addColumn<bool>("withNavigator");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("pushed instead of made")
+        << true << true << QStringList{"prepared uu-link 7", "pushed uu-link"};
+    // The usual opening takes over; the page made ahead goes.
+    QTest::newRow("cannot be pushed")
+        << false << true
+        << QStringList{"prepared uu-link 7", "viewer uu-link 7", "dropped uu-link"};
+    QTest::newRow("link dropped") << true << false
+                                  << QStringList{"prepared uu-link 7", "dropped uu-link"};
+}
+
+void TestDeepLinks::viewerMadeDuringTheDelay() {
+    QFETCH(bool, pushes);
+    QFETCH(bool, withNavigator);
+    QFETCH(QStringList, expected);
+    Env env;
+    env.storeRegulation(
+        library_test::regulation(QStringLiteral("uu-link"), QStringLiteral("Simpanan uu-link")));
+    // The store's first scan is held: the regulation comes from its own file.
+    auto hold = std::make_unique<PoolHold>();
+    DatabaseProvider db(&env.store, env.home.documentsDir());
+    ScriptedSource source;
+    Opened record;
+    DeepLinkHelper::Dependencies d = deps(env, &source, &record);
+    d.database = &db;
+    d.routeDelay = 150ms;
+    d.prepareViewer = [&record, pushes](const Law& law, std::optional<QString> focus) {
+        record.items << QStringLiteral("prepared %1 %2").arg(law.id, focus.value_or("-"));
+        return std::make_unique<RecordedPreparedPage>(law.id, pushes, &record.items);
+    };
+    DeepLinkHelper helper(std::move(d));
+    if (!withNavigator)
+        host_->detach();
+    const int routing = async::runningDetached();
+    helper.handleUri(QUrl(QStringLiteral("kavorind://viewer/uu-link?focus=7")));
+    // Made while the link waits.
+    QTRY_COMPARE(record.items.value(0), QStringLiteral("prepared uu-link 7"));
+    QCOMPARE(record.items.size(), 1);
+    QTRY_COMPARE(async::runningDetached(), routing);
+    QCOMPARE(record.items, expected);
+    host_->attach();
+    hold->release();
+    QCoro::waitFor(db.waitUntilIdle());
     hold.reset();
 }
 

@@ -7,6 +7,7 @@
 #include "navigator.h"
 #include "providers/settings_provider.h"
 #include "regulation_generator.h"
+#include "screens/viewer_screen/prepared_viewer_page.h"
 #include "screens/viewer_screen/viewer_screen.h"
 #include "test_support.h"
 #include "viewer_page_probe.h"
@@ -71,6 +72,8 @@ private slots:
     void outlineDrawerFiltersAndJumps();
     void linkTapOpensTheNamedRegulation();
     void textAndFormulaAreDrawn();
+    void pageMadeAheadOpensWhenPushed();
+    void pageMadeAheadEndsUnpushed();
 
 private:
     QQuickItem* rowList() const;
@@ -519,6 +522,75 @@ void TestViewerScreen::textAndFormulaAreDrawn() {
     QVERIFY(formula->property("valid").toBool());
     QVERIFY(formula->isVisible());
     QVERIFY(formula->width() > 20);
+}
+
+void TestViewerScreen::pageMadeAheadOpensWhenPushed() {
+    Navigator* n = (&(*app_)->navigator());
+    const int depth = n->depth();
+    std::unique_ptr<QQmlComponent> component = ViewerScreen::warm(engine_, QString(), 16);
+    auto prepared = std::make_unique<PreparedViewerPage>(
+        *n, component.get(), ViewerScreen(largeRegulation(), u"closing_section"_s));
+    test_support::LogCapture log;
+    const QString opening = u"Logged activity locally: VIEW_REGULATION"_s;
+    prepared->start();
+    // Made and laid out hidden: its first rows exist, nothing is on the stack, nothing shows,
+    // and the opening (its activity entry, its scroll to the row it opens at) waits.
+    QTRY_VERIFY_WITH_TIMEOUT(builtRow(0) != nullptr, 5000);
+    QQuickItem* list = rowList();
+    auto* page = qobject_cast<QQuickItem*>(window_->findChild<QObject*>(u"viewerScreen"_s));
+    QVERIFY(page);
+    QPointer<QQuickItem> pagePointer(page);
+    QCOMPARE(page->opacity(), 0.0);
+    QCOMPARE(n->depth(), depth);
+    QVERIFY(list->height() > 0);
+    auto* state = page->property("screenState").value<ViewerScreenState*>();
+    QPointer<ViewerScreenState> statePointer(state);
+    QCOMPARE(state->parent(), page);
+    QTest::qWait(200);
+    const int focused = state->rows()->indexOfKey(u"closing_section"_s);
+    QVERIFY(focused > 0);
+    QVERIFY(!builtRow(focused));
+    QVERIFY(!log.contains(opening));
+
+    QVERIFY(prepared->push());
+    QTRY_COMPARE(n->depth(), depth + 1);
+    QTRY_COMPARE(page->opacity(), 1.0);
+    waitForPage();
+    QTRY_VERIFY_WITH_TIMEOUT(ViewerPageProbe(window_).rowAtTop(focused), 5000);
+    QVERIFY(log.contains(opening));
+    // Pushed once: the prepared object no longer holds it.
+    prepared.reset();
+    QVERIFY(pagePointer);
+
+    // Leaving the screen ends the page and its state, as a page the stack made.
+    n->pop();
+    QTRY_VERIFY(pagePointer.isNull());
+    QVERIFY(statePointer.isNull());
+}
+
+void TestViewerScreen::pageMadeAheadEndsUnpushed() {
+    Navigator* n = (&(*app_)->navigator());
+    const int depth = n->depth();
+    std::unique_ptr<QQmlComponent> component = ViewerScreen::warm(engine_, QString(), 16);
+    auto prepared = std::make_unique<PreparedViewerPage>(
+        *n, component.get(), ViewerScreen(loadFixture(u"pp_upah_minimum_flat"_s)));
+    test_support::LogCapture log;
+    prepared->start();
+    QTRY_VERIFY(window_->findChild<QObject*>(u"viewerScreen"_s));
+    QPointer<QObject> page = window_->findChild<QObject*>(u"viewerScreen"_s);
+    prepared.reset();
+    QVERIFY(page.isNull());
+    QCOMPARE(n->depth(), depth);
+
+    // Dropped while still being made: nothing of it is left.
+    prepared =
+        std::make_unique<PreparedViewerPage>(*n, component.get(), ViewerScreen(largeRegulation()));
+    prepared->start();
+    prepared.reset();
+    QTest::qWait(100);
+    QVERIFY(!window_->findChild<QObject*>(u"viewerScreen"_s));
+    // Never shown, never opened.
+    QVERIFY(!log.contains(u"Logged activity locally: VIEW_REGULATION"_s));
 }
 
 QTEST_MAIN(TestViewerScreen)

@@ -100,11 +100,15 @@ Page {
         screenState: viewerPage.screenState
     }
 
-    StackView.onRemoved: Messenger.clear()
+    StackView.onRemoved: {
+        Messenger.clear()
+        screenState.pageRemoved()
+    }
 
     Connections {
         target: viewerPage.Window.window
-        enabled: !rowList.firstFrameDrawn
+        // A page made beforehand waits in the window hidden until it is pushed.
+        enabled: !rowList.firstFrameDrawn && viewerPage.screenState.shown
         function onFrameSwapped() { rowList.firstFrameDrawn = true }
     }
 

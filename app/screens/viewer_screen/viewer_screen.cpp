@@ -452,6 +452,12 @@ void ViewerScreenState::adoptBy(QObject* page) {
         model_->refreshAll({ViewerRowModel::BookmarkedRole, ViewerRowModel::HasNoteRole});
 }
 
+void ViewerScreenState::pageRemoved() {
+    // The page owns the state: both end once the stack has let the page go.
+    if (madeAhead_ && parent())
+        parent()->deleteLater();
+}
+
 void ViewerScreenState::afterNextFrame(std::function<void()> action) {
     QQuickWindow* window = rowList_ ? rowList_->window() : nullptr;
     if (!window) {
@@ -467,14 +473,28 @@ void ViewerScreenState::attachView(QQuickItem* rowList, RowListBridge* bridge) {
     rowListBridge_ = bridge;
     if (!rowList || firstFrameSeen_)
         return;
-    auto whenShown = [this] {
-        if (rowList_ && rowList_->window())
-            afterNextFrame([this] { firstFrameDrawn(); });
-    };
-    if (rowList->window())
-        whenShown();
-    else
-        connect(rowList, &QQuickItem::windowChanged, this, whenShown, Qt::SingleShotConnection);
+    awaitFirstFrame();
+    connect(rowList, &QQuickItem::windowChanged, this, &ViewerScreenState::awaitFirstFrame);
+}
+
+void ViewerScreenState::awaitFirstFrame() {
+    if (!rowList_ || !shown_ || firstFrameAwaited_ || firstFrameSeen_ || !rowList_->window())
+        return;
+    firstFrameAwaited_ = true;
+    afterNextFrame([this] { firstFrameDrawn(); });
+}
+
+void ViewerScreenState::madeAhead() {
+    madeAhead_ = true;
+    shown_ = false;
+}
+
+void ViewerScreenState::pushed() {
+    if (shown_)
+        return;
+    shown_ = true;
+    emit shownChanged();
+    awaitFirstFrame();
 }
 
 void ViewerScreenState::firstFrameDrawn() {

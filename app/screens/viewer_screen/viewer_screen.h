@@ -120,6 +120,8 @@ class ViewerScreenState : public QObject, public ViewerRowContext {
     Q_PROPERTY(CrossReferences* references READ references CONSTANT)
     // The parsed pieces of the rows' texts, kept for the life of the screen.
     Q_PROPERTY(PieceCache* pieceCache READ pieceCache CONSTANT)
+    // The page is on the stack (false while a page made ahead waits hidden).
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
 public:
     // The state of a page (ViewerScreen::open): inert until the page adopts it, which gives it
     // the application's services handed to the page's engine.
@@ -193,6 +195,14 @@ public:
     // Makes the page the state's owner: the state ends with the page. A state made without
     // dependencies takes the application's services handed to the page's engine.
     Q_INVOKABLE void adoptBy(QObject* page);
+    // The page is made ahead and waits hidden (PreparedViewerPage): its opening (the activity
+    // entry, the scroll to the row it opens at) waits for pushed(), and its removal from the
+    // stack ends it (the stack ends only the pages it made itself).
+    void madeAhead();
+    void pushed();
+    bool shown() const { return shown_; }
+    // The page left the stack.
+    Q_INVOKABLE void pageRemoved();
     // The first frame is on screen: writes "VIEW_REGULATION" and scrolls to the row the screen
     // was opened at. Runs once.
     void firstFrameDrawn();
@@ -205,6 +215,7 @@ public:
 signals:
     void modeChanged();
     void styleChanged();
+    void shownChanged();
 
 private:
     // The parts that QML reads (rows, outline, actions, cross-references, piece cache) and the
@@ -240,6 +251,11 @@ private:
     std::optional<QString> focusNodeId_;
     QSet<QString> expandedExplanations_;
     bool firstFrameSeen_ = false;
+    bool madeAhead_ = false;
+    bool shown_ = true;
+    bool firstFrameAwaited_ = false;
+    // Waits for the first frame that shows the list (once).
+    void awaitFirstFrame();
     QPointer<QQuickItem> rowList_;
     QPointer<RowListBridge> rowListBridge_;
     QVariantAnimation* animation_ = nullptr;
