@@ -200,9 +200,9 @@ std::string makeRegulation(int index, std::mt19937& rng) {
                                   ayats == 0 ? text.paragraph(3) : "", explanation, a);
         json::array children;
         for (int y = 0; y < ayats; ++y) {
-            json::object ayat =
-                node(pasalId + "-ayat-" + std::to_string(y + 1), pasalId, "AYAT",
-                     "(" + std::to_string(y + 1) + ")", "", text.paragraph(2), "", y);
+            json::object ayat = node(pasalId + "-ayat-" + std::to_string(y + 1), pasalId, "AYAT",
+                                     std::string("(").append(std::to_string(y + 1)).append(")"), "",
+                                     text.paragraph(2), "", y);
             flat.push_back(ayat);
             children.push_back(std::move(ayat));
         }

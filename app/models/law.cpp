@@ -702,11 +702,19 @@ Law Law::fromJson(const json::value& json) {
 }
 
 Law Law::fromJsonText(std::string_view utf8) {
+    return fromJsonText(utf8, nullptr, 0);
+}
+
+Law Law::fromJsonText(std::string_view utf8, void* scratch, std::size_t scratchSize) {
     // The document lives only while it is read: an arena makes parsing it cheaper, and every
     // value the Law keeps is copied out of it.
-    json::monotonic_resource arena;
+    std::optional<json::monotonic_resource> arena;
+    if (scratch && scratchSize > 0)
+        arena.emplace(static_cast<unsigned char*>(scratch), scratchSize);
+    else
+        arena.emplace();
     json_text::ParseError error;
-    const json::value document = json_text::parse(utf8, error, json::storage_ptr(&arena));
+    const json::value document = json_text::parse(utf8, error, json::storage_ptr(&*arena));
     if (error)
         throw LawFormatError("Invalid regulation JSON: " + error.message());
     return fromJson(document);

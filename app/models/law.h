@@ -193,6 +193,9 @@ struct Law {
     // it. Text that is not JSON (the message says where), or not an object, throws
     // LawFormatError too.
     static Law fromJsonText(std::string_view utf8);
+    // The same, the parsed document made first in scratch (scratchSize bytes; a reader of many
+    // files reuses it instead of asking the system for fresh memory for each).
+    static Law fromJsonText(std::string_view utf8, void* scratch, std::size_t scratchSize);
 
     // The regulation's keys in the service's order, values as held (decoded texts stay decoded);
     // "penjelasan_pasal" is the computed map. Trees of any depth: see LawNode::toJson. Nothing in

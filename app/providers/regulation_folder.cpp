@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFuture>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -90,6 +91,71 @@ void orderBySize(std::shared_ptr<Batch> batch) {
     batch->order = std::move(order);
 }
 
+// What reading a file needs besides the Law it makes, kept by each thread that reads files: the
+// next file of a scan reuses the memory the last one had instead of asking the system for fresh
+// memory (which, with every pool thread asking at once, queues them on the process's one memory
+// map). Larger buffers than kKept go after their file.
+struct ReadScratch {
+    static constexpr qsizetype kKept = 8 * 1024 * 1024;
+    QByteArray raw;
+    QByteArray converted;
+    QByteArray cipher;
+    QByteArray plain;
+    std::unique_ptr<unsigned char[]> document;
+    std::size_t documentSize = 0;
+
+    // Memory for the parsed document of a text of textSize bytes (its values take about as
+    // much again).
+    void* documentFor(qsizetype textSize) {
+        const std::size_t wanted = std::size_t(textSize) * 2 + 4096;
+        if (documentSize < wanted) {
+            document.reset(new unsigned char[wanted]);
+            documentSize = wanted;
+        }
+        return document.get();
+    }
+    // This thread's.
+    static ReadScratch& here() {
+        thread_local ReadScratch scratch;
+        return scratch;
+    }
+    // All of it goes (the end of a scan's work on this thread).
+    void clear() { *this = ReadScratch(); }
+    // After one file: only what is worth keeping stays.
+    void release() {
+        for (QByteArray* b : {&raw, &converted, &cipher, &plain})
+            if (b->capacity() > kKept)
+                *b = QByteArray();
+            else
+                b->resize(0);
+        if (documentSize > std::size_t(kKept) * 2) {
+            document.reset();
+            documentSize = 0;
+        }
+    }
+};
+
+// Reads the file into buffer (its allocation reused): at most limit + 1 bytes, so that a file
+// that grows while it is read still shows as too large. False on a read error.
+bool readAll(QFile& file, QByteArray& buffer, qint64 limit) {
+    qint64 capacity = std::min(std::max<qint64>(file.size(), 0), limit) + 1;
+    buffer.resize(capacity);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = file.read(buffer.data() + total, capacity - total);
+        if (n < 0)
+            return false;
+        total += n;
+        if (n == 0 || total < capacity || capacity > limit)
+            break;
+        // Filled: the file grew meanwhile.
+        capacity = std::min(capacity * 2, limit + 1);
+        buffer.resize(capacity);
+    }
+    buffer.resize(total);
+    return true;
+}
+
 void readBatch(std::shared_ptr<Batch> batch) {
     const qsizetype count = batch->files.size();
     for (qsizetype k = batch->next++; k < count; k = batch->next++) {
@@ -108,8 +174,10 @@ void readBatch(std::shared_ptr<Batch> batch) {
             out.error = QStringLiteral("unknown error");
         }
     }
-    // OpenSSL keeps per-thread state; a pool thread lives on after this work.
+    // OpenSSL keeps per-thread state, and the reading its buffers; a pool thread lives on
+    // after this work.
     OPENSSL_thread_stop();
+    ReadScratch::here().clear();
 }
 
 // The "regulations" folder of the media folder beside the shared external storage directory.
@@ -218,6 +286,11 @@ ScanPlan planScan(const QString& customFolder, const QString& documentsDir) {
 }
 
 QByteArray trimmedContent(const QByteArray& raw) {
+    QByteArray converted;
+    return trimmedContent(raw, converted).toByteArray();
+}
+
+QByteArrayView trimmedContent(const QByteArray& raw, QByteArray& converted) {
     // One pass without an early exit, which the compiler turns into wide operations.
     unsigned char highBits = 0;
     for (char c : raw)
@@ -230,14 +303,15 @@ QByteArray trimmedContent(const QByteArray& raw) {
             ++begin;
         while (end > begin && isAsciiWhiteSpace(raw[end - 1]))
             --end;
-        return raw.mid(begin, end - begin);
+        return QByteArrayView(raw).sliced(begin, end - begin);
     }
     // Not ASCII: the file must be UTF-8 text, and its white space is ECMAScript's (a byte-order
     // mark and no-break spaces included).
     if (!raw.isValidUtf8())
         throw FolderError(QStringLiteral("the file is not valid UTF-8 text"),
                           failure_text::undecryptable());
-    return ecmaTrim(QString::fromUtf8(raw)).toUtf8();
+    converted = ecmaTrim(QString::fromUtf8(raw)).toUtf8();
+    return converted;
 }
 
 Law readRegulationFile(const QString& path, const ContentKey& key) {
@@ -252,29 +326,32 @@ Law readRegulationFile(const QString& path, const ContentKey& key) {
                            QStringLiteral("berkas lebih besar dari ") +
                                failure_text::sizeText(kFileSizeLimit));
     };
-    QByteArray plain;
+    ReadScratch& scratch = ReadScratch::here();
+    const auto released = qScopeGuard([&scratch] { scratch.release(); });
     {
-        // The file's text is released before the parse, which needs the most memory.
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw unreadable(file);
         if (file.size() > kFileSizeLimit)
             throw tooLarge(file.size());
-        // A file that grows while it is read is still cut at the limit.
-        const QByteArray raw = file.read(kFileSizeLimit + 1);
-        if (file.error() != QFileDevice::NoError)
+        if (!readAll(file, scratch.raw, kFileSizeLimit) || file.error() != QFileDevice::NoError)
             throw unreadable(file);
-        if (raw.size() > kFileSizeLimit)
-            throw tooLarge(raw.size());
-        plain = decryption::decryptBase64(trimmedContent(raw), key);
+        if (scratch.raw.size() > kFileSizeLimit)
+            throw tooLarge(scratch.raw.size());
     }
+    decryption::decryptBase64Into(trimmedContent(scratch.raw, scratch.converted), key,
+                                  scratch.cipher, scratch.plain);
+    const QByteArray& plain = scratch.plain;
     if (!plain.isValidUtf8())
         throw DecryptError("the decrypted data is not valid UTF-8");
-    return Law::fromJsonText(std::string_view(plain.constData(), std::size_t(plain.size())));
+    return Law::fromJsonText(std::string_view(plain.constData(), std::size_t(plain.size())),
+                             scratch.documentFor(plain.size()), scratch.documentSize);
 }
 
 std::optional<Law> readRegulationById(const QString& customFolder, const QString& documentsDir,
                                       const QString& id, const ContentKey& key) {
+    // One file: nothing of its reading is kept for a next one.
+    const auto cleared = qScopeGuard([] { ReadScratch::here().clear(); });
     QStringList folders;
     const QString custom = ecmaTrim(customFolder);
     if (!custom.isEmpty())

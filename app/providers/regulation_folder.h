@@ -5,6 +5,7 @@
 #include "utils/failure_text.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -74,6 +75,8 @@ ScanPlan planScan(const QString& customFolder, const QString& documentsDir);
 // The bytes of a stored file without leading and trailing white space. A file that is not valid
 // UTF-8 text throws FolderError.
 QByteArray trimmedContent(const QByteArray& raw);
+// The same as a view into raw, or into converted (for text that is not ASCII).
+QByteArrayView trimmedContent(const QByteArray& raw, QByteArray& converted);
 
 // Reads one stored regulation: the file (at most kFileSizeLimit bytes) as UTF-8 text, trimmed,
 // decrypted with key, strictly UTF-8, parsed as a JSON object and read into a Law. Throws

@@ -28,7 +28,7 @@ QByteArray iv() {
 }
 
 // Runs AES-128-CBC with PKCS#7 padding in one direction; false when the padding does not verify.
-bool runCipher(bool encrypting, const QByteArray& in, const ContentKey& key, QByteArray& out) {
+bool runCipher(bool encrypting, QByteArrayView in, const ContentKey& key, QByteArray& out) {
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx)
         throw std::runtime_error("cannot create a cipher context");
@@ -40,8 +40,7 @@ bool runCipher(bool encrypting, const QByteArray& in, const ContentKey& key, QBy
     int written = 0;
     int total = 0;
     if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
-                         reinterpret_cast<const unsigned char*>(in.constData()),
-                         int(in.size())) != 1)
+                         reinterpret_cast<const unsigned char*>(in.data()), int(in.size())) != 1)
         return false;
     total = written;
     if (EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total,
@@ -114,15 +113,23 @@ QByteArray encryptBytes(const QByteArray& plain, const ContentKey& key) {
 }
 
 std::optional<QByteArray> decodeBase64(QByteArrayView base64) {
+    QByteArray out;
+    if (!decodeBase64Into(base64, out))
+        return std::nullopt;
+    return out;
+}
+
+bool decodeBase64Into(QByteArrayView base64, QByteArray& out) {
     const qsizetype n = base64.size();
     if (n % 4 != 0)
-        return std::nullopt;
+        return false;
+    out.resize(0);
     if (n == 0)
-        return QByteArray();
+        return true;
     const auto* in = reinterpret_cast<const std::uint8_t*>(base64.data());
     // "=" only as the last one or two characters; anywhere else it is not in the alphabet.
     const int padding = in[n - 1] != '=' ? 0 : in[n - 2] != '=' ? 1 : 2;
-    QByteArray out(n / 4 * 3 - padding, Qt::Uninitialized);
+    out.resize(n / 4 * 3 - padding);
     auto* o = reinterpret_cast<std::uint8_t*>(out.data());
     // Whole groups of four characters, the last one too when it has no padding; a character
     // outside the alphabet sets the high bit of invalid.
@@ -152,25 +159,27 @@ std::optional<QByteArray> decodeBase64(QByteArrayView base64) {
         if (padding == 1)
             o[1] = std::uint8_t(v >> 8);
     }
-    if (invalid & 0x80)
-        return std::nullopt;
-    return out;
+    return !(invalid & 0x80);
 }
 
 QByteArray decryptBase64(const QByteArray& base64, const ContentKey& key) {
+    QByteArray cipher;
+    QByteArray plain;
+    decryptBase64Into(base64, key, cipher, plain);
+    return plain;
+}
+
+void decryptBase64Into(QByteArrayView base64, const ContentKey& key, QByteArray& cipher,
+                       QByteArray& plain) {
     // Padded Base64 only: its length is a multiple of four.
     if (base64.size() % 4 != 0)
         throw DecryptError("the text is not valid Base64 (wrong length or padding)");
-    const std::optional<QByteArray> decoded = decodeBase64(base64);
-    if (!decoded)
+    if (!decodeBase64Into(base64, cipher))
         throw DecryptError("the text is not valid Base64");
-    const QByteArray& cipher = *decoded;
     if (cipher.isEmpty() || cipher.size() % kBlock != 0)
         throw DecryptError("the ciphertext length is not a multiple of 16 bytes");
-    QByteArray plain;
     if (!runCipher(false, cipher, key, plain))
         throw DecryptError("the padding does not verify (wrong key or damaged data)");
-    return plain;
 }
 
 QString decodeUtf8Strict(const QByteArray& bytes) {

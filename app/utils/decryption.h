@@ -55,8 +55,15 @@ QByteArray encryptBytes(const QByteArray& plain, const ContentKey& key);
 // AbortOnBase64DecodingErrors accepts at such a length, several times faster. nullopt when the
 // text is not such Base64.
 std::optional<QByteArray> decodeBase64(QByteArrayView base64);
+// The same into out, whose allocation is reused when large enough; false (out unspecified)
+// when the text is not such Base64.
+bool decodeBase64Into(QByteArrayView base64, QByteArray& out);
 // Base64 text (ASCII bytes) to the decrypted plaintext bytes. Throws DecryptError.
 QByteArray decryptBase64(const QByteArray& base64, const ContentKey& key);
+// The same into plain, with cipher for the decoded bytes between (both allocations reused when
+// large enough: a reader of many files keeps them).
+void decryptBase64Into(QByteArrayView base64, const ContentKey& key, QByteArray& cipher,
+                       QByteArray& plain);
 // Decodes UTF-8 strictly (malformed sequences are an error; a byte-order mark is kept).
 QString decodeUtf8Strict(const QByteArray& bytes);
 

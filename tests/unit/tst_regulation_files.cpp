@@ -1,7 +1,10 @@
-// Regulation ids as file names, and the trimming of a stored file's text.
+// Regulation ids as file names, the trimming of a stored file's text, and one thread reading
+// files one after another (each read reuses the memory of the one before).
 #include "providers/database_provider.h"
 #include "providers/regulation_folder.h"
+#include "utils/decryption.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestRegulationFiles : public QObject {
@@ -12,6 +15,7 @@ private slots:
     void trimmedContent_data();
     void trimmedContent();
     void contentThatIsNotUtf8Fails();
+    void filesReadOneAfterAnother();
 };
 
 void TestRegulationFiles::regulationIds_data() {
@@ -76,6 +80,51 @@ void TestRegulationFiles::trimmedContent() {
 void TestRegulationFiles::contentThatIsNotUtf8Fails() {
     QVERIFY_THROWS_EXCEPTION(regulation_folder::FolderError,
                              regulation_folder::trimmedContent(QByteArray("QUJD\xFF")));
+}
+
+void TestRegulationFiles::filesReadOneAfterAnother() {
+    QTemporaryDir dir;
+    const ContentKey key = ContentKey::forPassPhrase(QStringLiteral("kata sandi uji"));
+    // Large, small, not ASCII, damaged, large again: nothing of a file before shows in the next.
+    struct File {
+        QString id;
+        int paragraphs;
+        QByteArray around; // white space around the stored text
+        bool damaged;
+    };
+    const QList<File> files{{"uu-besar", 4000, "", false},
+                            {"uu-kecil", 1, "\n", false},
+                            {"uu-spasi", 10, "\xC2\xA0 ", false},
+                            {"uu-rusak", 3, "", true},
+                            {"uu-besar-lagi", 3000, " \n", false}};
+    QStringList paths;
+    QStringList titles;
+    for (const File& f : files) {
+        QString text;
+        for (int i = 0; i < f.paragraphs; ++i)
+            text += QStringLiteral("Ayat %1 tentang %2; ").arg(i).arg(f.id);
+        titles << text;
+        const QString json = QStringLiteral("{\"id\":\"%1\",\"title\":\"%2\"}").arg(f.id, text);
+        QByteArray stored = decryption::encryptBytes(json.toUtf8(), key).toBase64();
+        if (f.damaged)
+            stored.chop(8);
+        const QString path = dir.filePath(f.id + QStringLiteral(".json"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(f.around + stored + f.around);
+        paths << path;
+    }
+    for (int round = 0; round < 2; ++round)
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (files[i].damaged) {
+                QVERIFY_THROWS_EXCEPTION(std::exception,
+                                         regulation_folder::readRegulationFile(paths[i], key));
+                continue;
+            }
+            const Law law = regulation_folder::readRegulationFile(paths[i], key);
+            QCOMPARE(law.id, files[i].id);
+            QCOMPARE(law.title, titles[i]);
+        }
 }
 
 QTEST_GUILESS_MAIN(TestRegulationFiles)
