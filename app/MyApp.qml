@@ -55,6 +55,10 @@ ApplicationWindow {
             stack.push(page, properties)
         }
         function onPushItemRequested(page) {
+            // A page made beforehand was given the stack's size, which the stack keeps as the
+            // page's own: from here on the page follows the stack's size.
+            page.width = Qt.binding(() => stack.width)
+            page.height = Qt.binding(() => stack.height)
             stack.push(page)
         }
         function onPushAboveFirstRequested(page, properties) {

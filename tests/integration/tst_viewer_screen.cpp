@@ -558,6 +558,13 @@ void TestViewerScreen::pageMadeAheadOpensWhenPushed() {
     waitForPage();
     QTRY_VERIFY_WITH_TIMEOUT(ViewerPageProbe(window_).rowAtTop(focused), 5000);
     QVERIFY(log.contains(opening));
+    // It follows the window's size as a page the stack made does.
+    const QSize size = window_->size();
+    window_->resize(size.width() - 100, size.height() - 50);
+    QTRY_COMPARE(page->width(), window_->contentItem()->width());
+    QTRY_COMPARE(page->height(), window_->contentItem()->height());
+    window_->resize(size);
+    QTRY_COMPARE(page->width(), window_->contentItem()->width());
     // Pushed once: the prepared object no longer holds it.
     prepared.reset();
     QVERIFY(pagePointer);
