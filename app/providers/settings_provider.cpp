@@ -239,11 +239,11 @@ QCoro::Task<void> SettingsProvider::addBookmark(QString lawId, QString lawTitle,
 
 QCoro::Task<void> SettingsProvider::toggleBookmark(QString lawId, QString lawTitle,
                                                    NodeFields node) {
-    bookmarks_.change([&](QList<BookmarkItem>& list) {
+    bookmarks_.changeTaking([&](QList<BookmarkItem>& list, QList<BookmarkItem>& taken) {
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (list[i].lawId == lawId && list[i].nodeId == node.id) {
                 bookmarkedNodes_.removed(list[i]);
-                list.removeAt(i);
+                taken.append(list.takeAt(i));
                 return true;
             }
         }

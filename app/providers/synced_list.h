@@ -300,6 +300,30 @@ public:
         return true;
     }
 
+    // The same for a change that knows what it takes out: f(list, taken) returns false when it
+    // changed nothing, and puts every record it removed into taken. Only the ids taken are looked
+    // up (one that the list still holds stays), so a long list is not gone through twice.
+    template <typename F> bool changeTaking(F&& f) {
+        QList<R> taken;
+        ++revision_;
+        if (!std::forward<F>(f)(items_, taken))
+            return false;
+        QSet<QString> removed;
+        for (const R& r : std::as_const(taken)) {
+            if (removed.contains(r.id))
+                continue;
+            const auto same = [&r](const R& kept) {
+                return kept.id == r.id;
+            };
+            if (std::none_of(items_.cbegin(), items_.cend(), same))
+                removed.insert(r.id);
+        }
+        if (!removed.isEmpty())
+            recordDeletions(removed);
+        notify();
+        return true;
+    }
+
     // The end of the holder's load: the stored list becomes the list, keeping the records that
     // changes made before now (in place of a stored record with the same id, else appended).
     // Does not notify. Returns whether such records were kept.

@@ -73,6 +73,7 @@ private slots:
     void uploadsRunOneAtATime();
     void deletionDuringFetchStaysDeleted_data();
     void deletionDuringFetchStaysDeleted();
+    void bookmarkToggledOffDuringFetchStaysOff();
     void idsStayUniqueInOneMillisecond_data();
     void idsStayUniqueInOneMillisecond();
     void localChangesSurviveEveryOrder_data();
@@ -664,6 +665,38 @@ void TestListSync::deletionDuringFetchStaysDeleted() {
     QCOMPARE(h->labels(), (QStringList{"a", "c"}));
     QCOMPARE(env.serviceLabels(k), (QStringList{"a", "c"}));
     QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), (QStringList{"a", "c"}));
+}
+
+void TestListSync::bookmarkToggledOffDuringFetchStaysOff() {
+    // The viewer's toggle takes the bookmark of a provision out by its node, not its id.
+    Env env;
+    env.signIn();
+    env.serviceHas(Kind::bookmarks, list(Kind::bookmarks, {"a", "b"}));
+    auto h = env.settled(Kind::bookmarks);
+    SettingsProvider& p = static_cast<BookmarksHolder&>(*h).p;
+    QCOMPARE(h->labels(), (QStringList{"a", "b"}));
+    const BookmarkItem b = p.bookmarks().at(1);
+    env.service.script(
+        "GET", QStringLiteral("/bookmarks"),
+        Reply::answer(200, envelope(Kind::bookmarks, list(Kind::bookmarks, {"a", "b"})))
+            .after(300ms)
+            .once());
+    async::startDetached(h->fetchAndMerge());
+    QVERIFY(env.service.waitForRequests("GET", QStringLiteral("/bookmarks"), 2));
+    QCoro::waitFor(p.toggleBookmark(
+        b.lawId, b.lawTitle,
+        NodeFields(b.nodeId, b.nodeType, b.nodeNumber, b.nodeTitle, b.nodeContent)));
+    QVERIFY(!p.isBookmarked(b.lawId, b.nodeId));
+    QCoro::waitFor(h->idle());
+    QCOMPARE(h->labels(), QStringList{"a"});
+    QCOMPARE(env.serviceLabels(Kind::bookmarks), QStringList{"a"});
+    // Toggled on again: a new bookmark of the same provision.
+    QCoro::waitFor(p.toggleBookmark(
+        b.lawId, b.lawTitle,
+        NodeFields(b.nodeId, b.nodeType, b.nodeNumber, b.nodeTitle, b.nodeContent)));
+    QCoro::waitFor(h->idle());
+    QVERIFY(p.isBookmarked(b.lawId, b.nodeId));
+    QCOMPARE(env.serviceLabels(Kind::bookmarks).size(), 2);
 }
 
 void TestListSync::idsStayUniqueInOneMillisecond_data() {
