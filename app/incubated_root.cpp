@@ -1,25 +1,11 @@
 #include "incubated_root.h"
 
+#include "utils/notifying_incubator.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 
 #include <functional>
-
-class IncubatedRoot::Incubator : public QQmlIncubator {
-public:
-    explicit Incubator(std::function<void()> onDone)
-        : QQmlIncubator(QQmlIncubator::Asynchronous)
-        , onDone_(std::move(onDone)) {}
-
-protected:
-    void statusChanged(Status status) override {
-        if (status == Ready || status == Error)
-            onDone_();
-    }
-
-private:
-    std::function<void()> onDone_;
-};
 
 namespace {
 
@@ -66,7 +52,7 @@ void IncubatedRoot::componentStatusChanged() {
 }
 
 void IncubatedRoot::incubate() {
-    incubator_ = std::make_unique<Incubator>([this] {
+    incubator_ = std::make_unique<NotifyingIncubator>([this] {
         QMetaObject::invokeMethod(this, &IncubatedRoot::incubated, Qt::QueuedConnection);
     });
     component_->create(*incubator_);

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QObject>
-#include <QQmlIncubator>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
 
+class NotifyingIncubator;
 class QQmlComponent;
 class QQmlEngine;
 
@@ -32,7 +32,6 @@ signals:
     void failed(const QString& errors);
 
 private:
-    class Incubator;
     void componentStatusChanged();
     void incubate();
     void incubated();
@@ -40,6 +39,6 @@ private:
     QQmlEngine* engine_;
     QUrl url_;
     std::unique_ptr<QQmlComponent> component_;
-    std::unique_ptr<Incubator> incubator_;
+    std::unique_ptr<NotifyingIncubator> incubator_;
     std::unique_ptr<QObject> object_;
 };

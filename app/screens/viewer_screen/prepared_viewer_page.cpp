@@ -1,29 +1,13 @@
 #include "screens/viewer_screen/prepared_viewer_page.h"
 
 #include "screens/page_navigation.h"
+#include "utils/notifying_incubator.h"
 
 #include <QDebug>
 #include <QQmlComponent>
-#include <QQmlIncubator>
 #include <QQuickItem>
 
 #include <functional>
-
-class PreparedViewerPage::Incubator : public QQmlIncubator {
-public:
-    explicit Incubator(std::function<void()> onDone)
-        : QQmlIncubator(QQmlIncubator::Asynchronous)
-        , onDone_(std::move(onDone)) {}
-
-protected:
-    void statusChanged(Status status) override {
-        if (status == Ready || status == Error)
-            onDone_();
-    }
-
-private:
-    std::function<void()> onDone_;
-};
 
 PreparedViewerPage::PreparedViewerPage(PageNavigation& navigation, QQmlComponent* page,
                                        ViewerScreen screen, QObject* parent)
@@ -63,7 +47,7 @@ void PreparedViewerPage::incubate() {
     state->madeAhead();
     QVariantMap properties;
     properties.insert(QStringLiteral("screenState"), QVariant::fromValue(state));
-    incubator_ = std::make_unique<Incubator>([this] {
+    incubator_ = std::make_unique<NotifyingIncubator>([this] {
         QMetaObject::invokeMethod(this, &PreparedViewerPage::incubated, Qt::QueuedConnection);
     });
     incubator_->setInitialProperties(properties);
@@ -74,7 +58,7 @@ void PreparedViewerPage::incubated() {
     if (!incubator_ || incubator_->isLoading())
         return;
     // Taken once: the incubator lets go of what it made.
-    const std::unique_ptr<Incubator> done = std::move(incubator_);
+    const std::unique_ptr<NotifyingIncubator> done = std::move(incubator_);
     if (done->isError()) {
         QStringList lines;
         for (const QQmlError& e : done->errors())

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class NotifyingIncubator;
 class PageNavigation;
 class QQmlComponent;
 class QQuickItem;
@@ -31,7 +32,6 @@ public:
     bool push();
 
 private:
-    class Incubator;
     void incubate();
     void incubated();
 
@@ -41,6 +41,6 @@ private:
     bool started_ = false;
     bool begun_ = false;
     QPointer<ViewerScreenState> state_;
-    std::unique_ptr<Incubator> incubator_;
+    std::unique_ptr<NotifyingIncubator> incubator_;
     QPointer<QQuickItem> item_;
 };
