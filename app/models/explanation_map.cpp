@@ -4,9 +4,11 @@
 #include "utils/ecma_regex.h"
 #include "utils/html_helper.h"
 #include "utils/json_text.h"
+#include "utils/spread_work.h"
 
 #include <boost/json/serialize.hpp>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -216,7 +218,13 @@ QString renderExplanationNode(const LawNode& node, int depth, bool isTopLevel,
 
 ExplanationMap buildDynamicPenjelasanPasal(const QList<LawNode>& tree,
                                            const boost::json::object& rawMap) {
-    ExplanationMap result;
+    // The articles in document order, each with its label.
+    struct Article {
+        const LawNode* node;
+        QString label;
+        QString html;
+    };
+    std::vector<Article> articles;
     struct Frame {
         const QList<LawNode>* list;
         qsizetype next;
@@ -235,16 +243,34 @@ ExplanationMap buildDynamicPenjelasanPasal(const QList<LawNode>& tree,
                 stack.push_back({&node.children, 0});
             continue;
         }
-
         QString label = ecmaTrim(node.number);
         if (label.isEmpty())
             label = ecmaTrim(node.type + u' ' + node.number);
         if (!label.toLower().startsWith(u"pasal"))
             label = u"Pasal "_s + label;
+        articles.push_back({&node, std::move(label), QString()});
+    }
 
-        QString html = renderExplanationNode(node, 1, true);
+    // Each article's own explanation; a regulation of thousands of articles renders them in
+    // parts on the threads that are free.
+    const auto render = [&articles](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            articles[i].html = renderExplanationNode(*articles[i].node, 1, true);
+    };
+    constexpr std::size_t kPerPart = 128;
+    if (articles.size() >= 2 * kPerPart && spread_work::allowed())
+        spread_work::run(int((articles.size() + kPerPart - 1) / kPerPart), [&](int part) {
+            const std::size_t begin = std::size_t(part) * kPerPart;
+            render(begin, std::min(articles.size(), begin + kPerPart));
+        });
+    else
+        render(0, articles.size());
+
+    ExplanationMap result;
+    for (Article& article : articles) {
+        QString& html = article.html;
         if (html.isEmpty()) {
-            const boost::json::value* raw = rawMap.if_contains(json_text::toJson(label));
+            const boost::json::value* raw = rawMap.if_contains(json_text::toJson(article.label));
             if (!raw || raw->is_null())
                 continue;
             const QString text = raw->is_string() ? json_text::toQString(raw->get_string())
@@ -255,7 +281,7 @@ ExplanationMap buildDynamicPenjelasanPasal(const QList<LawNode>& tree,
         }
         // Built by appending: without its spare room, as it is kept for the whole load.
         html.squeeze();
-        result.set(label, html);
+        result.set(article.label, html);
     }
     return result;
 }

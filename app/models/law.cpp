@@ -3,11 +3,15 @@
 #include "models/law_tree.h"
 #include "utils/html_helper.h"
 #include "utils/json_text.h"
+#include "utils/spread_work.h"
 
 #include <QThreadPool>
 
 #include <boost/json/monotonic_resource.hpp>
 
+#include <algorithm>
+#include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -357,12 +361,69 @@ LawNode readNodeTree(const json::object& root, JsonPath& path, TypeNames& types,
     }
 }
 
+// A list of nodes this long is read in parts on the threads that are free (a regulation of a
+// thousand articles has several thousand nodes; the library's usual ones have a few hundred).
+constexpr std::size_t kSpreadNodes = 2048;
+constexpr std::size_t kNodesPerPart = 512;
+
+// The nodes of a long list, read in parts at once; nullopt when a part fails (the list is then
+// read in order, which throws the failure of its first bad node, as ever).
+std::optional<QList<LawNode>> readNodeListInParts(const json::array& list, std::string_view key,
+                                                  const JsonPath& path, const FlatTwins* twins,
+                                                  std::size_t perPart) {
+    const std::size_t n = list.size();
+    const int parts = int((n + perPart - 1) / perPart);
+    std::vector<QList<LawNode>> read(static_cast<std::size_t>(parts));
+    std::atomic<bool> failed{false};
+    spread_work::run(parts, [&](int part) {
+        if (failed)
+            return;
+        // The node type texts are shared within a part.
+        TypeNames types;
+        JsonPath at = path;
+        const std::size_t begin = std::size_t(part) * perPart;
+        const std::size_t end = std::min(n, begin + perPart);
+        QList<LawNode>& out = read[std::size_t(part)];
+        out.reserve(qsizetype(end - begin));
+        try {
+            for (std::size_t i = begin; i < end; ++i) {
+                const json::object& o = element(list, i, key, at);
+                at.push(key, i);
+                out.append(readNodeTree(o, at, types, twins));
+                at.pop();
+            }
+        } catch (...) {
+            failed = true;
+        }
+    });
+    if (failed)
+        return std::nullopt;
+    QList<LawNode> out;
+    out.reserve(qsizetype(n));
+    for (QList<LawNode>& part : read)
+        for (LawNode& node : part)
+            out.append(std::move(node));
+    return out;
+}
+
+// nodes: how many nodes the list holds with their children (the flat list's length for the
+// tree, whose elements are the top containers), or 0 for the list's own length.
 QList<LawNode> readNodeList(const Fields& f, std::string_view key, TypeNames& types,
-                            const FlatTwins* twins = nullptr) {
+                            const FlatTwins* twins = nullptr, std::size_t nodes = 0) {
     QList<LawNode> out;
     const json::array* list = f.array(key);
     if (!list)
         return out;
+    const std::size_t count = list->size();
+    const std::size_t all = nodes ? nodes : count;
+    if (all >= kSpreadNodes && count >= 2 && spread_work::allowed()) {
+        // Parts of about kNodesPerPart nodes each.
+        const std::size_t perPart =
+            std::max<std::size_t>(1, count * kNodesPerPart / std::max(all, count));
+        if (std::optional<QList<LawNode>> inParts =
+                readNodeListInParts(*list, key, f.path(), twins, perPart))
+            return std::move(*inParts);
+    }
     out.reserve(qsizetype(list->size()));
     for (std::size_t i = 0; i < list->size(); ++i) {
         const json::object& o = element(*list, i, key, f.path());
@@ -634,7 +695,8 @@ Law Law::fromJson(const json::object& json) {
     // The service sends each node twice, in the flat list and in the tree: the tree's texts are
     // the flat list's where they are the same.
     const FlatTwins twins(f.array("nodes_flat"), law.nodesFlat);
-    QList<LawNode> tree = readNodeList(f, "nodes_tree", types, &twins);
+    QList<LawNode> tree =
+        readNodeList(f, "nodes_tree", types, &twins, std::size_t(law.nodesFlat.size()));
     const json::object* penjelasanPasal = f.object("penjelasan_pasal");
 
     if (f.get("id"))

@@ -2,6 +2,7 @@
 #include "regulation_generator.h"
 #include "test_support.h"
 #include "utils/json_text.h"
+#include "utils/spread_work.h"
 
 #include <QtConcurrent>
 #include <QtTest>
@@ -91,6 +92,8 @@ private slots:
     void deepTreeToJsonOnSmallStack();
     void arenaMayEndAfterReading();
     void concurrentParsing();
+    void longRegulationReadInParts_data();
+    void longRegulationReadInParts();
     void containerTypes_data();
     void containerTypes();
 };
@@ -765,6 +768,46 @@ void TestLawRecords::concurrentParsing() {
     const QList<std::string> parallel = QtConcurrent::blockingMapped(&pool, repeated, read);
     for (qsizetype i = 0; i < parallel.size(); ++i)
         QCOMPARE(parallel.at(i), expected.at(i % texts.size()));
+}
+
+void TestLawRecords::longRegulationReadInParts_data() {
+    QTest::addColumn<bool>("tree");
+    QTest::addColumn<bool>("badNode");
+    QTest::newRow("flat list") << false << false;
+    QTest::newRow("flat list and tree") << true << false;
+    QTest::newRow("a bad node far down") << true << true;
+}
+
+void TestLawRecords::longRegulationReadInParts() {
+    // A regulation of thousands of nodes and articles is read in parts on several threads: the
+    // same Law as read in order, or the same failure (that of its first bad node).
+    QFETCH(bool, tree);
+    QFETCH(bool, badNode);
+    fixture_gen::LargeRegulationOptions options;
+    options.articles = 700;
+    options.tree = tree;
+    boost::json::object json = fixture_gen::largeRegulation(options);
+    if (badNode) {
+        boost::json::array& flat = json["nodes_flat"].as_array();
+        QVERIFY(flat.size() > 4000);
+        flat[flat.size() - 100].as_object()["content"] = 12;
+        flat[flat.size() - 10].as_object()["number"] = boost::json::array();
+    }
+    const std::string text = boost::json::serialize(json);
+    const auto read = [&text]() -> std::string {
+        try {
+            return json_text::serializeUtf8(*Law::fromJsonText(text).toJson());
+        } catch (const LawFormatError& e) {
+            return std::string("failure: ") + e.what();
+        }
+    };
+    std::string inOrder;
+    {
+        const spread_work::InOrderHere here;
+        inOrder = read();
+    }
+    QCOMPARE(read(), inOrder);
+    QCOMPARE(QString::fromStdString(inOrder).startsWith(u"failure: "_s), badNode);
 }
 
 void TestLawRecords::containerTypes_data() {
