@@ -1,6 +1,7 @@
 #include "utils/decryption.h"
 
 #include "utils/build_config.h"
+#include "utils/spread_work.h"
 
 #include <QHash>
 #include <QMutex>
@@ -8,7 +9,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -60,6 +63,51 @@ constexpr std::array<std::uint8_t, 256> kBase64Values = [] {
         values[std::uint8_t(alphabet[i])] = i;
     return values;
 }();
+
+// Decodes groups whole groups of four characters from in to out (three bytes each); the high bit
+// of the result is set when a character is outside the alphabet.
+std::uint32_t decodeGroups(const std::uint8_t* in, qsizetype groups, std::uint8_t* out) {
+    std::uint32_t invalid = 0;
+    for (qsizetype g = 0; g < groups; ++g, in += 4, out += 3) {
+        const std::uint32_t a = kBase64Values[in[0]];
+        const std::uint32_t b = kBase64Values[in[1]];
+        const std::uint32_t c = kBase64Values[in[2]];
+        const std::uint32_t d = kBase64Values[in[3]];
+        invalid |= a | b | c | d;
+        const std::uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
+        out[0] = std::uint8_t(v >> 16);
+        out[1] = std::uint8_t(v >> 8);
+        out[2] = std::uint8_t(v);
+    }
+    return invalid;
+}
+
+// Text this long is decoded and decrypted in parts on the threads that are free (a regulation
+// of thousands of articles; the library's usual files are far smaller).
+constexpr qsizetype kSpreadBytes = 4 * 1024 * 1024;
+// One part: 1 MiB of Base64 text (whole groups), 768 KiB of ciphertext (whole blocks).
+constexpr qsizetype kGroupsPerPart = 256 * 1024;
+constexpr qsizetype kCipherPerPart = 768 * 1024;
+
+// Decrypts size bytes (whole blocks) of AES-128-CBC ciphertext that follow ivBytes into out,
+// which has room for size + kBlock bytes; the last part of a text verifies and strips its
+// padding. The length written, or -1 when the padding does not verify.
+qsizetype decryptPart(const unsigned char* in, qsizetype size, const unsigned char* ivBytes,
+                      bool last, const ContentKey& key, unsigned char* out) {
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx ||
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key.bytes().data(), ivBytes) != 1)
+        return -1;
+    if (!last)
+        EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    int written = 0;
+    if (EVP_DecryptUpdate(ctx.get(), out, &written, in, int(size)) != 1)
+        return -1;
+    int tail = 0;
+    if (EVP_DecryptFinal_ex(ctx.get(), out + written, &tail) != 1)
+        return -1;
+    return qsizetype(written) + tail;
+}
 
 } // namespace
 
@@ -133,19 +181,18 @@ bool decodeBase64Into(QByteArrayView base64, QByteArray& out) {
     auto* o = reinterpret_cast<std::uint8_t*>(out.data());
     // Whole groups of four characters, the last one too when it has no padding; a character
     // outside the alphabet sets the high bit of invalid.
-    const qsizetype whole = padding ? n - 4 : n;
-    std::uint32_t invalid = 0;
-    for (qsizetype i = 0; i < whole; i += 4, o += 3) {
-        const std::uint32_t a = kBase64Values[in[i]];
-        const std::uint32_t b = kBase64Values[in[i + 1]];
-        const std::uint32_t c = kBase64Values[in[i + 2]];
-        const std::uint32_t d = kBase64Values[in[i + 3]];
-        invalid |= a | b | c | d;
-        const std::uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
-        o[0] = std::uint8_t(v >> 16);
-        o[1] = std::uint8_t(v >> 8);
-        o[2] = std::uint8_t(v);
+    const qsizetype groups = (padding ? n - 4 : n) / 4;
+    std::atomic<std::uint32_t> invalid = 0;
+    if (n >= kSpreadBytes && spread_work::allowed()) {
+        spread_work::run(int((groups + kGroupsPerPart - 1) / kGroupsPerPart), [&](int part) {
+            const qsizetype first = qsizetype(part) * kGroupsPerPart;
+            const qsizetype count = std::min(kGroupsPerPart, groups - first);
+            invalid |= decodeGroups(in + first * 4, count, o + first * 3);
+        });
+    } else {
+        invalid = decodeGroups(in, groups, o);
     }
+    o += groups * 3;
     if (padding) {
         // The last group: two or three characters of data. Bits left over after the last whole
         // byte are ignored.
@@ -159,7 +206,7 @@ bool decodeBase64Into(QByteArrayView base64, QByteArray& out) {
         if (padding == 1)
             o[1] = std::uint8_t(v >> 8);
     }
-    return !(invalid & 0x80);
+    return !(invalid.load() & 0x80);
 }
 
 QByteArray decryptBase64(const QByteArray& base64, const ContentKey& key) {
@@ -178,8 +225,39 @@ void decryptBase64Into(QByteArrayView base64, const ContentKey& key, QByteArray&
         throw DecryptError("the text is not valid Base64");
     if (cipher.isEmpty() || cipher.size() % kBlock != 0)
         throw DecryptError("the ciphertext length is not a multiple of 16 bytes");
-    if (!runCipher(false, cipher, key, plain))
-        throw DecryptError("the padding does not verify (wrong key or damaged data)");
+    const auto refused = [] {
+        return DecryptError("the padding does not verify (wrong key or damaged data)");
+    };
+    const qsizetype size = cipher.size();
+    if (size < kSpreadBytes || !spread_work::allowed()) {
+        if (!runCipher(false, cipher, key, plain))
+            throw refused();
+        return;
+    }
+    // CBC decrypts each block from it and the block before: parts decrypt at once, each from
+    // the last block of the part before (the first from the text's IV), the last one with the
+    // padding.
+    const auto* in = reinterpret_cast<const unsigned char*>(cipher.constData());
+    const auto* firstIv = reinterpret_cast<const unsigned char*>(iv().constData());
+    plain.resize(size + kBlock);
+    auto* out = reinterpret_cast<unsigned char*>(plain.data());
+    const int parts = int((size + kCipherPerPart - 1) / kCipherPerPart);
+    std::atomic<bool> failed = false;
+    std::atomic<qsizetype> lastLength = 0;
+    spread_work::run(parts, [&](int part) {
+        const qsizetype begin = qsizetype(part) * kCipherPerPart;
+        const qsizetype length = std::min(kCipherPerPart, size - begin);
+        const bool last = part == parts - 1;
+        const qsizetype written = decryptPart(
+            in + begin, length, begin == 0 ? firstIv : in + begin - kBlock, last, key, out + begin);
+        if (written < 0 || (!last && written != length))
+            failed = true;
+        else if (last)
+            lastLength = written;
+    });
+    if (failed)
+        throw refused();
+    plain.resize(qsizetype(parts - 1) * kCipherPerPart + lastLength);
 }
 
 QString decodeUtf8Strict(const QByteArray& bytes) {

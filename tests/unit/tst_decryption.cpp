@@ -1,8 +1,10 @@
 // The content cipher, checked against the openssl command line (an independent implementation).
 #include "utils/build_config.h"
 #include "utils/decryption.h"
+#include "utils/spread_work.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <optional>
@@ -21,6 +23,8 @@ private slots:
     void base64AsQtDecodesIt_data();
     void base64AsQtDecodesIt();
     void base64AsQtDecodesMutatedTexts();
+    void longTextsDecryptedInParts_data();
+    void longTextsDecryptedInParts();
 
 private:
     static QByteArray openssl(const QStringList& args, const QByteArray& input = {});
@@ -232,6 +236,61 @@ void TestDecryption::base64AsQtDecodesMutatedTexts() {
         }
     }
     QVERIFY(checked > 10000);
+}
+
+void TestDecryption::longTextsDecryptedInParts_data() {
+    // Long texts are decoded and decrypted in parts on several threads: the same plain bytes as
+    // in order, or the same refusal. Sizes around the parts' edges (768 KiB of ciphertext).
+    QTest::addColumn<int>("plainSize");
+    QTest::addColumn<QString>("damage");
+    for (int size : {4 << 20, (6 << 20) + 5, 768 * 1024 * 9 - 16, 768 * 1024 * 9 - 1})
+        QTest::addRow("%d bytes", size) << size << QString();
+    QTest::newRow("a character outside the alphabet far in") << (5 << 20) << "alphabet";
+    QTest::newRow("a block changed in the middle") << (5 << 20) << "block";
+    QTest::newRow("the last block changed") << (5 << 20) << "last";
+    QTest::newRow("another key") << (5 << 20) << "key";
+}
+
+void TestDecryption::longTextsDecryptedInParts() {
+    QFETCH(int, plainSize);
+    QFETCH(QString, damage);
+    QByteArray plain(plainSize, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (char& c : plain)
+        c = char(random.bounded(256));
+    const ContentKey key = ContentKey::forPassPhrase(QStringLiteral("kata sandi"));
+    QByteArray cipher = decryption::encryptBytes(plain, key);
+    if (damage == u"block")
+        cipher[cipher.size() / 2] = char(cipher[cipher.size() / 2] ^ 0x5A);
+    if (damage == u"last")
+        cipher[cipher.size() - 3] = char(cipher[cipher.size() - 3] ^ 0x5A);
+    QByteArray base64 = cipher.toBase64();
+    if (damage == u"alphabet")
+        base64[base64.size() - 100000] = '*';
+    const ContentKey used =
+        damage == u"key" ? ContentKey::forPassPhrase(QStringLiteral("lain")) : key;
+    const auto decrypt = [&]() -> QByteArray {
+        QByteArray decoded;
+        QByteArray out;
+        try {
+            decryption::decryptBase64Into(base64, used, decoded, out);
+        } catch (const DecryptError& e) {
+            return QByteArray("refused: ") + e.what();
+        }
+        return out;
+    };
+    QByteArray inOrder;
+    {
+        const spread_work::InOrderHere here;
+        inOrder = decrypt();
+    }
+    QCOMPARE(decrypt(), inOrder);
+    if (damage.isEmpty() || damage == u"block")
+        QCOMPARE(inOrder.size(), plain.size());
+    if (damage.isEmpty())
+        QVERIFY(inOrder == plain);
+    else if (damage != u"block")
+        QVERIFY(inOrder.startsWith("refused: "));
 }
 
 QTEST_GUILESS_MAIN(TestDecryption)
