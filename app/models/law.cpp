@@ -361,6 +361,19 @@ LawNode readNodeTree(const json::object& root, JsonPath& path, TypeNames& types,
     }
 }
 
+// The nodes of list from begin to end, appended to out.
+void readNodeRange(const json::array& list, std::size_t begin, std::size_t end,
+                   std::string_view key, JsonPath& path, TypeNames& types, const FlatTwins* twins,
+                   QList<LawNode>& out) {
+    out.reserve(out.size() + qsizetype(end - begin));
+    for (std::size_t i = begin; i < end; ++i) {
+        const json::object& o = element(list, i, key, path);
+        path.push(key, i);
+        out.append(readNodeTree(o, path, types, twins));
+        path.pop();
+    }
+}
+
 // A list of nodes this long is read in parts on the threads that are free (a regulation of a
 // thousand articles has several thousand nodes; the library's usual ones have a few hundred).
 constexpr std::size_t kSpreadNodes = 2048;
@@ -383,15 +396,8 @@ std::optional<QList<LawNode>> readNodeListInParts(const json::array& list, std::
         JsonPath at = path;
         const std::size_t begin = std::size_t(part) * perPart;
         const std::size_t end = std::min(n, begin + perPart);
-        QList<LawNode>& out = read[std::size_t(part)];
-        out.reserve(qsizetype(end - begin));
         try {
-            for (std::size_t i = begin; i < end; ++i) {
-                const json::object& o = element(list, i, key, at);
-                at.push(key, i);
-                out.append(readNodeTree(o, at, types, twins));
-                at.pop();
-            }
+            readNodeRange(list, begin, end, key, at, types, twins, read[std::size_t(part)]);
         } catch (...) {
             failed = true;
         }
@@ -424,13 +430,7 @@ QList<LawNode> readNodeList(const Fields& f, std::string_view key, TypeNames& ty
                 readNodeListInParts(*list, key, f.path(), twins, perPart))
             return std::move(*inParts);
     }
-    out.reserve(qsizetype(list->size()));
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        const json::object& o = element(*list, i, key, f.path());
-        f.path().push(key, i);
-        out.append(readNodeTree(o, f.path(), types, twins));
-        f.path().pop();
-    }
+    readNodeRange(*list, 0, count, key, f.path(), types, twins, out);
     return out;
 }
 

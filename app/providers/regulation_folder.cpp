@@ -121,13 +121,14 @@ struct ReadScratch {
     }
     // All of it goes (the end of a scan's work on this thread).
     void clear() { *this = ReadScratch(); }
-    // After one file: only what is worth keeping stays.
+    // Buffers larger than kKept go (after their use): only what is worth keeping stays.
+    static void keepSmall(QByteArray& buffer) {
+        if (buffer.capacity() > kKept)
+            buffer = QByteArray();
+    }
     void release() {
         for (QByteArray* b : {&raw, &converted, &cipher, &plain})
-            if (b->capacity() > kKept)
-                *b = QByteArray();
-            else
-                b->resize(0);
+            keepSmall(*b);
         if (documentSize > std::size_t(kKept) * 2) {
             document.reset();
             documentSize = 0;
@@ -341,6 +342,9 @@ Law readRegulationFile(const QString& path, const ContentKey& key) {
     }
     decryption::decryptBase64Into(trimmedContent(scratch.raw, scratch.converted), key,
                                   scratch.cipher, scratch.plain);
+    // A large file's text and ciphertext go before the parse, which needs the most memory.
+    for (QByteArray* b : {&scratch.raw, &scratch.converted, &scratch.cipher})
+        ReadScratch::keepSmall(*b);
     const QByteArray& plain = scratch.plain;
     if (!plain.isValidUtf8())
         throw DecryptError("the decrypted data is not valid UTF-8");

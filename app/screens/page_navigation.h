@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSizeF>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>

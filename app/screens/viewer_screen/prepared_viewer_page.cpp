@@ -7,8 +7,6 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 
-#include <functional>
-
 PreparedViewerPage::PreparedViewerPage(PageNavigation& navigation, QQmlComponent* page,
                                        ViewerScreen screen, QObject* parent)
     : QObject(parent)

@@ -24,7 +24,6 @@ public:
                        QObject* parent = nullptr);
     ~PreparedViewerPage() override;
 
-    const ViewerScreen& screen() const { return screen_; }
     // Starts making the page once it is loaded and the stack is there (at once when both are).
     void start();
     // Pushes the page, finished at once when still being made; false when it could not be made
