@@ -63,6 +63,7 @@ private slots:
     void modelRowsFollowTheSearch();
     void preparedSearchBeyondAscii_data();
     void preparedSearchBeyondAscii();
+    void searchOfRandomTexts();
     void largeLibraryIsPreparedOnThePool();
     void largeLibraryDuringASearch();
     void searchDoesNotWaitForTheCommonPool();
@@ -260,8 +261,9 @@ void TestHomeFilter::modelRowsFollowTheSearch() {
     }
 }
 
-// The prepared texts are UTF-8 (UTF-16 for a regulation with a lone surrogate): a search finds
-// what the record filter finds, whatever the characters.
+// The search lower-cases the records' texts letter by letter as it compares them, except those
+// whose lower-cased form is not that (kept lower-cased): it finds what the record filter finds,
+// whatever the characters.
 void TestHomeFilter::preparedSearchBeyondAscii_data() {
     QTest::addColumn<QString>("query");
     QTest::newRow("accented capital") << QStringLiteral("\u00C9L");
@@ -273,6 +275,10 @@ void TestHomeFilter::preparedSearchBeyondAscii_data() {
     QTest::newRow("dotted capital i") << QStringLiteral("\u0130");
     QTest::newRow("no-break space") << QStringLiteral("layanan\u00A0paling");
     QTest::newRow("text with a lone surrogate") << QStringLiteral("sendiri");
+    QTest::newRow("kelvin sign lower-cased") << QStringLiteral("5 kelvin");
+    QTest::newRow("letter beyond the basic plane, other case") << QStringLiteral("\U00010428bc");
+    QTest::newRow("after a dotted capital i") << QStringLiteral("kota \u0130zmir");
+    QTest::newRow("capital sigma") << QStringLiteral("\u03C3\u03BF\u03C6\u03AF\u03B1");
 }
 
 void TestHomeFilter::preparedSearchBeyondAscii() {
@@ -284,6 +290,10 @@ void TestHomeFilter::preparedSearchBeyondAscii() {
         QStringLiteral("\u0130stanbul"),
         QStringLiteral("sendiri ") + QChar(0xD83D) + QStringLiteral(" sendiri"),
         QStringLiteral("biasa"),
+        QStringLiteral("suhu 5 \u212Aelvin"),
+        QStringLiteral("\U00010400BC dan \U00010400bc"),
+        QStringLiteral("\u0130stanbul dan kota \u0130zmir"),
+        QStringLiteral("\u03A3\u039F\u03A6\u0399\u0391"),
     };
     for (int i = 0; i < contents.size(); ++i) {
         Law law = sampleLaw();
@@ -307,6 +317,40 @@ void TestHomeFilter::preparedSearchBeyondAscii() {
         QCOMPARE(search.filter(typed, home_filter::kAllCategory), prefixExpected);
     }
     QCOMPARE(search.filter(query, home_filter::kAllCategory), expected);
+}
+
+// Texts and searches drawn from a few letters in both cases, with letters beyond ASCII among
+// them, of every length around the eight letters compared at once: the search finds what the
+// record filter finds, wherever the match lies.
+void TestHomeFilter::searchOfRandomTexts() {
+    const QList<QChar> letters = {u'a',          u'A',          u'b',          u'B',
+                                  u' ',          u'-',          QChar(0x00E9), QChar(0x00C9),
+                                  QChar(0x0130), QChar(0x212A), u'k',          u'i'};
+    std::mt19937 random(11);
+    const auto draw = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += letters[int(random() % letters.size())];
+        return text;
+    };
+    QList<Law> laws;
+    for (int i = 0; i < 40; ++i) {
+        Law law = sampleLaw();
+        law.id = QString::number(i);
+        law.nodesFlat[0].content = draw(int(random() % 40));
+        law.nodesFlat[1].explanation = draw(int(random() % 40));
+        laws << law;
+    }
+    LibrarySearch search;
+    search.setLaws(laws);
+    for (int round = 0; round < 400; ++round) {
+        const QString q = draw(1 + int(random() % 4));
+        std::vector<int> expected;
+        for (int i = 0; i < laws.size(); ++i)
+            if (home_filter::lawMatchesFilter(laws[i], q, home_filter::kAllCategory))
+                expected.push_back(i);
+        QCOMPARE(search.filter(q, home_filter::kAllCategory), expected);
+    }
 }
 
 namespace {

@@ -5,41 +5,83 @@
 #include <QSet>
 #include <QtConcurrent>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <numeric>
 #include <utility>
 
 namespace home_filter {
 namespace {
 
-// U+0000 between the texts: a search without it never matches across two of them.
-constexpr QChar kSeparator = QChar(0);
+// The titles, then five places for each node, then the general explanation and the decision
+// texts, then the article explanations.
+constexpr qsizetype kTitleTexts = 3;
+constexpr qsizetype kNodeTexts = 5;
+constexpr qsizetype kClosingTexts = 3;
 
 bool contains(const QString& text, const QString& lowerQuery) {
     return text.toLower().contains(lowerQuery);
 }
 
 template <typename Visit> void forEachText(const Law& law, bool withBody, Visit&& visit) {
-    visit(law.title);
-    visit(law.shortTitle);
-    visit(law.subTitle);
-    if (!withBody)
-        return;
-    for (const LawNode& n : law.nodesFlat) {
-        visit(n.number);
-        visit(n.title);
-        visit(n.content);
-        visit(n.explanation);
-        if (n.continuationContent)
-            visit(*n.continuationContent);
-    }
-    visit(law.penjelasanUmum);
-    visit(law.memutuskan);
-    visit(law.menetapkan);
-    for (const auto& entry : law.penjelasanPasal)
-        visit(entry.second);
+    const qsizetype count = withBody ? textCount(law) : kTitleTexts;
+    for (qsizetype place = 0; place < count; ++place)
+        if (const QString* text = textAt(law, place))
+            visit(*text);
 }
 
 } // namespace
+
+qsizetype textCount(const Law& law) {
+    return kTitleTexts + kNodeTexts * law.nodesFlat.size() + kClosingTexts +
+           law.penjelasanPasal.size();
+}
+
+const QString* textAt(const Law& law, qsizetype place) {
+    switch (place) {
+    case 0:
+        return &law.title;
+    case 1:
+        return &law.shortTitle;
+    case 2:
+        return &law.subTitle;
+    default:
+        break;
+    }
+    place -= kTitleTexts;
+    if (place < kNodeTexts * law.nodesFlat.size()) {
+        const LawNode& n = law.nodesFlat.at(place / kNodeTexts);
+        switch (place % kNodeTexts) {
+        case 0:
+            return &n.number;
+        case 1:
+            return &n.title;
+        case 2:
+            return &n.content;
+        case 3:
+            return &n.explanation;
+        default:
+            return n.continuationContent ? &*n.continuationContent : nullptr;
+        }
+    }
+    place -= kNodeTexts * law.nodesFlat.size();
+    switch (place) {
+    case 0:
+        return &law.penjelasanUmum;
+    case 1:
+        return &law.memutuskan;
+    case 2:
+        return &law.menetapkan;
+    default:
+        break;
+    }
+    place -= kClosingTexts;
+    Q_ASSERT(place >= 0 && place < law.penjelasanPasal.size());
+    return &law.penjelasanPasal.entries()[std::size_t(place)].second;
+}
 
 bool categoryMatches(const Law& law, const QString& selectedCategory) {
     return selectedCategory == kAllCategory ||
@@ -76,45 +118,134 @@ QStringList chipLabels(const QStringList& cmsCategories, const QList<Law>& laws)
     return labels;
 }
 
-QString searchText(const Law& law) {
-    qsizetype size = 0;
-    forEachText(law, true, [&](const QString& text) { size += text.size() + 1; });
-    QString joined;
-    joined.reserve(size);
-    forEachText(law, true, [&](const QString& text) {
-        joined += text;
-        joined += kSeparator;
-    });
-    return std::move(joined).toLower();
-}
-
 } // namespace home_filter
 
 namespace {
 
-// Texts this long in all are searched on the worker pool.
-constexpr qsizetype kParallelChars = 1 << 18;
+// Searches of this many code units in all are spread over the worker pool.
+constexpr qsizetype kParallelUnits = 1 << 18;
 
-qsizetype textSize(const LibrarySearch::Text& t) {
-    return t.wide ? t.utf16.size() : t.utf8.size();
+// A letter lower-cased as QString::toLower lower-cases it in a text where no letter's lower-cased
+// form is longer than one code unit (prepare() keeps every other text lower-cased).
+inline char16_t lowerUnit(char16_t u) {
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 0x20) : u;
+    return char16_t(QChar::toLower(char32_t(u)));
+}
+
+bool isAscii(QStringView text) {
+    char16_t any = 0;
+    for (const QChar c : text)
+        any |= c.unicode();
+    return any < 0x80;
+}
+
+// Whether text.toLower() is text with each code unit lower-cased by lowerUnit.
+bool lowersUnitByUnit(QStringView text, const QString& lowered) {
+    if (lowered.size() != text.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (lowered[i].unicode() != lowerUnit(text[i].unicode()))
+            return false;
+    return true;
+}
+
+bool isAsciiLetter(char16_t u) {
+    return u >= u'a' && u <= u'z';
+}
+
+// The first position from i on, before end, where the query's first two units and its last one
+// (at offset span) can be found: where each unit read is its letter in either case (or itself)
+// or beyond ASCII; every position when one of the three is beyond ASCII itself. Eight positions
+// at a time where the processor can. t[end - 1 + span] must be readable.
+qsizetype nextCandidate(const char16_t* t, qsizetype i, qsizetype end, const char16_t* q,
+                        qsizetype span) {
+    const char16_t units[3] = {q[0], q[1], q[span]};
+    const qsizetype offsets[3] = {0, 1, span};
+    for (const char16_t u : units)
+        if (u >= 0x80)
+            return i;
+    const auto fits = [](char16_t u, char16_t lower) {
+        return u >= 0x80 || u == lower || (isAsciiLetter(lower) && u == lower - 0x20);
+    };
+#if defined(__SSE2__)
+    __m128i values[3];
+    __m128i cases[3];
+    for (int k = 0; k < 3; ++k) {
+        values[k] = _mm_set1_epi16(short(units[k]));
+        cases[k] = _mm_set1_epi16(isAsciiLetter(units[k]) ? 0x20 : 0);
+    }
+    const __m128i ascii = _mm_set1_epi16(0x7F);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(-1);
+    for (; i + 8 <= end; i += 8) {
+        __m128i all = ones;
+        __m128i beyond = zero;
+        for (int k = 0; k < 3; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + offsets[k]));
+            all = _mm_and_si128(all, _mm_cmpeq_epi16(_mm_or_si128(v, cases[k]), values[k]));
+            beyond = _mm_or_si128(beyond, _mm_subs_epu16(v, ascii));
+        }
+        const __m128i hit =
+            _mm_or_si128(all, _mm_andnot_si128(_mm_cmpeq_epi16(beyond, zero), ones));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + qCountTrailingZeroBits(uint(mask)) / 2;
+    }
+#endif
+    for (; i < end; ++i)
+        if (fits(t[i], units[0]) && fits(t[i + 1], units[1]) && fits(t[i + span], units[2]))
+            return i;
+    return end;
+}
+
+// Where lowerQuery (not empty, lower-cased) is found at or after from in text with each code unit
+// lower-cased by lowerUnit; -1 when it is not.
+qsizetype indexOfLowered(QStringView text, QStringView lowerQuery, qsizetype from) {
+    const char16_t* t = text.utf16();
+    const char16_t* q = lowerQuery.utf16();
+    const qsizetype m = lowerQuery.size();
+    const qsizetype last = text.size() - m;
+    const char16_t first = q[0];
+    for (qsizetype i = from; i <= last; ++i) {
+        if (m > 1) {
+            i = nextCandidate(t, i, last + 1, q, m - 1);
+            if (i > last)
+                break;
+        }
+        if (lowerUnit(t[i]) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < m && lowerUnit(t[i + j]) == q[j])
+            ++j;
+        if (j == m)
+            return i;
+    }
+    return -1;
 }
 
 } // namespace
 
-LibrarySearch::Text LibrarySearch::prepare(const Law& law) {
-    QString lower = home_filter::searchText(law);
-    if (!QStringView(lower).isValidUtf16())
-        return Text{QByteArray(), std::move(lower), true};
-    // The conversion reserves room for the longest form; the text is kept for the whole load.
-    QByteArray utf8 = lower.toUtf8();
-    utf8.squeeze();
-    return Text{std::move(utf8), QString(), false};
+LibrarySearch::Prepared LibrarySearch::prepare(const Law& law) {
+    Prepared prepared;
+    const qsizetype count = home_filter::textCount(law);
+    for (qsizetype place = 0; place < count; ++place) {
+        const QString* text = home_filter::textAt(law, place);
+        if (!text)
+            continue;
+        prepared.units += text->size();
+        if (isAscii(*text))
+            continue;
+        QString lowered = text->toLower();
+        if (!lowersUnitByUnit(*text, lowered))
+            prepared.lowered.emplace_back(place, std::move(lowered));
+    }
+    return prepared;
 }
 
 void LibrarySearch::setLawsUnprepared(const QList<Law>& laws) {
     releaseLaws(std::exchange(laws_, laws));
-    texts_.clear();
-    texts_.shrink_to_fit();
+    preparedLaws_.clear();
+    preparedLaws_.shrink_to_fit();
     prepared_ = false;
     categoryLower_.clear();
     categoryLower_.reserve(std::size_t(laws.size()));
@@ -123,51 +254,68 @@ void LibrarySearch::setLawsUnprepared(const QList<Law>& laws) {
     chain_.clear();
 }
 
-void LibrarySearch::setTexts(std::vector<Text> texts) {
-    Q_ASSERT(texts.size() == std::size_t(laws_.size()));
-    texts_ = std::move(texts);
+void LibrarySearch::setPrepared(std::vector<Prepared> prepared) {
+    Q_ASSERT(prepared.size() == std::size_t(laws_.size()));
+    preparedLaws_ = std::move(prepared);
     prepared_ = true;
     chain_.clear();
 }
 
 void LibrarySearch::setLaws(const QList<Law>& laws) {
     setLawsUnprepared(laws);
-    std::vector<Text> texts(std::size_t(laws.size()));
+    std::vector<Prepared> prepared(std::size_t(laws.size()));
     std::vector<int> rows(std::size_t(laws.size()));
     std::iota(rows.begin(), rows.end(), 0);
     QtConcurrent::blockingMap(&pool_, rows,
-                              [&](int i) { texts[std::size_t(i)] = prepare(laws.at(i)); });
-    setTexts(std::move(texts));
+                              [&](int i) { prepared[std::size_t(i)] = prepare(laws.at(i)); });
+    setPrepared(std::move(prepared));
+}
+
+LibrarySearch::Hit LibrarySearch::find(std::size_t law, QStringView lowerQuery, Hit from) const {
+    const Law& record = laws_.at(qsizetype(law));
+    const auto& lowered = preparedLaws_[law].lowered;
+    auto next =
+        std::lower_bound(lowered.begin(), lowered.end(), from.place,
+                         [](const auto& entry, qsizetype place) { return entry.first < place; });
+    const qsizetype count = home_filter::textCount(record);
+    for (qsizetype place = from.place; place < count; ++place) {
+        const qsizetype start = place == from.place ? from.position : 0;
+        qsizetype at = -1;
+        if (next != lowered.end() && next->first == place) {
+            at = QStringView(next->second).indexOf(lowerQuery, start);
+            ++next;
+        } else if (const QString* text = home_filter::textAt(record, place)) {
+            at = indexOfLowered(*text, lowerQuery, start);
+        }
+        if (at >= 0)
+            return Hit{place, at};
+    }
+    return Hit{};
 }
 
 const LibrarySearch::Step& LibrarySearch::stepFor(const QString& lowerQuery) {
     if (chain_.empty())
-        chain_.push_back(Step{QString(), std::vector<qsizetype>(std::size_t(laws_.size()), 0)});
+        chain_.push_back(Step{QString(), std::vector<Hit>(std::size_t(laws_.size()), Hit{0, 0})});
     while (chain_.size() > 1 && !lowerQuery.startsWith(chain_.back().query))
         chain_.pop_back();
     const Step& base = chain_.back();
     if (base.query == lowerQuery)
         return base;
 
-    std::vector<qsizetype> hits(base.hits.size(), -1);
+    std::vector<Hit> hits(base.hits.size());
     std::vector<int> candidates;
     qsizetype volume = 0;
     for (std::size_t i = 0; i < base.hits.size(); ++i) {
-        if (base.hits[i] < 0)
+        if (!base.hits[i].found())
             continue;
         candidates.push_back(int(i));
-        volume += textSize(texts_[i]) - base.hits[i];
+        volume += preparedLaws_[i].units;
     }
-    // A valid search's UTF-8 form is found in a UTF-8 text exactly where its UTF-16 form is
-    // found in the UTF-16 text (UTF-8 sequences never start inside another character).
-    const QByteArray utf8Query = lowerQuery.toUtf8();
     const auto search = [&](int i) {
         const std::size_t k = std::size_t(i);
-        const Text& t = texts_[k];
-        hits[k] = t.wide ? QStringView(t.utf16).indexOf(lowerQuery, base.hits[k])
-                         : QByteArrayView(t.utf8).indexOf(utf8Query, base.hits[k]);
+        hits[k] = find(k, lowerQuery, base.hits[k]);
     };
-    if (volume >= kParallelChars && candidates.size() > 1)
+    if (volume >= kParallelUnits && candidates.size() > 1)
         QtConcurrent::blockingMap(&pool_, candidates, search);
     else
         for (int i : candidates)
@@ -175,7 +323,6 @@ const LibrarySearch::Step& LibrarySearch::stepFor(const QString& lowerQuery) {
     chain_.push_back(Step{lowerQuery, std::move(hits)});
     return chain_.back();
 }
-
 std::vector<int> LibrarySearch::filter(const QString& searchQuery,
                                        const QString& selectedCategory) {
     Q_ASSERT(canFilter(searchQuery));
@@ -193,17 +340,9 @@ std::vector<int> LibrarySearch::filter(const QString& searchQuery,
                 rows.push_back(int(i));
         return rows;
     }
-    // A search holding U+0000 could match across two prepared texts, and one that is not valid
-    // UTF-16 has no UTF-8 form: read the records instead.
-    if (q.contains(QChar(0)) || !QStringView(q).isValidUtf16()) {
-        for (qsizetype i = 0; i < laws_.size(); ++i)
-            if (home_filter::lawMatchesFilter(laws_.at(i), searchQuery, selectedCategory))
-                rows.push_back(int(i));
-        return rows;
-    }
     const Step& step = stepFor(q);
     for (std::size_t i = 0; i < step.hits.size(); ++i)
-        if (step.hits[i] >= 0 && categoryPasses(i))
+        if (step.hits[i].found() && categoryPasses(i))
             rows.push_back(int(i));
     return rows;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <utility>
 #include <vector>
 
 // The home library's search and category filter, and its chips.
@@ -27,15 +28,21 @@ bool categoryMatches(const Law& law, const QString& selectedCategory);
 // of the stored regulations as stored; each label once (exact comparison), in that order.
 QStringList chipLabels(const QStringList& cmsCategories, const QList<Law>& laws);
 
-// The texts that the filter reads, lower-cased, one after another with U+0000 between them.
-QString searchText(const Law& law);
+// The texts that the filter reads, in the filter's order, each at a numbered place: the titles
+// (places 0 to 2), then five places for each node of the flat list (number, title, content,
+// explanation, continuation; an absent continuation is no text), the general explanation, the
+// decision texts and the article explanations. textCount(law) places in all.
+qsizetype textCount(const Law& law);
+// The text at a place, or nullptr where a node has no continuation.
+const QString* textAt(const Law& law, qsizetype place);
 
 } // namespace home_filter
 
-// The filter over a whole library, with each regulation's search text prepared once per load
-// (every text the filter reads, lower-cased, kept as UTF-8: about one byte a character), so a
-// keystroke only searches. Its results are exactly those of home_filter::lawMatchesFilter, in
-// the library's order.
+// The filter over a whole library: a keystroke only searches, and its results are exactly those of
+// home_filter::lawMatchesFilter, in the library's order. The records' own texts are searched,
+// each letter lower-cased as it is compared, so the search keeps no copy of the library's text:
+// only a text whose lower-cased form is not its letters lower-cased one by one (a dotted capital
+// I, a letter beyond the basic plane) is kept lower-cased, prepared once per load.
 //
 // A keystroke that extends the previous search (typing letter by letter) searches only the
 // regulations that matched before, each from the place of its previous first match onwards: a
@@ -43,26 +50,26 @@ QString searchText(const Law& law);
 // letters goes back to the results kept for the shorter search. Large searches are spread over
 // the worker pool; the order of the results stays the library's.
 //
-// The texts can be prepared elsewhere (prepare() on a worker thread) and handed over later: until
-// then only the empty search can be answered.
+// The preparation can be done elsewhere (prepare() on a worker thread) and handed over later:
+// until then only the empty search can be answered.
 class LibrarySearch {
 public:
-    // The search text of one regulation: home_filter::searchText as UTF-8, or as UTF-16 when the
-    // regulation's texts are not valid UTF-16 (a lone surrogate has no UTF-8 form).
-    struct Text {
-        QByteArray utf8;
-        QString utf16;
-        bool wide = false;
+    // What the search of one regulation needs besides its record.
+    struct Prepared {
+        // The texts kept lower-cased, by their place (home_filter::textAt), places ascending.
+        std::vector<std::pair<qsizetype, QString>> lowered;
+        // The code units of all its texts: the work of searching it.
+        qsizetype units = 0;
     };
     // Pure; safe on any thread.
-    static Text prepare(const Law& law);
+    static Prepared prepare(const Law& law);
 
-    // The regulations (the library's order) with their search texts, prepared here.
+    // The regulations (the library's order), prepared here.
     void setLaws(const QList<Law>& laws);
-    // The regulations without their search texts: only the empty search can be answered until
-    // setTexts() hands over the texts of these regulations (prepare() of each, in order).
+    // The regulations unprepared: only the empty search can be answered until setPrepared()
+    // hands over what prepare() made of each of them, in order.
     void setLawsUnprepared(const QList<Law>& laws);
-    void setTexts(std::vector<Text> texts);
+    void setPrepared(std::vector<Prepared> prepared);
     bool isPrepared() const { return prepared_; }
     const QList<Law>& laws() const { return laws_; }
 
@@ -72,16 +79,24 @@ public:
     std::vector<int> filter(const QString& searchQuery, const QString& selectedCategory);
 
 private:
-    // The first match of one lower-cased search in each regulation's text (-1: none); positions
-    // count UTF-8 bytes, or UTF-16 units in a wide text.
+    // Where a lower-cased search is first found in a regulation: the place of the text and the
+    // position in it (in its lower-cased form where one is kept). No place: not found.
+    struct Hit {
+        qsizetype place = -1;
+        qsizetype position = 0;
+        bool found() const { return place >= 0; }
+    };
+    // The first match of one lower-cased search in each regulation.
     struct Step {
         QString query;
-        std::vector<qsizetype> hits;
+        std::vector<Hit> hits;
     };
     const Step& stepFor(const QString& lowerQuery);
+    // The first match of lowerQuery in the regulation at or after from.
+    Hit find(std::size_t law, QStringView lowerQuery, Hit from) const;
 
     QList<Law> laws_;
-    std::vector<Text> texts_;
+    std::vector<Prepared> preparedLaws_;
     std::vector<QString> categoryLower_; // each regulation's type, lower-cased
     bool prepared_ = false;
     // Searches that each extend the one before, the empty search first.

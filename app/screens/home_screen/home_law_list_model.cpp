@@ -64,14 +64,15 @@ void HomeLawListModel::setLaws(const QList<Law>& laws, const QString& searchQuer
         incoming_ = laws;
         hasIncoming_ = true;
     }
-    auto* watcher = new QFutureWatcher<LibrarySearch::Text>(this);
+    auto* watcher = new QFutureWatcher<LibrarySearch::Prepared>(this);
     watcher_ = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         if (generation != generation_ || watcher->isCanceled())
             return;
-        const QList<LibrarySearch::Text> results = watcher->future().results();
-        textsReady(generation, std::vector<LibrarySearch::Text>(results.begin(), results.end()));
+        const QList<LibrarySearch::Prepared> results = watcher->future().results();
+        textsReady(generation,
+                   std::vector<LibrarySearch::Prepared>(results.begin(), results.end()));
     });
     watcher->setFuture(QtConcurrent::mapped(laws, &LibrarySearch::prepare));
 }
@@ -83,7 +84,8 @@ void HomeLawListModel::showIncoming() {
     resetRows(search_.filter(QString(), category_));
 }
 
-void HomeLawListModel::textsReady(quint64 generation, std::vector<LibrarySearch::Text> texts) {
+void HomeLawListModel::textsReady(quint64 generation,
+                                  std::vector<LibrarySearch::Prepared> prepared) {
     if (generation != generation_)
         return;
     preparing_ = false;
@@ -91,10 +93,10 @@ void HomeLawListModel::textsReady(quint64 generation, std::vector<LibrarySearch:
         search_.setLawsUnprepared(incoming_);
         incoming_.clear();
         hasIncoming_ = false;
-        search_.setTexts(std::move(texts));
+        search_.setPrepared(std::move(prepared));
         resetRows(search_.filter(query_, category_));
     } else {
-        search_.setTexts(std::move(texts));
+        search_.setPrepared(std::move(prepared));
         const std::vector<int> next = search_.filter(query_, category_);
         if (next != rows_) {
             const int before = count();

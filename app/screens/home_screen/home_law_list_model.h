@@ -65,7 +65,7 @@ private:
     void applyRows(const std::vector<int>& next);
     // Replaces every row: the library is search_'s now.
     void resetRows(const std::vector<int>& next);
-    void textsReady(quint64 generation, std::vector<LibrarySearch::Text> texts);
+    void textsReady(quint64 generation, std::vector<LibrarySearch::Prepared> prepared);
     // Shows incoming_ (unprepared) with the empty search.
     void showIncoming();
 
@@ -79,5 +79,5 @@ private:
     bool hasIncoming_ = false;
     bool preparing_ = false;
     quint64 generation_ = 0;
-    QPointer<QFutureWatcher<LibrarySearch::Text>> watcher_;
+    QPointer<QFutureWatcher<LibrarySearch::Prepared>> watcher_;
 };
