@@ -6,6 +6,7 @@
 #include "links/deep_link_helper.h"
 #include "links/instance_owner.h"
 #include "links/single_instance.h"
+#include "platform/heap_tuning.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -80,6 +81,8 @@ QCoro::Task<void> main(QStringList args, KavorindHost host) {
 } // namespace kavorind
 
 extern "C" void kavorind_app_start(int argc, const char* const* argv, const KavorindHost* host) {
+    // Before the start's first worker thread makes its heap.
+    heap_tuning::apply();
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromUtf8(argv[i]);
