@@ -64,6 +64,7 @@ private slots:
     void preparedSearchBeyondAscii_data();
     void preparedSearchBeyondAscii();
     void searchOfRandomTexts();
+    void basicPlaneLowerCasesUnitByUnit();
     void largeLibraryIsPreparedOnThePool();
     void largeLibraryDuringASearch();
     void searchDoesNotWaitForTheCommonPool();
@@ -351,6 +352,21 @@ void TestHomeFilter::searchOfRandomTexts() {
                 expected.push_back(i);
         QCOMPARE(search.filter(q, home_filter::kAllCategory), expected);
     }
+}
+
+// The search lower-cases a text of the basic plane one code unit at a time; only the dotted
+// capital I lower-cases to two units there. A toolkit whose lower-casing differs fails here.
+void TestHomeFilter::basicPlaneLowerCasesUnitByUnit() {
+    QString differ;
+    for (char32_t u = 0; u < 0x10000; ++u) {
+        if (QChar::isSurrogate(u) || u == 0x130)
+            continue;
+        const QString lowered = QString(QChar(char16_t(u))).toLower();
+        if (lowered.size() != 1 || lowered[0].unicode() != QChar::toLower(u))
+            differ += QString::number(uint(u), 16) + u' ';
+    }
+    QCOMPARE(differ, QString());
+    QCOMPARE(QString(QChar(0x130)).toLower().size(), 2);
 }
 
 namespace {

@@ -125,29 +125,24 @@ namespace {
 // Searches of this many code units in all are spread over the worker pool.
 constexpr qsizetype kParallelUnits = 1 << 18;
 
-// A letter lower-cased as QString::toLower lower-cases it in a text where no letter's lower-cased
-// form is longer than one code unit (prepare() keeps every other text lower-cased).
+// A code unit lower-cased as QString::toLower lower-cases it in a text that needs no lower-cased
+// copy (below).
 inline char16_t lowerUnit(char16_t u) {
     if (u < 0x80)
         return u >= u'A' && u <= u'Z' ? char16_t(u + 0x20) : u;
     return char16_t(QChar::toLower(char32_t(u)));
 }
 
-bool isAscii(QStringView text) {
-    char16_t any = 0;
-    for (const QChar c : text)
-        any |= c.unicode();
-    return any < 0x80;
-}
-
-// Whether text.toLower() is text with each code unit lower-cased by lowerUnit.
-bool lowersUnitByUnit(QStringView text, const QString& lowered) {
-    if (lowered.size() != text.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (lowered[i].unicode() != lowerUnit(text[i].unicode()))
-            return false;
-    return true;
+// Whether QString::toLower can make of text something other than each of its code units through
+// lowerUnit: where it holds a character beyond the basic plane (lower-cased as a whole pair) or
+// the one letter of the basic plane whose lower-cased form is two units, the dotted capital I.
+bool needsLoweredCopy(QStringView text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x130 && (u == 0x130 || QChar::isSurrogate(u)))
+            return true;
+    }
+    return false;
 }
 
 bool isAsciiLetter(char16_t u) {
@@ -233,11 +228,8 @@ LibrarySearch::Prepared LibrarySearch::prepare(const Law& law) {
         if (!text)
             continue;
         prepared.units += text->size();
-        if (isAscii(*text))
-            continue;
-        QString lowered = text->toLower();
-        if (!lowersUnitByUnit(*text, lowered))
-            prepared.lowered.emplace_back(place, std::move(lowered));
+        if (needsLoweredCopy(*text))
+            prepared.lowered.emplace_back(place, text->toLower());
     }
     return prepared;
 }
