@@ -1,6 +1,7 @@
 #include "models/law_tree.h"
 
 #include "utils/ecma_regex.h"
+#include "utils/spread_work.h"
 
 #include <QHash>
 
@@ -103,7 +104,27 @@ QList<LawNode> buildTreeFromFlat(const QList<LawNode>& nodes) {
     return result;
 }
 
-QList<LawNode> nestDefinitionSubNodes(const QList<LawNode>& nodes) {
+namespace {
+
+// Puts the copy of node, with its children already nested, among the nested siblings: under the
+// numbered item it follows when it is a lettered one, else after them (remembered: the position
+// in result of the last numbered item, or -1).
+void placeSibling(QList<LawNode>& result, qsizetype& remembered, const LawNode& node,
+                  QList<LawNode> children) {
+    const QString label = ecmaTrim(node.number);
+    const bool letter = isLetterLabel(label);
+    LawNode copy = copyWithChildren(node, std::move(children));
+    if (letter && remembered >= 0) {
+        // The entry's copy gets this item after its own children; the entry is our own new
+        // node, so it is extended in place.
+        result[remembered].children.append(std::move(copy));
+    } else {
+        result.append(std::move(copy));
+        remembered = isDigitLabel(label) ? result.size() - 1 : -1;
+    }
+}
+
+QList<LawNode> nestInOrder(const QList<LawNode>& nodes) {
     // One level per list of siblings being nested; a node with children opens a level for them
     // and is finished when that level returns its result.
     struct Level {
@@ -131,18 +152,7 @@ QList<LawNode> nestDefinitionSubNodes(const QList<LawNode>& nodes) {
             QList<LawNode> children = std::move(level.nestedChildren);
             level.nestedChildren = {};
             level.childrenDone = false;
-
-            const QString label = ecmaTrim(node.number);
-            const bool letter = isLetterLabel(label);
-            LawNode copy = copyWithChildren(node, std::move(children));
-            if (letter && level.remembered >= 0) {
-                // The entry's copy gets this item after its own children; the entry is our own
-                // new node, so it is extended in place.
-                level.result[level.remembered].children.append(std::move(copy));
-            } else {
-                level.result.append(std::move(copy));
-                level.remembered = isDigitLabel(label) ? level.result.size() - 1 : -1;
-            }
+            placeSibling(level.result, level.remembered, node, std::move(children));
             ++level.next;
             continue;
         }
@@ -152,4 +162,58 @@ QList<LawNode> nestDefinitionSubNodes(const QList<LawNode>& nodes) {
             return done;
         stack.back().nestedChildren = std::move(done);
     }
+}
+
+// The nodes of a subtree, the node itself included.
+qsizetype subtreeSize(const LawNode& node) {
+    qsizetype count = 0;
+    std::vector<const LawNode*> open{&node};
+    while (!open.empty()) {
+        const LawNode* n = open.back();
+        open.pop_back();
+        ++count;
+        for (const LawNode& child : n->children)
+            open.push_back(&child);
+    }
+    return count;
+}
+
+} // namespace
+
+QList<LawNode> nestDefinitionSubNodes(const QList<LawNode>& nodes) {
+    // A large tree (a regulation of thousands of articles) has the subtrees of its top-level
+    // nodes nested in parts on the threads that are free, a part holding a run of them; the
+    // top-level nodes are then placed in order.
+    constexpr qsizetype kPartNodes = 1024;
+    if (nodes.size() < 2 || !spread_work::allowed())
+        return nestInOrder(nodes);
+    std::vector<qsizetype> partStarts{0};
+    qsizetype inPart = 0;
+    qsizetype total = 0;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const qsizetype size = subtreeSize(nodes[i]);
+        total += size;
+        inPart += size;
+        if (inPart >= kPartNodes && i + 1 < nodes.size()) {
+            partStarts.push_back(i + 1);
+            inPart = 0;
+        }
+    }
+    if (total < 2 * kPartNodes || partStarts.size() < 2)
+        return nestInOrder(nodes);
+    partStarts.push_back(nodes.size());
+
+    std::vector<QList<LawNode>> children(std::size_t(nodes.size()));
+    spread_work::run(int(partStarts.size()) - 1, [&](int part) {
+        for (qsizetype i = partStarts[std::size_t(part)]; i < partStarts[std::size_t(part) + 1];
+             ++i)
+            if (!nodes[i].children.isEmpty())
+                children[std::size_t(i)] = nestInOrder(nodes[i].children);
+    });
+    QList<LawNode> result;
+    result.reserve(nodes.size());
+    qsizetype remembered = -1;
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        placeSibling(result, remembered, nodes[i], std::move(children[std::size_t(i)]));
+    return result;
 }

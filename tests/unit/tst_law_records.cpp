@@ -773,9 +773,11 @@ void TestLawRecords::concurrentParsing() {
 void TestLawRecords::longRegulationReadInParts_data() {
     QTest::addColumn<bool>("tree");
     QTest::addColumn<bool>("badNode");
-    QTest::newRow("flat list") << false << false;
-    QTest::newRow("flat list and tree") << true << false;
-    QTest::newRow("a bad node far down") << true << true;
+    QTest::addColumn<bool>("topLetters");
+    QTest::newRow("flat list") << false << false << false;
+    QTest::newRow("flat list and tree") << true << false << false;
+    QTest::newRow("a bad node far down") << true << true << false;
+    QTest::newRow("lettered items among the top nodes") << true << false << true;
 }
 
 void TestLawRecords::longRegulationReadInParts() {
@@ -783,6 +785,7 @@ void TestLawRecords::longRegulationReadInParts() {
     // same Law as read in order, or the same failure (that of its first bad node).
     QFETCH(bool, tree);
     QFETCH(bool, badNode);
+    QFETCH(bool, topLetters);
     fixture_gen::LargeRegulationOptions options;
     options.articles = 700;
     options.tree = tree;
@@ -792,6 +795,22 @@ void TestLawRecords::longRegulationReadInParts() {
         QVERIFY(flat.size() > 4000);
         flat[flat.size() - 100].as_object()["content"] = 12;
         flat[flat.size() - 10].as_object()["number"] = boost::json::array();
+    }
+    if (topLetters) {
+        // A numbered item, then lettered ones, among the chapters: they go under it.
+        boost::json::array& top = json["nodes_tree"].as_array();
+        const auto item = [](const char* id, const char* number) {
+            return boost::json::object{{"id", id},
+                                       {"type", "SUB"},
+                                       {"number", number},
+                                       {"content", id},
+                                       {"children", boost::json::array()}};
+        };
+        top.insert(top.begin() + 3, item("angka-1", "1."));
+        top.insert(top.begin() + 4, item("huruf-a", "a."));
+        top.insert(top.begin() + 5, item("huruf-b", "b."));
+        top.emplace_back(item("angka-2", "2."));
+        top.emplace_back(item("huruf-c", "c."));
     }
     const std::string text = boost::json::serialize(json);
     const auto read = [&text]() -> std::string {
