@@ -2,6 +2,7 @@
 
 #include "models/law_tree.h"
 #include "utils/html_helper.h"
+#include "utils/json_parts.h"
 #include "utils/json_text.h"
 #include "utils/spread_work.h"
 
@@ -184,7 +185,7 @@ private:
 // when its JSON string is byte for byte the twin's.
 class FlatTwins {
 public:
-    FlatTwins(const json::array* flatJson, const QList<LawNode>& flat) {
+    FlatTwins(const json_parts::Elements* flatJson, const QList<LawNode>& flat) {
         if (!flatJson || qsizetype(flatJson->size()) != flat.size())
             return;
         byId_.reserve(flatJson->size());
@@ -251,8 +252,10 @@ bool sameString(const json::object& a, const json::object& b, std::string_view k
     return y && y->is_string() && x->get_string() == y->get_string();
 }
 
-// The element at index of a list of records, which must be an object.
-const json::object& element(const json::array& list, std::size_t index, std::string_view key,
+// The element at index of a list of records (a JSON list, or the elements of one read in
+// parts), which must be an object.
+template <typename List>
+const json::object& element(const List& list, std::size_t index, std::string_view key,
                             JsonPath& path) {
     const json::value& v = list[index];
     if (!v.is_object()) {
@@ -362,7 +365,7 @@ LawNode readNodeTree(const json::object& root, JsonPath& path, TypeNames& types,
 }
 
 // The nodes of list from begin to end, appended to out.
-void readNodeRange(const json::array& list, std::size_t begin, std::size_t end,
+void readNodeRange(const json_parts::Elements& list, std::size_t begin, std::size_t end,
                    std::string_view key, JsonPath& path, TypeNames& types, const FlatTwins* twins,
                    QList<LawNode>& out) {
     out.reserve(out.size() + qsizetype(end - begin));
@@ -381,9 +384,9 @@ constexpr std::size_t kNodesPerPart = 512;
 
 // The nodes of a long list, read in parts at once; nullopt when a part fails (the list is then
 // read in order, which throws the failure of its first bad node, as ever).
-std::optional<QList<LawNode>> readNodeListInParts(const json::array& list, std::string_view key,
-                                                  const JsonPath& path, const FlatTwins* twins,
-                                                  std::size_t perPart) {
+std::optional<QList<LawNode>> readNodeListInParts(const json_parts::Elements& list,
+                                                  std::string_view key, const JsonPath& path,
+                                                  const FlatTwins* twins, std::size_t perPart) {
     const std::size_t n = list.size();
     const int parts = int((n + perPart - 1) / perPart);
     std::vector<QList<LawNode>> read(static_cast<std::size_t>(parts));
@@ -412,12 +415,29 @@ std::optional<QList<LawNode>> readNodeListInParts(const json::array& list, std::
     return out;
 }
 
+// The elements of the list under key: those read in parts when the document has them, else those
+// of the list in the object (held in own); nullptr without the key.
+const json_parts::Elements* nodeElements(const Fields& f, std::string_view key,
+                                         const json_parts::Document* parts,
+                                         json_parts::Elements& own) {
+    if (parts)
+        if (const json_parts::Elements* read = parts->list(key))
+            return read;
+    const json::array* list = f.array(key);
+    if (!list)
+        return nullptr;
+    own.reserve(list->size());
+    for (const json::value& v : *list)
+        own.append(v);
+    return &own;
+}
+
 // nodes: how many nodes the list holds with their children (the flat list's length for the
 // tree, whose elements are the top containers), or 0 for the list's own length.
-QList<LawNode> readNodeList(const Fields& f, std::string_view key, TypeNames& types,
-                            const FlatTwins* twins = nullptr, std::size_t nodes = 0) {
+QList<LawNode> readNodeList(const Fields& f, std::string_view key, const json_parts::Elements* list,
+                            TypeNames& types, const FlatTwins* twins = nullptr,
+                            std::size_t nodes = 0) {
     QList<LawNode> out;
-    const json::array* list = f.array(key);
     if (!list)
         return out;
     const std::size_t count = list->size();
@@ -683,7 +703,14 @@ QString AdditionalSignatory::nama() const {
 // -------------------------------------------------------------------------------------------------
 // Law
 
-Law Law::fromJson(const json::object& json) {
+namespace {
+
+// The keys of the lists that a large regulation's text reads in parts.
+constexpr std::string_view kFlatKey = "nodes_flat";
+constexpr std::string_view kTreeKey = "nodes_tree";
+
+// The regulation of the object; with parts, its node lists are the elements read in parts.
+Law readLaw(const json::object& json, const json_parts::Document* parts) {
     JsonPath path;
     const Fields f(json, path);
     Law law;
@@ -691,12 +718,15 @@ Law Law::fromJson(const json::object& json) {
     law.menimbang = readPreambleList(f, "menimbang");
     law.mengingat = readPreambleList(f, "mengingat");
     TypeNames types;
-    law.nodesFlat = readNodeList(f, "nodes_flat", types);
+    json_parts::Elements ownFlat;
+    const json_parts::Elements* flat = nodeElements(f, kFlatKey, parts, ownFlat);
+    law.nodesFlat = readNodeList(f, kFlatKey, flat, types);
     // The service sends each node twice, in the flat list and in the tree: the tree's texts are
     // the flat list's where they are the same.
-    const FlatTwins twins(f.array("nodes_flat"), law.nodesFlat);
-    QList<LawNode> tree =
-        readNodeList(f, "nodes_tree", types, &twins, std::size_t(law.nodesFlat.size()));
+    const FlatTwins twins(flat, law.nodesFlat);
+    json_parts::Elements ownTree;
+    QList<LawNode> tree = readNodeList(f, kTreeKey, nodeElements(f, kTreeKey, parts, ownTree),
+                                       types, &twins, std::size_t(law.nodesFlat.size()));
     const json::object* penjelasanPasal = f.object("penjelasan_pasal");
 
     if (f.get("id"))
@@ -759,6 +789,12 @@ Law Law::fromJson(const json::object& json) {
     return law;
 }
 
+} // namespace
+
+Law Law::fromJson(const json::object& json) {
+    return readLaw(json, nullptr);
+}
+
 Law Law::fromJson(const json::value& json) {
     return fromJson(requireObject(json));
 }
@@ -775,6 +811,13 @@ Law Law::fromJsonText(std::string_view utf8, void* scratch, std::size_t scratchS
         arena.emplace(static_cast<unsigned char*>(scratch), scratchSize);
     else
         arena.emplace();
+    // A large text has its node lists read in parts on the threads that are free, the rest of it
+    // at the same time; a text that does not read so is read whole, which says where it fails.
+    constexpr std::size_t kPartBytes = 1 << 20;
+    if (utf8.size() >= 2 * kPartBytes && spread_work::allowed())
+        if (std::optional<json_parts::Document> parts = json_parts::parse(
+                utf8, {kFlatKey, kTreeKey}, kPartBytes, json::storage_ptr(&*arena)))
+            return readLaw(parts->object(), &*parts);
     json_text::ParseError error;
     const json::value document = json_text::parse(utf8, error, json::storage_ptr(&*arena));
     if (error)

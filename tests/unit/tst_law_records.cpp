@@ -1,6 +1,7 @@
 #include "models/law.h"
 #include "regulation_generator.h"
 #include "test_support.h"
+#include "utils/json_parts.h"
 #include "utils/json_text.h"
 #include "utils/spread_work.h"
 
@@ -774,10 +775,12 @@ void TestLawRecords::longRegulationReadInParts_data() {
     QTest::addColumn<bool>("tree");
     QTest::addColumn<bool>("badNode");
     QTest::addColumn<bool>("topLetters");
-    QTest::newRow("flat list") << false << false << false;
-    QTest::newRow("flat list and tree") << true << false << false;
-    QTest::newRow("a bad node far down") << true << true << false;
-    QTest::newRow("lettered items among the top nodes") << true << false << true;
+    QTest::addColumn<bool>("brokenText");
+    QTest::newRow("flat list") << false << false << false << false;
+    QTest::newRow("flat list and tree") << true << false << false << false;
+    QTest::newRow("a bad node far down") << true << true << false << false;
+    QTest::newRow("lettered items among the top nodes") << true << false << true << false;
+    QTest::newRow("text that is not JSON far down") << true << false << false << true;
 }
 
 void TestLawRecords::longRegulationReadInParts() {
@@ -786,6 +789,7 @@ void TestLawRecords::longRegulationReadInParts() {
     QFETCH(bool, tree);
     QFETCH(bool, badNode);
     QFETCH(bool, topLetters);
+    QFETCH(bool, brokenText);
     fixture_gen::LargeRegulationOptions options;
     options.articles = 700;
     options.tree = tree;
@@ -812,7 +816,17 @@ void TestLawRecords::longRegulationReadInParts() {
         top.emplace_back(item("angka-2", "2."));
         top.emplace_back(item("huruf-c", "c."));
     }
-    const std::string text = boost::json::serialize(json);
+    std::string text = boost::json::serialize(json);
+    if (brokenText) {
+        // A comma between two nodes goes, a quarter of the text past the flat list's start.
+        const std::size_t at = text.find("},{", text.find("\"nodes_flat\"") + text.size() / 4);
+        QVERIFY(at != std::string::npos);
+        text.erase(at + 1, 1);
+    }
+    // The text is long enough for its node lists to be read in parts, when it is JSON.
+    QVERIFY(text.size() >= 2u << 20);
+    QCOMPARE(json_parts::parse(text, {"nodes_flat", "nodes_tree"}, 1u << 20).has_value(),
+             !brokenText);
     const auto read = [&text]() -> std::string {
         try {
             return json_text::serializeUtf8(*Law::fromJsonText(text).toJson());
@@ -826,7 +840,7 @@ void TestLawRecords::longRegulationReadInParts() {
         inOrder = read();
     }
     QCOMPARE(read(), inOrder);
-    QCOMPARE(QString::fromStdString(inOrder).startsWith(u"failure: "_s), badNode);
+    QCOMPARE(QString::fromStdString(inOrder).startsWith(u"failure: "_s), badNode || brokenText);
 }
 
 void TestLawRecords::containerTypes_data() {
