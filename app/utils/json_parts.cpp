@@ -3,6 +3,7 @@
 #include "utils/json_text.h"
 #include "utils/spread_work.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -88,24 +89,25 @@ struct Cut {
     std::vector<Span> elements;
 };
 
-// The elements of the list whose text is span; false when it is not a list of values.
-bool splitList(std::string_view t, Span span, std::vector<Span>& elements) {
-    std::size_t i = skipSpace(t, span.begin + 1);
-    if (i < span.end && t[i] == ']')
-        return i + 1 == span.end;
-    while (i < span.end) {
+// One past the end of the list that starts at i (t[i] == '['), its elements' texts appended to
+// elements; kNone when it is not a list of values.
+std::size_t listEnd(std::string_view t, std::size_t i, std::vector<Span>& elements) {
+    i = skipSpace(t, i + 1);
+    if (i < t.size() && t[i] == ']')
+        return i + 1;
+    while (i < t.size()) {
         const std::size_t end = valueEnd(t, i);
-        if (end == kNone || end > span.end)
-            return false;
+        if (end == kNone || end == i)
+            return kNone;
         elements.push_back(Span{i, end});
         i = skipSpace(t, end);
-        if (i < span.end && t[i] == ',') {
+        if (i < t.size() && t[i] == ',') {
             i = skipSpace(t, i + 1);
             continue;
         }
-        return i + 1 == span.end && t[i] == ']';
+        return i < t.size() && t[i] == ']' ? i + 1 : kNone;
     }
-    return false;
+    return kNone;
 }
 
 // The members of the top object that are read in parts; nullopt when the text is not an object as
@@ -132,23 +134,27 @@ planCuts(std::string_view t, std::initializer_list<std::string_view> keys, std::
         if (i >= t.size() || t[i] != ':')
             return std::nullopt;
         i = skipSpace(t, i + 1);
-        const std::size_t end = valueEnd(t, i);
-        if (end == kNone)
-            return std::nullopt;
-        for (const std::string_view wanted : keys) {
-            if (key != wanted)
-                continue;
+        const bool wanted = std::find(keys.begin(), keys.end(), key) != keys.end();
+        if (wanted) {
             // A member named twice is read whole, as the whole text's reading takes it.
-            for (const std::string_view before : seen)
-                if (before == key)
-                    return std::nullopt;
+            if (std::find(seen.begin(), seen.end(), key) != seen.end())
+                return std::nullopt;
             seen.push_back(key);
-            if (t[i] == '[' && end - i > partBytes) {
-                Cut cut{std::string(key), Span{i, end}, {}};
-                if (!splitList(t, cut.list, cut.elements))
-                    return std::nullopt;
+        }
+        std::size_t end = kNone;
+        if (wanted && i < t.size() && t[i] == '[') {
+            // Its elements are found on the way through it.
+            Cut cut{std::string(key), Span{i, kNone}, {}};
+            end = listEnd(t, i, cut.elements);
+            if (end == kNone)
+                return std::nullopt;
+            cut.list.end = end;
+            if (end - i > partBytes)
                 cuts.push_back(std::move(cut));
-            }
+        } else {
+            end = valueEnd(t, i);
+            if (end == kNone)
+                return std::nullopt;
         }
         i = skipSpace(t, end);
         if (i < t.size() && t[i] == ',') {
