@@ -105,16 +105,23 @@ public:
         return v && !v->is_null() ? v : nullptr;
     }
 
+    // A text as the record keeps it: without the spare room its making left (it is kept for as
+    // long as the library is loaded).
+    static QString kept(QString text) {
+        text.squeeze();
+        return text;
+    }
+
     QString text(std::string_view key, const QString& fallback = QString()) const {
         const json::value* v = get(key);
         if (!v)
             return fallback;
         if (!v->is_string())
             fail(path_, key, "a text", kindName(*v));
-        return toQString(v->get_string());
+        return kept(toQString(v->get_string()));
     }
 
-    QString decodedText(std::string_view key) const { return HtmlHelper::decode(text(key)); }
+    QString decodedText(std::string_view key) const { return kept(HtmlHelper::decode(text(key))); }
 
     std::optional<QString> optionalText(std::string_view key) const {
         if (!get(key))
@@ -125,7 +132,7 @@ public:
     std::optional<QString> optionalDecodedText(std::string_view key) const {
         if (!get(key))
             return std::nullopt;
-        return HtmlHelper::decode(text(key));
+        return kept(HtmlHelper::decode(text(key)));
     }
 
     bool boolean(std::string_view key, bool fallback) const {
