@@ -315,6 +315,7 @@ const LibrarySearch::Step& LibrarySearch::stepFor(const QString& lowerQuery) {
     chain_.push_back(Step{lowerQuery, std::move(hits)});
     return chain_.back();
 }
+
 std::vector<int> LibrarySearch::filter(const QString& searchQuery,
                                        const QString& selectedCategory) {
     Q_ASSERT(canFilter(searchQuery));
