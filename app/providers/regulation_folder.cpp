@@ -97,17 +97,21 @@ void orderBySize(std::shared_ptr<Batch> batch) {
 // map). Larger buffers than kKept go after their file.
 struct ReadScratch {
     static constexpr qsizetype kKept = 8 * 1024 * 1024;
+    // Below this a buffer is kept whatever the file's size.
+    static constexpr qsizetype kSmall = 256 * 1024;
     QByteArray raw;
     QByteArray converted;
     QByteArray cipher;
     QByteArray plain;
     std::unique_ptr<unsigned char[]> document;
     std::size_t documentSize = 0;
+    std::size_t documentUsed = 0; // what the last file asked of it
 
     // Memory for the parsed document of a text of textSize bytes (its values take about as
     // much again).
     void* documentFor(qsizetype textSize) {
         const std::size_t wanted = std::size_t(textSize) * 2 + 4096;
+        documentUsed = wanted;
         if (documentSize < wanted) {
             document.reset(new unsigned char[wanted]);
             documentSize = wanted;
@@ -126,10 +130,17 @@ struct ReadScratch {
         if (buffer.capacity() > kKept)
             buffer = QByteArray();
     }
+    // After a file: what is larger than kKept goes, and so does what is more than twice what the
+    // file needed. A scan reads its largest files first: the memory kept follows the files down,
+    // and is small again when the scan's last files (and its largest records) are in memory.
     void release() {
+        const auto fits = [](qsizetype capacity, qsizetype used) {
+            return capacity <= kKept && capacity <= std::max(2 * used, kSmall);
+        };
         for (QByteArray* b : {&raw, &converted, &cipher, &plain})
-            keepSmall(*b);
-        if (documentSize > std::size_t(kKept) * 2) {
+            if (!fits(b->capacity(), b->size()))
+                *b = QByteArray();
+        if (!fits(qsizetype(documentSize) / 2, qsizetype(documentUsed) / 2)) {
             document.reset();
             documentSize = 0;
         }
