@@ -34,8 +34,7 @@ bool ViewerPageProbe::atTop() const {
 }
 
 bool ViewerPageProbe::rowAtTop(int index) const {
-    if (index == 0)
-        return atTop();
+    // The first row too: a scroll to it takes it to the very top, above the list's padding.
     QQuickItem* row = builtRow(index);
     // Exactly at the top: a row a part of a pixel off draws its text a pixel off.
     return row && (qAbs(topOnScreen(row)) < 0.01 || rowList()->property("atYEnd").toBool());

@@ -20,7 +20,8 @@ public:
     bool entered() const;
     // The list shows its first row at the top (below its padding).
     bool atTop() const;
-    // The row is built and at the top of the list, or as close to it as the list's end allows.
+    // The row is built and at the very top of the list (the first row too: above the padding, where
+    // a scroll to it takes it), or as close to it as the list's end allows.
     bool rowAtTop(int index) const;
 
 private:
