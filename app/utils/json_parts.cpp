@@ -1,81 +1,21 @@
 #include "utils/json_parts.h"
 
+#include "utils/json_scan.h"
 #include "utils/json_text.h"
 #include "utils/spread_work.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace json = boost::json;
 
 namespace json_parts {
 namespace {
 
-constexpr std::size_t kNone = std::string_view::npos;
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::size_t skipSpace(std::string_view t, std::size_t i) {
-    while (i < t.size() && isSpace(t[i]))
-        ++i;
-    return i;
-}
-
-// One past the closing quote of the string whose opening quote is at i; kNone when it has none. A
-// quote closes the string unless an odd number of backslashes stands right before it.
-std::size_t stringEnd(std::string_view t, std::size_t i) {
-    const std::size_t open = i;
-    ++i;
-    while (i < t.size()) {
-        const void* found = std::memchr(t.data() + i, '"', t.size() - i);
-        if (!found)
-            return kNone;
-        const std::size_t quote = std::size_t(static_cast<const char*>(found) - t.data());
-        std::size_t backslashes = 0;
-        while (quote - backslashes - 1 > open && t[quote - backslashes - 1] == '\\')
-            ++backslashes;
-        if (backslashes % 2 == 0)
-            return quote + 1;
-        i = quote + 1;
-    }
-    return kNone;
-}
-
-// One past the end of the value that starts at i (a string, an object or a list with everything
-// in it, or a bare word or number); kNone when it does not end. Brackets are only counted: a part
-// that is not JSON is refused when it is read.
-std::size_t valueEnd(std::string_view t, std::size_t i) {
-    if (i >= t.size())
-        return kNone;
-    if (t[i] == '"')
-        return stringEnd(t, i);
-    if (t[i] == '{' || t[i] == '[') {
-        std::size_t depth = 0;
-        while (i < t.size()) {
-            const char c = t[i];
-            if (c == '"') {
-                i = stringEnd(t, i);
-                if (i == kNone)
-                    return kNone;
-                continue;
-            }
-            if (c == '{' || c == '[') {
-                ++depth;
-            } else if (c == '}' || c == ']') {
-                if (--depth == 0)
-                    return i + 1;
-            }
-            ++i;
-        }
-        return kNone;
-    }
-    while (i < t.size() && !isSpace(t[i]) && t[i] != ',' && t[i] != ']' && t[i] != '}')
-        ++i;
-    return i;
-}
+constexpr std::size_t kNone = json_scan::npos;
+using json_scan::skipSpace;
+using json_scan::stringEnd;
+using json_scan::valueEnd;
 
 struct Span {
     std::size_t begin;

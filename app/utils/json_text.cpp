@@ -1,5 +1,7 @@
 #include "utils/json_text.h"
 
+#include "utils/json_scan.h"
+
 #include <QStringDecoder>
 
 #include <boost/json/basic_parser_impl.hpp>
@@ -630,62 +632,11 @@ DeepObject::~DeepObject() {
     dismantle(object_);
 }
 
-namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::size_t skipSpace(std::string_view t, std::size_t i) {
-    while (i < t.size() && isSpace(t[i]))
-        ++i;
-    return i;
-}
-
-// The position after the string that starts at i (a quote); npos when it does not end.
-std::size_t skipString(std::string_view t, std::size_t i) {
-    for (++i; i < t.size(); ++i) {
-        if (t[i] == '\\')
-            ++i;
-        else if (t[i] == '"')
-            return i + 1;
-    }
-    return std::string_view::npos;
-}
-
-// The position after the value that starts at i; npos when it does not end.
-std::size_t skipValue(std::string_view t, std::size_t i) {
-    if (i >= t.size())
-        return std::string_view::npos;
-    if (t[i] == '"')
-        return skipString(t, i);
-    if (t[i] == '{' || t[i] == '[') {
-        int depth = 0;
-        while (i < t.size()) {
-            const char c = t[i];
-            if (c == '"') {
-                i = skipString(t, i);
-                if (i == std::string_view::npos)
-                    return i;
-                continue;
-            }
-            if (c == '{' || c == '[')
-                ++depth;
-            else if ((c == '}' || c == ']') && --depth == 0)
-                return i + 1;
-            ++i;
-        }
-        return std::string_view::npos;
-    }
-    while (i < t.size() && t[i] != ',' && t[i] != '}' && t[i] != ']' && !isSpace(t[i]))
-        ++i;
-    return i;
-}
-
-} // namespace
-
 std::vector<std::string_view> memberArrayElementTexts(std::string_view t, std::string_view key) {
-    constexpr auto npos = std::string_view::npos;
+    using json_scan::npos;
+    using json_scan::skipSpace;
+    using json_scan::stringEnd;
+    using json_scan::valueEnd;
     std::vector<std::string_view> out;
     std::size_t i = skipSpace(t, 0);
     if (i >= t.size() || t[i] != '{')
@@ -693,7 +644,7 @@ std::vector<std::string_view> memberArrayElementTexts(std::string_view t, std::s
     i = skipSpace(t, i + 1);
     std::string_view found;
     while (i < t.size() && t[i] == '"') {
-        const std::size_t keyEnd = skipString(t, i);
+        const std::size_t keyEnd = stringEnd(t, i);
         if (keyEnd == npos)
             return out;
         const std::string_view name = t.substr(i + 1, keyEnd - i - 2);
@@ -701,7 +652,7 @@ std::vector<std::string_view> memberArrayElementTexts(std::string_view t, std::s
         if (i >= t.size() || t[i] != ':')
             return out;
         const std::size_t start = skipSpace(t, i + 1);
-        const std::size_t end = skipValue(t, start);
+        const std::size_t end = valueEnd(t, start);
         if (end == npos)
             return out;
         if (name == key)
@@ -714,7 +665,7 @@ std::vector<std::string_view> memberArrayElementTexts(std::string_view t, std::s
         return out;
     std::size_t j = skipSpace(found, 1);
     while (j < found.size() && found[j] != ']') {
-        const std::size_t end = skipValue(found, j);
+        const std::size_t end = valueEnd(found, j);
         if (end == npos)
             return {};
         out.push_back(found.substr(j, end - j));
