@@ -225,29 +225,71 @@ private:
     std::unordered_map<std::string_view, Twin> byId_;
 };
 
-// The node types of one regulation ("PASAL", "AYAT", ...): a handful of short texts that
-// thousands of nodes carry, each made once and shared.
-class TypeNames {
+// Texts that many nodes of one regulation repeat, each made once and shared: the node types
+// ("PASAL", "AYAT", ...), the short numbers ("1.", "(2)", "a.") and the ids that other nodes name
+// as their parent. Keys are the JSON strings of the document being read.
+class SharedTexts {
 public:
-    QString of(const Fields& f) {
-        const json::value* v = f.get("type");
-        if (!v || !v->is_string() || v->get_string().size() > kLongest)
+    QString type(const Fields& f) {
+        const std::string_view key = shortString(f, "type", kLongestType);
+        if (key.data() == nullptr)
             return f.text("type");
-        const json::string& s = v->get_string();
-        const std::string_view key(s.data(), s.size());
-        for (const auto& [name, text] : names_)
+        for (const auto& [name, text] : types_)
             if (name == key)
                 return text;
         QString text = f.text("type");
-        if (names_.size() < kMost)
-            names_.emplace_back(std::string(key), text);
+        if (types_.size() < kMostTypes)
+            types_.emplace_back(key, text);
         return text;
     }
 
+    QString number(const Fields& f) {
+        const std::string_view key = shortString(f, "number", kLongestNumber);
+        if (key.data() == nullptr)
+            return f.text("number");
+        const auto [it, added] = numbers_.try_emplace(key);
+        if (added)
+            it->second = f.text("number");
+        return it->second;
+    }
+
+    // The node's id, kept for the nodes read after it that name it as their parent.
+    QString id(const Fields& f) {
+        QString text = f.text("id");
+        const std::string_view key = shortString(f, "id", kLongestId);
+        if (key.data() != nullptr)
+            ids_.try_emplace(key, text);
+        return text;
+    }
+
+    // The parent's id: the text of that node's id when it was read before.
+    std::optional<QString> parentId(const Fields& f) {
+        const std::string_view key = shortString(f, "parent_id", kLongestId);
+        if (key.data() != nullptr)
+            if (const auto it = ids_.find(key); it != ids_.end())
+                return it->second;
+        return f.optionalText("parent_id");
+    }
+
 private:
-    static constexpr std::size_t kLongest = 16;
-    static constexpr std::size_t kMost = 16;
-    std::vector<std::pair<std::string, QString>> names_;
+    // The bytes of the text under key when it is a text of at most longest bytes, else a view
+    // without data.
+    static std::string_view shortString(const Fields& f, std::string_view key,
+                                        std::size_t longest) {
+        const json::value* v = f.get(key);
+        if (!v || !v->is_string() || v->get_string().size() > longest)
+            return {};
+        const json::string& s = v->get_string();
+        return {s.data(), s.size()};
+    }
+
+    static constexpr std::size_t kLongestType = 16;
+    static constexpr std::size_t kMostTypes = 16;
+    static constexpr std::size_t kLongestNumber = 16;
+    static constexpr std::size_t kLongestId = 128;
+    std::vector<std::pair<std::string_view, QString>> types_;
+    std::unordered_map<std::string_view, QString> numbers_;
+    std::unordered_map<std::string_view, QString> ids_;
 };
 
 // Whether key holds the same JSON string in both objects.
@@ -307,7 +349,7 @@ PreambleItem readPreamble(const json::object& o, JsonPath& path) {
 // A node and its subtree, children before the node's own remaining fields (so that the first
 // wrong value met is the one a depth-first reading meets first), with an explicit stack. With
 // twins, a text equal to the flat twin's is the twin's.
-LawNode readNodeTree(const json::object& root, JsonPath& path, TypeNames& types,
+LawNode readNodeTree(const json::object& root, JsonPath& path, SharedTexts& texts,
                      const FlatTwins* twins = nullptr) {
     struct Frame {
         const json::object* object;
@@ -350,10 +392,10 @@ LawNode readNodeTree(const json::object& root, JsonPath& path, TypeNames& types,
         const auto same = [&](std::string_view key) {
             return twin.json && sameString(*top.object, *twin.json, key);
         };
-        n.id = same("id") ? twin.node->id : f.text("id");
-        n.parentId = same("parent_id") ? twin.node->parentId : f.optionalText("parent_id");
-        n.type = same("type") ? twin.node->type : types.of(f);
-        n.number = same("number") ? twin.node->number : f.text("number");
+        n.id = same("id") ? twin.node->id : texts.id(f);
+        n.parentId = same("parent_id") ? twin.node->parentId : texts.parentId(f);
+        n.type = same("type") ? twin.node->type : texts.type(f);
+        n.number = same("number") ? twin.node->number : texts.number(f);
         n.title = same("title") ? twin.node->title : f.decodedText("title");
         n.content = same("content") ? twin.node->content : f.decodedText("content");
         n.explanation = same("explanation") ? twin.node->explanation : f.decodedText("explanation");
@@ -373,13 +415,13 @@ LawNode readNodeTree(const json::object& root, JsonPath& path, TypeNames& types,
 
 // The nodes of list from begin to end, appended to out.
 void readNodeRange(const json_parts::Elements& list, std::size_t begin, std::size_t end,
-                   std::string_view key, JsonPath& path, TypeNames& types, const FlatTwins* twins,
+                   std::string_view key, JsonPath& path, SharedTexts& texts, const FlatTwins* twins,
                    QList<LawNode>& out) {
     out.reserve(out.size() + qsizetype(end - begin));
     for (std::size_t i = begin; i < end; ++i) {
         const json::object& o = element(list, i, key, path);
         path.push(key, i);
-        out.append(readNodeTree(o, path, types, twins));
+        out.append(readNodeTree(o, path, texts, twins));
         path.pop();
     }
 }
@@ -401,13 +443,13 @@ std::optional<QList<LawNode>> readNodeListInParts(const json_parts::Elements& li
     spread_work::run(parts, [&](int part) {
         if (failed)
             return;
-        // The node type texts are shared within a part.
-        TypeNames types;
+        // The repeated texts are shared within a part.
+        SharedTexts texts;
         JsonPath at = path;
         const std::size_t begin = std::size_t(part) * perPart;
         const std::size_t end = std::min(n, begin + perPart);
         try {
-            readNodeRange(list, begin, end, key, at, types, twins, read[std::size_t(part)]);
+            readNodeRange(list, begin, end, key, at, texts, twins, read[std::size_t(part)]);
         } catch (...) {
             failed = true;
         }
@@ -442,7 +484,7 @@ const json_parts::Elements* nodeElements(const Fields& f, std::string_view key,
 // nodes: how many nodes the list holds with their children (the flat list's length for the
 // tree, whose elements are the top containers), or 0 for the list's own length.
 QList<LawNode> readNodeList(const Fields& f, std::string_view key, const json_parts::Elements* list,
-                            TypeNames& types, const FlatTwins* twins = nullptr,
+                            SharedTexts& texts, const FlatTwins* twins = nullptr,
                             std::size_t nodes = 0) {
     QList<LawNode> out;
     if (!list)
@@ -457,7 +499,7 @@ QList<LawNode> readNodeList(const Fields& f, std::string_view key, const json_pa
                 readNodeListInParts(*list, key, f.path(), twins, perPart))
             return std::move(*inParts);
     }
-    readNodeRange(*list, 0, count, key, f.path(), types, twins, out);
+    readNodeRange(*list, 0, count, key, f.path(), texts, twins, out);
     return out;
 }
 
@@ -599,8 +641,8 @@ bool isContainer(QStringView nodeType) {
 
 LawNode LawNode::fromJson(const json::object& json) {
     JsonPath path;
-    TypeNames types;
-    return readNodeTree(json, path, types);
+    SharedTexts texts;
+    return readNodeTree(json, path, texts);
 }
 
 LawNode LawNode::fromJson(const json::value& json) {
@@ -724,16 +766,16 @@ Law readLaw(const json::object& json, const json_parts::Document* parts) {
 
     law.menimbang = readPreambleList(f, "menimbang");
     law.mengingat = readPreambleList(f, "mengingat");
-    TypeNames types;
+    SharedTexts texts;
     json_parts::Elements ownFlat;
     const json_parts::Elements* flat = nodeElements(f, kFlatKey, parts, ownFlat);
-    law.nodesFlat = readNodeList(f, kFlatKey, flat, types);
+    law.nodesFlat = readNodeList(f, kFlatKey, flat, texts);
     // The service sends each node twice, in the flat list and in the tree: the tree's texts are
     // the flat list's where they are the same.
     const FlatTwins twins(flat, law.nodesFlat);
     json_parts::Elements ownTree;
     QList<LawNode> tree = readNodeList(f, kTreeKey, nodeElements(f, kTreeKey, parts, ownTree),
-                                       types, &twins, std::size_t(law.nodesFlat.size()));
+                                       texts, &twins, std::size_t(law.nodesFlat.size()));
     const json::object* penjelasanPasal = f.object("penjelasan_pasal");
 
     if (f.get("id"))

@@ -85,6 +85,7 @@ private slots:
     void toJsonTextReadsBack();
     void treeFromFlatEqualsReceivedTree();
     void receivedTreeSharesTheFlatTexts();
+    void repeatedNodeTextsAreShared();
     void depthLimit();
     void envelopeDeeperThanBoostDefault();
     void deepReceivedTree();
@@ -618,6 +619,45 @@ void TestLawRecords::receivedTreeSharesTheFlatTexts() {
     // The same records as a reading that shares nothing.
     const Law alone = Law::fromJson(json::object{{"nodes_tree", regulation.at("nodes_tree")}});
     QVERIFY(law.nodesTree == alone.nodesTree);
+}
+
+// Short numbers are made once per regulation, and a parent's id is the text of that node's id
+// when the node came before; a parent named before its node is read, or one that is missing, is a
+// text of its own. The values are those of a reading that shares nothing.
+void TestLawRecords::repeatedNodeTextsAreShared() {
+    const auto node = [](const char* id, const char* parent, const char* number) {
+        json::object o{{"id", id}, {"type", "AYAT"}, {"number", number}};
+        if (parent)
+            o["parent_id"] = parent;
+        return o;
+    };
+    const json::array flat{node("c0", "p2", "(1)"),     node("p1", nullptr, "1"),
+                           node("c1", "p1", "(1)"),     node("c2", "p1", "(2)"),
+                           node("p2", nullptr, "2"),    node("c3", "p2", "(1)"),
+                           node("c4", "nowhere", "(2)")};
+    const Law law = Law::fromJson(json::object{{"nodes_flat", flat}});
+    const QList<LawNode>& n = law.nodesFlat;
+    QCOMPARE(n.size(), 7);
+    QVERIFY(n[2].number.isSharedWith(n[0].number));
+    QVERIFY(n[5].number.isSharedWith(n[0].number));
+    QVERIFY(n[3].number.isSharedWith(n[6].number));
+    QVERIFY(n[2].parentId->isSharedWith(n[1].id));
+    QVERIFY(n[3].parentId->isSharedWith(n[1].id));
+    QVERIFY(n[5].parentId->isSharedWith(n[4].id));
+    QVERIFY(!n[0].parentId->isSharedWith(n[4].id));
+    QCOMPARE(*n[0].parentId, u"p2"_s);
+    QCOMPARE(*n[6].parentId, u"nowhere"_s);
+    QVERIFY(!n[1].parentId.has_value());
+    for (qsizetype i = 0; i < n.size(); ++i)
+        QVERIFY(n[i] == LawNode::fromJson(flat[std::size_t(i)]));
+
+    // A value of the wrong kind still fails where it stands.
+    json::array wrong = flat;
+    wrong[3].as_object()["parent_id"] = 7;
+    QVERIFY_THROWS_EXCEPTION(LawFormatError, Law::fromJson(json::object{{"nodes_flat", wrong}}));
+    wrong = flat;
+    wrong[5].as_object()["number"] = json::array();
+    QVERIFY_THROWS_EXCEPTION(LawFormatError, Law::fromJson(json::object{{"nodes_flat", wrong}}));
 }
 
 void TestLawRecords::treeFromFlatEqualsReceivedTree() {
