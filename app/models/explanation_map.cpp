@@ -17,21 +17,21 @@ using namespace Qt::StringLiterals;
 void ExplanationMap::set(const QString& key, const QString& value) {
     const auto it = index_.constFind(key);
     if (it != index_.constEnd()) {
-        entries_[std::size_t(*it)].second = value;
+        entries_[std::size_t(*it)].second = CompactText(value);
         return;
     }
     index_.insert(key, qsizetype(entries_.size()));
-    entries_.emplace_back(key, value);
+    entries_.emplace_back(key, CompactText(value));
 }
 
-const QString* ExplanationMap::find(const QString& key) const {
+const CompactText* ExplanationMap::find(const QString& key) const {
     const auto it = index_.constFind(key);
     return it == index_.constEnd() ? nullptr : &entries_[std::size_t(*it)].second;
 }
 
 QString ExplanationMap::value(const QString& key, const QString& defaultValue) const {
-    const QString* found = find(key);
-    return found ? *found : defaultValue;
+    const CompactText* found = find(key);
+    return found ? found->toString() : defaultValue;
 }
 
 QStringList ExplanationMap::keys() const {
@@ -279,8 +279,6 @@ ExplanationMap buildDynamicPenjelasanPasal(const QList<LawNode>& tree,
                 continue;
             html = HtmlHelper::formatRawExplanationPasal(text);
         }
-        // Built by appending: without its spare room, as it is kept for the whole load.
-        html.squeeze();
         result.set(article.label, html);
     }
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/compact_text.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -14,10 +16,11 @@ struct LawNode;
 
 // An ordered map from text to text: entries stay in the order in which their keys were first
 // set, and setting a key again replaces its value in place. `Law.penjelasanPasal` is one (article
-// label -> explanation HTML).
+// label -> explanation HTML). The values are kept compact (mostly markup, they are as large as the
+// rest of a regulation's text) and read with CompactText::toString().
 class ExplanationMap {
 public:
-    using Entry = std::pair<QString, QString>;
+    using Entry = std::pair<QString, CompactText>;
     using const_iterator = std::vector<Entry>::const_iterator;
 
     // Sets the value of key; a key that is present keeps its position.
@@ -25,7 +28,7 @@ public:
 
     bool contains(const QString& key) const { return index_.contains(key); }
     // The value of key, or nullptr when it has none.
-    const QString* find(const QString& key) const;
+    const CompactText* find(const QString& key) const;
     // The value of key, or defaultValue when it has none.
     QString value(const QString& key, const QString& defaultValue = {}) const;
 

@@ -933,7 +933,7 @@ json_text::DeepObject Law::toJson() const {
     json::object explanations;
     explanations.reserve(std::size_t(penjelasanPasal.size()));
     for (const auto& [label, html] : penjelasanPasal)
-        explanations.emplace(json_text::toJson(label), toJsonString(html));
+        explanations.emplace(json_text::toJson(label), toJsonString(html.toString()));
     o.emplace("penjelasan_pasal", std::move(explanations));
     const auto nodes = [](const QList<LawNode>& list) {
         json::array a;

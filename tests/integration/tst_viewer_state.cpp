@@ -408,7 +408,8 @@ void TestViewerState::explanationTexts() {
     const QModelIndex umum = model->index(model->indexOfKey(u"explanation_umum"_s));
     QCOMPARE(umum.data(ViewerRowModel::ExplanationHtmlRole).toString(),
              HtmlHelper::formatExplanationHtml(law.penjelasanUmum));
-    for (const auto& [key, html] : law.penjelasanPasal) {
+    for (const auto& [key, stored] : law.penjelasanPasal) {
+        const QString html = stored.toString();
         const QModelIndex item = model->index(model->indexOfKey(u"explanation_"_s + key));
         QCOMPARE(item.data(ViewerRowModel::ExplanationKeyRole).toString(), key);
         const QString expected =

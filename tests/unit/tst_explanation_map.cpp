@@ -57,6 +57,8 @@ private slots:
     void hasExplanation_data();
     void hasExplanation();
     void orderedMap();
+    void valuesKeptWithoutLoss_data();
+    void valuesKeptWithoutLoss();
 };
 
 void TestExplanationMap::articleOwnExplanation() {
@@ -247,6 +249,33 @@ void TestExplanationMap::orderedMap() {
     QCOMPARE(map.value(u"b"_s), u"3"_s);
     QCOMPARE(map.find(u"c"_s), nullptr);
     QCOMPARE(map.value(u"c"_s, u"x"_s), u"x"_s);
+}
+
+void TestExplanationMap::valuesKeptWithoutLoss_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("markup") << u"<div class='x'>Cukup jelas.</div>"_s << true;
+    QTest::newRow("accents and quotes") << u"\u00C9l \u201Cpasal\u201D \u0130 \u212A"_s << true;
+    QTest::newRow("pair") << u"a \U0001F600 b"_s << false;
+    QTest::newRow("lone half of a pair") << (u"a "_s + QChar(0xDC00) + u" b"_s) << false;
+    QTest::newRow("lone half at the end") << (u"a"_s + QChar(0xD83D)) << false;
+}
+
+// The values read back as they were set, kept as UTF-8 unless that would lose a surrogate.
+void TestExplanationMap::valuesKeptWithoutLoss() {
+    QFETCH(QString, text);
+    QFETCH(bool, utf8);
+    ExplanationMap map;
+    map.set(u"Pasal 1"_s, text);
+    QCOMPARE(map.value(u"Pasal 1"_s), text);
+    const CompactText* kept = map.find(u"Pasal 1"_s);
+    QVERIFY(kept);
+    QCOMPARE(kept->isUtf8(), utf8);
+    QCOMPARE(kept->isEmpty(), text.isEmpty());
+    QCOMPARE(kept->storedSize(), utf8 ? text.toUtf8().size() : text.size());
+    QVERIFY(*kept == CompactText(text));
+    QVERIFY(!(*kept == CompactText(text + u'.')));
 }
 
 QTEST_GUILESS_MAIN(TestExplanationMap)

@@ -296,11 +296,17 @@ void TestHomeFilter::preparedSearchBeyondAscii() {
         QStringLiteral("\u0130stanbul dan kota \u0130zmir"),
         QStringLiteral("\u03A3\u039F\u03A6\u0399\u0391"),
     };
+    // Each text in a node's content and, kept as UTF-8 (or as UTF-16 where it holds surrogates),
+    // in an article explanation.
     for (int i = 0; i < contents.size(); ++i) {
         Law law = sampleLaw();
         law.id = QString::number(i);
         law.nodesFlat[0].content = contents[i];
         laws << law;
+        Law explained = sampleLaw();
+        explained.id = QStringLiteral("e") + QString::number(i);
+        explained.penjelasanPasal.set(QStringLiteral("Pasal 7"), contents[i]);
+        laws << explained;
     }
     LibrarySearch search;
     search.setLaws(laws);
@@ -320,13 +326,14 @@ void TestHomeFilter::preparedSearchBeyondAscii() {
     QCOMPARE(search.filter(query, home_filter::kAllCategory), expected);
 }
 
-// Texts and searches drawn from a few letters in both cases, with letters beyond ASCII among
-// them, of every length around the eight letters compared at once: the search finds what the
-// record filter finds, wherever the match lies.
+// Texts and searches drawn from a few letters in both cases, with letters of two and three UTF-8
+// bytes among them, of every length around the eight letters (sixteen bytes of an article
+// explanation) compared at once: the search finds what the record filter finds, wherever the
+// match lies.
 void TestHomeFilter::searchOfRandomTexts() {
-    const QList<QChar> letters = {u'a',          u'A',          u'b',          u'B',
-                                  u' ',          u'-',          QChar(0x00E9), QChar(0x00C9),
-                                  QChar(0x0130), QChar(0x212A), u'k',          u'i'};
+    const QList<QChar> letters = {u'a', u'A',          u'b',          u'B',          u' ',
+                                  u'-', QChar(0x00E9), QChar(0x00C9), QChar(0x0130), QChar(0x212A),
+                                  u'k', u'i',          QChar(0x201C), QChar(0x1E9E), QChar(0x00DF)};
     std::mt19937 random(11);
     const auto draw = [&](int length) {
         QString text;
@@ -340,17 +347,22 @@ void TestHomeFilter::searchOfRandomTexts() {
         law.id = QString::number(i);
         law.nodesFlat[0].content = draw(int(random() % 40));
         law.nodesFlat[1].explanation = draw(int(random() % 40));
+        law.penjelasanPasal.set(QStringLiteral("Pasal 7"), draw(int(random() % 40)));
         laws << law;
     }
     LibrarySearch search;
     search.setLaws(laws);
+    // Each search typed letter by letter: a longer one resumes where the shorter one matched.
     for (int round = 0; round < 400; ++round) {
         const QString q = draw(1 + int(random() % 4));
-        std::vector<int> expected;
-        for (int i = 0; i < laws.size(); ++i)
-            if (home_filter::lawMatchesFilter(laws[i], q, home_filter::kAllCategory))
-                expected.push_back(i);
-        QCOMPARE(search.filter(q, home_filter::kAllCategory), expected);
+        for (qsizetype k = 1; k <= q.size(); ++k) {
+            const QString typed = q.left(k);
+            std::vector<int> expected;
+            for (int i = 0; i < laws.size(); ++i)
+                if (home_filter::lawMatchesFilter(laws[i], typed, home_filter::kAllCategory))
+                    expected.push_back(i);
+            QCOMPARE(search.filter(typed, home_filter::kAllCategory), expected);
+        }
     }
 }
 

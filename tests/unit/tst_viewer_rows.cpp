@@ -454,7 +454,7 @@ void TestViewerRows::explanationFocusNode() {
     const ExplanationEntry* entry = rows.last().explanationEntry();
     QVERIFY(entry);
     QCOMPARE(entry->key, u"Pasal II"_s);
-    QCOMPARE(entry->html, law.penjelasanPasal.value(u"Pasal II"_s));
+    QCOMPARE(entry->html.toString(), law.penjelasanPasal.value(u"Pasal II"_s));
 }
 
 void TestViewerRows::duplicateIdsFocusTheFirst() {

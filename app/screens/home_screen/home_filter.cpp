@@ -29,8 +29,8 @@ bool contains(const QString& text, const QString& lowerQuery) {
 template <typename Visit> void forEachText(const Law& law, bool withBody, Visit&& visit) {
     const qsizetype count = withBody ? textCount(law) : kTitleTexts;
     for (qsizetype place = 0; place < count; ++place)
-        if (const QString* text = textAt(law, place))
-            visit(*text);
+        if (const Text text = textAt(law, place))
+            visit(text.toString());
 }
 
 } // namespace
@@ -40,14 +40,14 @@ qsizetype textCount(const Law& law) {
            law.penjelasanPasal.size();
 }
 
-const QString* textAt(const Law& law, qsizetype place) {
+Text textAt(const Law& law, qsizetype place) {
     switch (place) {
     case 0:
-        return &law.title;
+        return {&law.title};
     case 1:
-        return &law.shortTitle;
+        return {&law.shortTitle};
     case 2:
-        return &law.subTitle;
+        return {&law.subTitle};
     default:
         break;
     }
@@ -56,31 +56,31 @@ const QString* textAt(const Law& law, qsizetype place) {
         const LawNode& n = law.nodesFlat.at(place / kNodeTexts);
         switch (place % kNodeTexts) {
         case 0:
-            return &n.number;
+            return {&n.number};
         case 1:
-            return &n.title;
+            return {&n.title};
         case 2:
-            return &n.content;
+            return {&n.content};
         case 3:
-            return &n.explanation;
+            return {&n.explanation};
         default:
-            return n.continuationContent ? &*n.continuationContent : nullptr;
+            return {n.continuationContent ? &*n.continuationContent : nullptr};
         }
     }
     place -= kNodeTexts * law.nodesFlat.size();
     switch (place) {
     case 0:
-        return &law.penjelasanUmum;
+        return {&law.penjelasanUmum};
     case 1:
-        return &law.memutuskan;
+        return {&law.memutuskan};
     case 2:
-        return &law.menetapkan;
+        return {&law.menetapkan};
     default:
         break;
     }
     place -= kClosingTexts;
     Q_ASSERT(place >= 0 && place < law.penjelasanPasal.size());
-    return &law.penjelasanPasal.entries()[std::size_t(place)].second;
+    return {nullptr, &law.penjelasanPasal.entries()[std::size_t(place)].second};
 }
 
 bool categoryMatches(const Law& law, const QString& selectedCategory) {
@@ -218,18 +218,132 @@ qsizetype indexOfLowered(QStringView text, QStringView lowerQuery, qsizetype fro
     return -1;
 }
 
+// The article explanations as the map keeps them: UTF-8 made of a text without surrogates, so
+// well formed, each character of one to three bytes.
+
+// Whether a UTF-8 text lower-cases otherwise than character by character: it holds the dotted
+// capital I.
+bool needsLoweredCopy(QByteArrayView utf8) {
+    return utf8.contains(QByteArrayView("\xC4\xB0"));
+}
+
+bool isContinuationByte(uchar b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// The character that starts at i, before end; i moves past it. A sequence cut short by end reads
+// as U+FFFF, which nothing matches.
+char16_t decodeUtf8(const uchar* t, qsizetype end, qsizetype& i) {
+    const uchar b = t[i];
+    const qsizetype length = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
+    if (i + length > end) {
+        i = end;
+        return 0xFFFF;
+    }
+    i += length;
+    switch (length) {
+    case 1:
+        return b;
+    case 2:
+        return char16_t(((b & 0x1F) << 6) | (t[i - 1] & 0x3F));
+    default:
+        return char16_t(((b & 0x0F) << 12) | ((t[i - 2] & 0x3F) << 6) | (t[i - 1] & 0x3F));
+    }
+}
+
+// The first start of a character from i on (i is one), before end, where the query can begin:
+// its first byte is the query's first letter in either case (or itself), or starts a character
+// beyond ASCII, and so does the byte after it for the second letter. Every start when the first
+// letter is beyond ASCII. Sixteen bytes at a time where the processor can. t[end] must be
+// readable when the query has two letters or more.
+qsizetype nextCandidateUtf8(const uchar* t, qsizetype i, qsizetype end, const char16_t* q,
+                            qsizetype m) {
+    if (q[0] >= 0x80)
+        return i;
+    const bool second = m > 1 && q[1] < 0x80;
+    const auto fits = [](uchar b, char16_t lower) {
+        return b == lower || (isAsciiLetter(lower) && b == lower - 0x20);
+    };
+#if defined(__SSE2__)
+    const __m128i value0 = _mm_set1_epi8(char(q[0]));
+    const __m128i case0 = _mm_set1_epi8(isAsciiLetter(q[0]) ? 0x20 : 0);
+    const __m128i value1 = _mm_set1_epi8(char(second ? q[1] : 0));
+    const __m128i case1 = _mm_set1_epi8(second && isAsciiLetter(q[1]) ? 0x20 : 0);
+    const __m128i lead = _mm_set1_epi8(char(0xC0));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= end; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, case0), value0),
+                                   _mm_cmpeq_epi8(_mm_and_si128(v, lead), lead));
+        if (second) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+            hit = _mm_and_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(w, case1), value1),
+                                                  _mm_cmplt_epi8(w, zero)));
+        }
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + qCountTrailingZeroBits(uint(mask));
+    }
+#endif
+    for (; i < end; ++i) {
+        const uchar b = t[i];
+        if (!fits(b, q[0]) && b < 0xC0)
+            continue;
+        if (second && !fits(t[i + 1], q[1]) && t[i + 1] < 0x80)
+            continue;
+        return i;
+    }
+    return end;
+}
+
+// Where lowerQuery (not empty, lower-cased) is found at or after the byte from (a character's
+// start) in UTF-8 text with each character lower-cased by lowerUnit: the byte where the match
+// starts, or -1.
+qsizetype indexOfLoweredUtf8(QByteArrayView text, QStringView lowerQuery, qsizetype from) {
+    const uchar* t = reinterpret_cast<const uchar*>(text.data());
+    const qsizetype n = text.size();
+    const char16_t* q = lowerQuery.utf16();
+    const qsizetype m = lowerQuery.size();
+    // Each character is a byte at least.
+    const qsizetype last = n - m;
+    for (qsizetype i = from; i <= last;) {
+        i = nextCandidateUtf8(t, i, last + 1, q, m);
+        if (i > last)
+            break;
+        qsizetype at = i;
+        qsizetype j = 0;
+        while (j < m && at < n && lowerUnit(decodeUtf8(t, n, at)) == q[j])
+            ++j;
+        if (j == m)
+            return i;
+        do
+            ++i;
+        while (i <= last && isContinuationByte(t[i]));
+    }
+    return -1;
+}
+
 } // namespace
 
 LibrarySearch::Prepared LibrarySearch::prepare(const Law& law) {
     Prepared prepared;
     const qsizetype count = home_filter::textCount(law);
     for (qsizetype place = 0; place < count; ++place) {
-        const QString* text = home_filter::textAt(law, place);
-        if (!text)
+        const home_filter::Text text = home_filter::textAt(law, place);
+        if (text.compact && text.compact->isUtf8()) {
+            const QByteArrayView utf8 = text.compact->utf8();
+            prepared.units += utf8.size();
+            if (needsLoweredCopy(utf8))
+                prepared.lowered.emplace_back(place, text.compact->toString().toLower());
             continue;
-        prepared.units += text->size();
-        if (needsLoweredCopy(*text))
-            prepared.lowered.emplace_back(place, text->toLower());
+        }
+        const QString* utf16 = text.string    ? text.string
+                               : text.compact ? &text.compact->utf16()
+                                              : nullptr;
+        if (!utf16)
+            continue;
+        prepared.units += utf16->size();
+        if (needsLoweredCopy(*utf16))
+            prepared.lowered.emplace_back(place, utf16->toLower());
     }
     return prepared;
 }
@@ -276,8 +390,13 @@ LibrarySearch::Hit LibrarySearch::find(std::size_t law, QStringView lowerQuery, 
         if (next != lowered.end() && next->first == place) {
             at = QStringView(next->second).indexOf(lowerQuery, start);
             ++next;
-        } else if (const QString* text = home_filter::textAt(record, place)) {
-            at = indexOfLowered(*text, lowerQuery, start);
+        } else if (const home_filter::Text text = home_filter::textAt(record, place)) {
+            if (text.string)
+                at = indexOfLowered(*text.string, lowerQuery, start);
+            else if (text.compact->isUtf8())
+                at = indexOfLoweredUtf8(text.compact->utf8(), lowerQuery, start);
+            else
+                at = indexOfLowered(text.compact->utf16(), lowerQuery, start);
         }
         if (at >= 0)
             return Hit{place, at};

@@ -28,13 +28,25 @@ bool categoryMatches(const Law& law, const QString& selectedCategory);
 // of the stored regulations as stored; each label once (exact comparison), in that order.
 QStringList chipLabels(const QStringList& cmsCategories, const QList<Law>& laws);
 
+// A text that the filter reads: one of the record's texts, or an article explanation as the map
+// keeps it. Neither where a node has no continuation.
+struct Text {
+    const QString* string = nullptr;
+    const CompactText* compact = nullptr;
+
+    explicit operator bool() const { return string || compact; }
+    QString toString() const {
+        return string ? *string : compact ? compact->toString() : QString();
+    }
+};
+
 // The texts that the filter reads, in the filter's order, each at a numbered place: the titles
 // (places 0 to 2), then five places for each node of the flat list (number, title, content,
 // explanation, continuation; an absent continuation is no text), the general explanation, the
 // decision texts and the article explanations. textCount(law) places in all.
 qsizetype textCount(const Law& law);
-// The text at a place, or nullptr where a node has no continuation.
-const QString* textAt(const Law& law, qsizetype place);
+// The text at a place.
+Text textAt(const Law& law, qsizetype place);
 
 } // namespace home_filter
 
@@ -42,7 +54,8 @@ const QString* textAt(const Law& law, qsizetype place);
 // home_filter::lawMatchesFilter, in the library's order. The records' own texts are searched,
 // each letter lower-cased as it is compared, so the search keeps no copy of the library's text:
 // only a text whose lower-cased form is not its letters lower-cased one by one (a dotted capital
-// I, a letter beyond the basic plane) is kept lower-cased, prepared once per load.
+// I, a letter beyond the basic plane) is kept lower-cased, prepared once per load. The article
+// explanations are read as the map keeps them, UTF-8, and their matches placed by byte.
 //
 // A keystroke that extends the previous search (typing letter by letter) searches only the
 // regulations that matched before, each from the place of its previous first match onwards: a
@@ -80,7 +93,8 @@ public:
 
 private:
     // Where a lower-cased search is first found in a regulation: the place of the text and the
-    // position in it (in its lower-cased form where one is kept). No place: not found.
+    // position in it (in its lower-cased form where one is kept; the byte of a UTF-8 text). No
+    // place: not found.
     struct Hit {
         qsizetype place = -1;
         qsizetype position = 0;

@@ -17,7 +17,7 @@ bool isSmall(const QList<Law>& laws, qsizetype limit) {
                 return false;
         }
         for (const auto& entry : law.penjelasanPasal)
-            chars += entry.second.size();
+            chars += entry.second.storedSize();
         if (chars >= limit)
             return false;
     }

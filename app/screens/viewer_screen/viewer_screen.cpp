@@ -539,8 +539,9 @@ QString ViewerScreenState::explanationHtml(const ViewerRowItem& row) const {
         html = HtmlHelper::formatExplanationHtml(law().penjelasanUmum);
     } else if (const ExplanationEntry* entry = row.explanationEntry()) {
         // Text that already holds division markup is used as it is.
-        html = entry->html.contains(u"<div") ? entry->html
-                                             : HtmlHelper::formatRawExplanationPasal(entry->html);
+        html = entry->html.toString();
+        if (!html.contains(u"<div"))
+            html = HtmlHelper::formatRawExplanationPasal(html);
     }
     explanationHtml_.insert(cacheKey, html);
     return html;

@@ -43,7 +43,7 @@ QString viewerRowTypeName(ViewerRowType type);
 // One entry of Law::penjelasanPasal: the article label and its explanation HTML as stored.
 struct ExplanationEntry {
     QString key;
-    QString html;
+    CompactText html;
 
     bool operator==(const ExplanationEntry&) const = default;
 };
