@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     qint64 chars = 0;
     for (const Law& law : laws)
         for (const LawNode& n : law.nodesFlat)
-            chars += n.content.size() + n.explanation.size();
+            chars += n.content.toString().size() + n.explanation.toString().size();
 
     HomeLawListModel model;
     QElapsedTimer timer;

@@ -64,7 +64,16 @@ bool admittedUnder(const LawNode& node, QStringView parentType) {
 }
 
 bool hasOwnExplanation(const LawNode& node) {
-    return !isEcmaBlank(node.explanation);
+    const CompactText& explanation = node.explanation;
+    if (explanation.isEmpty())
+        return false;
+    // Most explanations start with a visible character: no need to read them further.
+    if (explanation.isUtf8()) {
+        const uchar first = uchar(explanation.utf8().front());
+        if (first > 0x20 && first < 0x7F)
+            return true;
+    }
+    return !isEcmaBlank(explanation.toString());
 }
 
 bool isAsciiLetter(QChar c) {
@@ -205,7 +214,8 @@ QString renderExplanationNode(const LawNode& node, int depth, bool isTopLevel,
         }
         const qint64 innerDepth = heading ? item.depth + 1 : item.depth;
         if (hasOwnExplanation(n)) {
-            out += HtmlHelper::formatRawExplanationPasal(n.explanation, double(innerDepth * 2));
+            out += HtmlHelper::formatRawExplanationPasal(n.explanation.toString(),
+                                                         double(innerDepth * 2));
         }
         for (qsizetype i = n.children.size() - 1; i >= 0; --i) {
             const LawNode& child = n.children[i];

@@ -667,8 +667,8 @@ json::object nodeObject(const LawNode& root) {
         o.emplace("type", toJsonString(n.type));
         o.emplace("number", toJsonString(n.number));
         o.emplace("title", toJsonString(n.title));
-        o.emplace("content", toJsonString(n.content));
-        o.emplace("explanation", toJsonString(n.explanation));
+        o.emplace("content", toJsonString(n.content.toString()));
+        o.emplace("explanation", toJsonString(n.explanation.toString()));
         o.emplace("order", n.order);
         o.emplace("linked_amendments", toJsonArray(n.linkedAmendments));
         o.emplace("children", std::move(children));

@@ -60,8 +60,8 @@ struct LawNode {
     QString type;                               // "type"
     QString number;                             // "number", the printed label
     QString title;                              // "title", decoded
-    QString content;                            // "content" (HTML), decoded
-    QString explanation;                        // "explanation" (HTML), decoded
+    CompactText content;                        // "content" (HTML), decoded
+    CompactText explanation;                    // "explanation" (HTML), decoded
     qint64 order = 0;                           // "order", a JSON integer
     QList<LinkedAmendment> linkedAmendments;    // "linked_amendments"
     QList<LawNode> children;                    // "children"

@@ -5,6 +5,22 @@
 #include <concepts>
 #include <utility>
 
+namespace node_fields {
+
+// A node's text as a QString: a QString as it is, a text kept otherwise (CompactText) read out.
+inline QString textOf(const QString& text) {
+    return text;
+}
+template <typename Text>
+requires requires(const Text& t) {
+    { t.toString() } -> std::convertible_to<QString>;
+}
+QString textOf(const Text& text) {
+    return text.toString();
+}
+
+} // namespace node_fields
+
 // The fields of an article-tree node that a bookmark or a note copies: its id, type, number,
 // title and content. Made from the regulation's node record (or anything with these five text
 // members), so the stores take a node as it is.
@@ -29,14 +45,14 @@ struct NodeFields {
         { n.type } -> std::convertible_to<QString>;
         { n.number } -> std::convertible_to<QString>;
         { n.title } -> std::convertible_to<QString>;
-        { n.content } -> std::convertible_to<QString>;
+        { node_fields::textOf(n.content) } -> std::convertible_to<QString>;
     }
     NodeFields(const Node& node) // NOLINT(google-explicit-constructor): a node converts as it is
         : id(node.id)
         , type(node.type)
         , number(node.number)
         , title(node.title)
-        , content(node.content) {}
+        , content(node_fields::textOf(node.content)) {}
 
     bool operator==(const NodeFields&) const = default;
 };

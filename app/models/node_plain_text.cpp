@@ -69,7 +69,7 @@ QString nodeTextRepresentation(const Law& law, const LawNode& node, const QStrin
             if (!ancestor->title.isEmpty())
                 entry += QStringLiteral(" - ") + ancestor->title;
             if (ancestor->type == u"PASAL" && !ancestor->content.isEmpty())
-                entry += u'\n' + plain(ancestor->content);
+                entry += u'\n' + plain(ancestor->content.toString());
             entries.prepend(entry);
         }
         parentId = ancestor->parentId;
@@ -85,7 +85,7 @@ QString nodeTextRepresentation(const Law& law, const LawNode& node, const QStrin
     if (!node.title.isEmpty())
         out += u'\n' + node.title;
     if (!node.content.isEmpty())
-        out += QStringLiteral("\n\n") + plain(node.content);
+        out += QStringLiteral("\n\n") + plain(node.content.toString());
     if (node.continuationContent && !node.continuationContent->isEmpty())
         out += QStringLiteral("\n\n") + plain(*node.continuationContent);
 

@@ -1,11 +1,26 @@
 #include "utils/compact_text.h"
 
-CompactText::CompactText(const QString& text) {
+CompactText::CompactText(QStringView text) {
     for (const QChar c : text)
         if (c.isSurrogate()) {
-            utf16_ = text;
+            bytes_.reserve(kWideHead + text.size() * qsizetype(sizeof(char16_t)));
+            bytes_.append(kWideHead, char(kWide));
+            bytes_.append(reinterpret_cast<const char*>(text.utf16()),
+                          text.size() * qsizetype(sizeof(char16_t)));
             return;
         }
-    utf8_ = text.toUtf8();
-    utf8_.squeeze();
+    bytes_ = text.toUtf8();
+    bytes_.squeeze();
+}
+
+QString CompactText::toString() const {
+    return isUtf8() ? QString::fromUtf8(bytes_) : utf16().toString();
+}
+
+QStringView CompactText::utf16() const {
+    if (isUtf8())
+        return {};
+    // The units start two bytes into the array's data, which is aligned for more than them.
+    return QStringView(reinterpret_cast<const char16_t*>(bytes_.constData() + kWideHead),
+                       (bytes_.size() - kWideHead) / qsizetype(sizeof(char16_t)));
 }

@@ -3,30 +3,38 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 // A text kept in as little memory as it goes without loss: as UTF-8, one byte a character for the
-// mostly ASCII markup of a regulation, unless it holds a surrogate code unit (a character beyond
-// the basic plane, or a lone one), which keeps it as the UTF-16 it was given. Immutable and
-// implicitly shared, as a QString is.
+// mostly ASCII texts and markup of a regulation, unless it holds a surrogate code unit (a
+// character beyond the basic plane, or a lone one), which keeps it as the UTF-16 it was given. As
+// large as a QString, immutable and implicitly shared as a QString is; read with toString().
 class CompactText {
 public:
     CompactText() = default;
-    explicit CompactText(const QString& text);
+    // Implicit: a text is set as it is (node.content = text).
+    CompactText(QStringView text);   // NOLINT(google-explicit-constructor)
+    CompactText(const QString& text) // NOLINT(google-explicit-constructor)
+        : CompactText(QStringView(text)) {}
 
-    QString toString() const { return isUtf8() ? QString::fromUtf8(utf8_) : utf16_; }
-    bool isUtf8() const { return utf16_.isNull(); }
+    QString toString() const;
+    bool isUtf8() const { return bytes_.isEmpty() || uchar(bytes_.front()) != kWide; }
     // The bytes of a UTF-8 text (no character in them lies beyond the basic plane).
-    QByteArrayView utf8() const { return utf8_; }
+    QByteArrayView utf8() const { return bytes_; }
     // A text kept as UTF-16.
-    const QString& utf16() const { return utf16_; }
+    QStringView utf16() const;
     // The units held: bytes of a UTF-8 text, code units of a UTF-16 one.
-    qsizetype storedSize() const { return isUtf8() ? utf8_.size() : utf16_.size(); }
-    bool isEmpty() const { return utf8_.isEmpty() && utf16_.isEmpty(); }
+    qsizetype storedSize() const { return isUtf8() ? bytes_.size() : utf16().size(); }
+    bool isEmpty() const { return bytes_.isEmpty(); }
+    // Whether both hold one and the same copy.
+    bool isSharedWith(const CompactText& other) const { return bytes_.isSharedWith(other.bytes_); }
 
     // Equal texts are held alike, so comparing what is held compares the texts.
     bool operator==(const CompactText& other) const = default;
 
 private:
-    QByteArray utf8_;
-    QString utf16_;
+    // The first two bytes of a text kept as UTF-16 (its units follow): bytes no UTF-8 holds.
+    static constexpr uchar kWide = 0xFF;
+    static constexpr qsizetype kWideHead = 2;
+    QByteArray bytes_;
 };

@@ -131,7 +131,7 @@ void TestLawRecords::undangUndangFixture() {
     const LawNode* item = findNode(law.nodesTree, u"uu14-2023-pasal-2-huruf-b"_s);
     QVERIFY(item);
     QCOMPARE(item->content, u"keautentikan & keterpercayaan;"_s);
-    QVERIFY(item->explanation.startsWith(u"Yang dimaksud dengan \u201Casas"_s));
+    QVERIFY(item->explanation.toString().startsWith(u"Yang dimaksud dengan \u201Casas"_s));
 
     const LawNode* pasal4 = findNode(law.nodesTree, u"uu14-2023-pasal-4"_s);
     QVERIFY(pasal4);
@@ -173,13 +173,15 @@ void TestLawRecords::flatOnlyFixture() {
     for (const LawNode& n : pasal1.children)
         numbers.append(n.number);
     QCOMPARE(numbers, (QStringList{u"1."_s, u"2."_s, u"3."_s, u"4."_s}));
-    QVERIFY(pasal1.children.at(3).content.contains(u"\u201Cindeks harga konsumen\u201D"_s));
+    QVERIFY(
+        pasal1.children.at(3).content.toString().contains(u"\u201Cindeks harga konsumen\u201D"_s));
     const LawNode* ayat = findNode(law.nodesTree, u"pp36-2024-pasal-3-ayat-3"_s);
     QVERIFY(ayat);
     QCOMPARE(ayat->continuationAmendments->first().symbol, u"*)"_s);
     QCOMPARE(ayat->continuationAmendments->first().placement, u"content"_s);
     QVERIFY(findNode(law.nodesTree, u"pp36-2024-pasal-3-ayat-1"_s)
-                ->content.contains(u"`UM_(t+1) = UM_(t) + "_s));
+                ->content.toString()
+                .contains(u"`UM_(t+1) = UM_(t) + "_s));
 
     QCOMPARE(law.penjelasanPasal.keys(),
              (QStringList{u"Pasal 1"_s, u"Pasal 2"_s, u"Pasal 3"_s, u"Pasal 4"_s, u"Pasal 5"_s}));

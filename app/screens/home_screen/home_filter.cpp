@@ -60,9 +60,9 @@ Text textAt(const Law& law, qsizetype place) {
         case 1:
             return {&n.title};
         case 2:
-            return {&n.content};
+            return {nullptr, &n.content};
         case 3:
-            return {&n.explanation};
+            return {nullptr, &n.explanation};
         default:
             return {n.continuationContent ? &*n.continuationContent : nullptr};
         }
@@ -336,14 +336,12 @@ LibrarySearch::Prepared LibrarySearch::prepare(const Law& law) {
                 prepared.lowered.emplace_back(place, text.compact->toString().toLower());
             continue;
         }
-        const QString* utf16 = text.string    ? text.string
-                               : text.compact ? &text.compact->utf16()
-                                              : nullptr;
-        if (!utf16)
+        if (!text)
             continue;
-        prepared.units += utf16->size();
-        if (needsLoweredCopy(*utf16))
-            prepared.lowered.emplace_back(place, utf16->toLower());
+        const QStringView utf16 = text.string ? QStringView(*text.string) : text.compact->utf16();
+        prepared.units += utf16.size();
+        if (needsLoweredCopy(utf16))
+            prepared.lowered.emplace_back(place, utf16.toString().toLower());
     }
     return prepared;
 }

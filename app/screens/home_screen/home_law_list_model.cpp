@@ -12,7 +12,7 @@ bool isSmall(const QList<Law>& laws, qsizetype limit) {
     for (const Law& law : laws) {
         chars += law.penjelasanUmum.size();
         for (const LawNode& n : law.nodesFlat) {
-            chars += n.content.size() + n.explanation.size() + n.title.size();
+            chars += n.content.storedSize() + n.explanation.storedSize() + n.title.size();
             if (chars >= limit)
                 return false;
         }

@@ -19,9 +19,9 @@ void appendOwnText(QString& out, const LawNode& node) {
     out += space;
     out += node.title;
     out += space;
-    out += node.content;
+    out += node.content.toString();
     out += space;
-    out += node.explanation;
+    out += node.explanation.toString();
     out += space;
     if (node.continuationContent) {
         out += *node.continuationContent;

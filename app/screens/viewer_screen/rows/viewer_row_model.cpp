@@ -187,9 +187,9 @@ QVariant ViewerRowModel::data(const QModelIndex& index, int role) const {
     case NodeTitleRole:
         return node->title;
     case NodeContentRole:
-        return node->content;
+        return node->content.toString();
     case NodeExplanationRole:
-        return node->explanation;
+        return node->explanation.toString();
     case ContinuationContentRole:
         return node->continuationContent.value_or(QString());
     case HasContinuationRole:
