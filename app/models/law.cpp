@@ -400,9 +400,10 @@ LawNode readNodeTree(const json::object& root, JsonPath& path, SharedTexts& text
         n.content = same("content") ? twin.node->content : f.decodedText("content");
         n.explanation = same("explanation") ? twin.node->explanation : f.decodedText("explanation");
         n.order = f.integer("order", 0);
-        n.continuationContent = same("continuation_content")
-                                    ? twin.node->continuationContent
-                                    : f.optionalDecodedText("continuation_content");
+        if (same("continuation_content"))
+            n.continuationContent = twin.node->continuationContent;
+        else
+            n.continuationContent = f.optionalDecodedText("continuation_content");
 
         LawNode done = std::move(n);
         stack.pop_back();

@@ -3,6 +3,7 @@
 #include "models/explanation_map.h"
 #include "utils/failure_text.h"
 #include "utils/json_text.h"
+#include "utils/sparse_optional.h"
 
 #include <QList>
 #include <QString>
@@ -55,19 +56,19 @@ struct LinkedAmendment {
 // toJson (and the destruction and json_text::serialize of its result), operator== and the tree
 // builders walk the tree without recursion.
 struct LawNode {
-    QString id;                                 // "id"
-    std::optional<QString> parentId;            // "parent_id", null when absent or null
-    QString type;                               // "type"
-    QString number;                             // "number", the printed label
-    QString title;                              // "title", decoded
-    CompactText content;                        // "content" (HTML), decoded
-    CompactText explanation;                    // "explanation" (HTML), decoded
-    qint64 order = 0;                           // "order", a JSON integer
-    QList<LinkedAmendment> linkedAmendments;    // "linked_amendments"
-    QList<LawNode> children;                    // "children"
-    std::optional<QString> continuationContent; // "continuation_content", decoded when present
+    QString id;                                  // "id"
+    std::optional<QString> parentId;             // "parent_id", null when absent or null
+    QString type;                                // "type"
+    QString number;                              // "number", the printed label
+    QString title;                               // "title", decoded
+    CompactText content;                         // "content" (HTML), decoded
+    CompactText explanation;                     // "explanation" (HTML), decoded
+    qint64 order = 0;                            // "order", a JSON integer
+    QList<LinkedAmendment> linkedAmendments;     // "linked_amendments"
+    QList<LawNode> children;                     // "children"
+    SparseOptional<QString> continuationContent; // "continuation_content", decoded when present
     // "continuation_amendments": null when absent or null; an empty array gives an empty list.
-    std::optional<QList<LinkedAmendment>> continuationAmendments;
+    SparseOptional<QList<LinkedAmendment>> continuationAmendments;
 
     LawNode() = default;
     // From its twelve fields, in the order above.

@@ -86,6 +86,7 @@ private slots:
     void treeFromFlatEqualsReceivedTree();
     void receivedTreeSharesTheFlatTexts();
     void repeatedNodeTextsAreShared();
+    void rareFieldsKeptOutOfLine();
     void depthLimit();
     void envelopeDeeperThanBoostDefault();
     void deepReceivedTree();
@@ -660,6 +661,41 @@ void TestLawRecords::repeatedNodeTextsAreShared() {
     wrong = flat;
     wrong[5].as_object()["number"] = json::array();
     QVERIFY_THROWS_EXCEPTION(LawFormatError, Law::fromJson(json::object{{"nodes_flat", wrong}}));
+}
+
+// The continuation fields are held out of line: copies share them, and they compare, convert and
+// read as the optional values they stand for.
+void TestLawRecords::rareFieldsKeptOutOfLine() {
+    LawNode node;
+    QVERIFY(!node.continuationContent && !node.continuationAmendments.has_value());
+    QCOMPARE(node.continuationContent.value_or(u"x"_s), u"x"_s);
+    node.continuationContent = u"lanjutan"_s;
+    node.continuationAmendments = QList<LinkedAmendment>();
+    LawNode copy = node;
+    QVERIFY(&*copy.continuationContent == &*node.continuationContent);
+    QVERIFY(copy == node);
+    QVERIFY(copy.continuationAmendments && copy.continuationAmendments->isEmpty());
+
+    // Set anew, a copy stands on its own.
+    copy.continuationContent = u"lain"_s;
+    QCOMPARE(*node.continuationContent, u"lanjutan"_s);
+    QVERIFY(!(copy == node));
+    copy.continuationContent = QString(u"lanjutan"_s);
+    QVERIFY(copy == node);
+    copy.continuationContent = std::nullopt;
+    QVERIFY(!(copy == node));
+    const std::optional<QString> none = copy.continuationContent;
+    QVERIFY(!none);
+    const std::optional<QString> some = node.continuationContent;
+    QCOMPARE(some, std::optional<QString>(u"lanjutan"_s));
+    // An empty text is present.
+    copy.continuationContent = QString();
+    QVERIFY(copy.continuationContent.has_value());
+
+    LawNode moved = std::move(node);
+    QCOMPARE(*moved.continuationContent, u"lanjutan"_s);
+    node = moved;
+    QVERIFY(node == moved);
 }
 
 void TestLawRecords::treeFromFlatEqualsReceivedTree() {
