@@ -1,5 +1,7 @@
 #include "utils/compact_text.h"
 
+#include <QStringDecoder>
+
 CompactText::CompactText(QStringView text) {
     for (const QChar c : text)
         if (c.isSurrogate()) {
@@ -14,7 +16,12 @@ CompactText::CompactText(QStringView text) {
 }
 
 QString CompactText::toString() const {
-    return isUtf8() ? QString::fromUtf8(bytes_) : utf16().toString();
+    if (!isUtf8())
+        return utf16().toString();
+    // Keeping an initial U+FEFF, which QString::fromUtf8 would take for a byte order mark.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                     QStringConverter::Flag::Stateless);
+    return decoder(bytes_);
 }
 
 QStringView CompactText::utf16() const {

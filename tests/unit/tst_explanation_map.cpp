@@ -257,6 +257,8 @@ void TestExplanationMap::valuesKeptWithoutLoss_data() {
     QTest::newRow("empty") << QString() << true;
     QTest::newRow("markup") << u"<div class='x'>Cukup jelas.</div>"_s << true;
     QTest::newRow("accents and quotes") << u"\u00C9l \u201Cpasal\u201D \u0130 \u212A"_s << true;
+    QTest::newRow("initial byte order mark") << u"\uFEFFawal"_s << true;
+    QTest::newRow("byte order marks only") << u"\uFEFF\uFEFF"_s << true;
     QTest::newRow("pair") << u"a \U0001F600 b"_s << false;
     QTest::newRow("lone half of a pair") << (u"a "_s + QChar(0xDC00) + u" b"_s) << false;
     QTest::newRow("lone half at the end") << (u"a"_s + QChar(0xD83D)) << false;
