@@ -123,6 +123,18 @@ public:
 
     QString decodedText(std::string_view key) const { return kept(HtmlHelper::decode(text(key))); }
 
+    // The same, kept compact: a text without entities is taken from its JSON bytes as they are.
+    CompactText compactDecodedText(std::string_view key) const {
+        if (const json::value* v = get(key); v && v->is_string()) {
+            const json::string& s = v->get_string();
+            const QByteArrayView bytes(s.data(), qsizetype(s.size()));
+            if (!bytes.contains('&'))
+                if (std::optional<CompactText> plain = CompactText::fromPlainUtf8(bytes))
+                    return std::move(*plain);
+        }
+        return decodedText(key);
+    }
+
     std::optional<QString> optionalText(std::string_view key) const {
         if (!get(key))
             return std::nullopt;
@@ -397,8 +409,9 @@ LawNode readNodeTree(const json::object& root, JsonPath& path, SharedTexts& text
         n.type = same("type") ? twin.node->type : texts.type(f);
         n.number = same("number") ? twin.node->number : texts.number(f);
         n.title = same("title") ? twin.node->title : f.decodedText("title");
-        n.content = same("content") ? twin.node->content : f.decodedText("content");
-        n.explanation = same("explanation") ? twin.node->explanation : f.decodedText("explanation");
+        n.content = same("content") ? twin.node->content : f.compactDecodedText("content");
+        n.explanation =
+            same("explanation") ? twin.node->explanation : f.compactDecodedText("explanation");
         n.order = f.integer("order", 0);
         if (same("continuation_content"))
             n.continuationContent = twin.node->continuationContent;

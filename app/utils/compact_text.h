@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // A text kept in as little memory as it goes without loss: as UTF-8, one byte a character for the
 // mostly ASCII texts and markup of a regulation, unless it holds a surrogate code unit (a
 // character beyond the basic plane, or a lone one), which keeps it as the UTF-16 it was given. As
@@ -16,6 +18,11 @@ public:
     CompactText(QStringView text);   // NOLINT(google-explicit-constructor)
     CompactText(const QString& text) // NOLINT(google-explicit-constructor)
         : CompactText(QStringView(text)) {}
+
+    // The text of UTF-8 bytes held as they are, when they are well formed and hold no byte of
+    // 0xED or above (none of the characters from U+D000 on, among them those beyond the basic
+    // plane and the lone surrogates that a JSON reading can carry): nullopt otherwise.
+    static std::optional<CompactText> fromPlainUtf8(QByteArrayView utf8);
 
     QString toString() const;
     bool isUtf8() const { return bytes_.isEmpty() || uchar(bytes_.front()) != kWide; }

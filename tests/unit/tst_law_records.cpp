@@ -269,6 +269,28 @@ void TestLawRecords::fields_data() {
     QTest::newRow("lone surrogate beside U+FFFD")
         << u"{\"title\":\"\uFFFD\\uFFFD\\ud800\uFFFD\"}"_s << u"title"_s
         << u"\uFFFD\uFFFD"_s + QChar(0xD800) + u"\uFFFD"_s;
+    // A node's content and explanation, kept as UTF-8: taken from the JSON text as it stands
+    // where it has no entity, through the decoding otherwise.
+    const auto content = [](const QString& jsonString) {
+        return u"{\"nodes_tree\":[{\"content\":\""_s + jsonString + u"\"}]}"_s;
+    };
+    QTest::newRow("content plain")
+        << content(u"Cukup jelas."_s) << u"content"_s << u"Cukup jelas."_s;
+    QTest::newRow("content with quotes and accents")
+        << content(u"\u201CK\u00E9\u201D \\u00e9"_s) << u"content"_s
+        << u"\u201CK\u00E9\u201D \u00E9"_s;
+    QTest::newRow("content with an entity")
+        << content(u"a &amp;amp; b &ldquo;c&rdquo;"_s) << u"content"_s << u"a & b \u201Cc\u201D"_s;
+    QTest::newRow("content in Hangul")
+        << content(u"\uD55C\uAE00"_s) << u"content"_s << u"\uD55C\uAE00"_s;
+    QTest::newRow("content beyond the basic plane")
+        << content(u"x \U0001F600"_s) << u"content"_s << u"x \U0001F600"_s;
+    QTest::newRow("content with a lone surrogate")
+        << content(u"x \\ud800 y"_s) << u"content"_s << u"x "_s + QChar(0xD800) + u" y"_s;
+    QTest::newRow("content with a leading U+FEFF")
+        << content(u"\uFEFFawal"_s) << u"content"_s << u"\uFEFFawal"_s;
+    QTest::newRow("explanation plain") << u"{\"nodes_tree\":[{\"explanation\":\"<p>Cukup</p>\"}]}"_s
+                                       << u"explanation"_s << u"<p>Cukup</p>"_s;
     QTest::newRow("leading U+FEFF") << u"{\"id\":\"\\ufeffr1\"}"_s << u"id"_s << u"\uFEFFr1"_s;
     QTest::newRow("leading U+FEFF keeps nodes apart")
         << u"{\"nodes_flat\":[{\"id\":\"\uFEFFn1\"},{\"id\":\"n1\"},"
@@ -307,6 +329,10 @@ void TestLawRecords::fields() {
         actual = optional(law.nodesTree.first().continuationContent);
     else if (field == u"parentId")
         actual = optional(law.nodesTree.first().parentId);
+    else if (field == u"content")
+        actual = law.nodesTree.first().content.toString();
+    else if (field == u"explanation")
+        actual = law.nodesTree.first().explanation.toString();
     else if (field == u"amendment") {
         const LinkedAmendment& a = law.nodesTree.first().linkedAmendments.first();
         actual =
