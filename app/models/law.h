@@ -55,6 +55,10 @@ struct LinkedAmendment {
 // Trees of any depth are safe: copying shares the children list, and destruction, fromJson,
 // toJson (and the destruction and json_text::serialize of its result), operator== and the tree
 // builders walk the tree without recursion.
+//
+// A library holds hundreds of thousands of nodes, twice (the flat list and the tree): the two
+// large texts are kept compact (UTF-8, read with toString()) and the fields that few nodes have
+// out of line.
 struct LawNode {
     QString id;                                  // "id"
     std::optional<QString> parentId;             // "parent_id", null when absent or null
