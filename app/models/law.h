@@ -60,17 +60,17 @@ struct LinkedAmendment {
 // large texts are kept compact (UTF-8, read with toString()) and the fields that few nodes have
 // out of line.
 struct LawNode {
-    QString id;                                  // "id"
-    std::optional<QString> parentId;             // "parent_id", null when absent or null
-    QString type;                                // "type"
-    QString number;                              // "number", the printed label
-    QString title;                               // "title", decoded
-    CompactText content;                         // "content" (HTML), decoded
-    CompactText explanation;                     // "explanation" (HTML), decoded
-    qint64 order = 0;                            // "order", a JSON integer
-    QList<LinkedAmendment> linkedAmendments;     // "linked_amendments"
-    QList<LawNode> children;                     // "children"
-    SparseOptional<QString> continuationContent; // "continuation_content", decoded when present
+    QString id;                                   // "id"
+    std::optional<QString> parentId;              // "parent_id", null when absent or null
+    QString type;                                 // "type"
+    QString number;                               // "number", the printed label
+    QString title;                                // "title", decoded
+    CompactText content;                          // "content" (HTML), decoded
+    CompactText explanation;                      // "explanation" (HTML), decoded
+    qint64 order = 0;                             // "order", a JSON integer
+    SparseList<LinkedAmendment> linkedAmendments; // "linked_amendments"
+    QList<LawNode> children;                      // "children"
+    SparseOptional<QString> continuationContent;  // "continuation_content", decoded when present
     // "continuation_amendments": null when absent or null; an empty array gives an empty list.
     SparseOptional<QList<LinkedAmendment>> continuationAmendments;
 

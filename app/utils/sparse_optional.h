@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include <atomic>
 #include <optional>
 #include <utility>
@@ -53,4 +55,33 @@ private:
         std::atomic<int> refs{1};
     };
     Box* box_ = nullptr;
+};
+
+// A list that most records leave empty: the size of a pointer, where a QList takes three; read as
+// the QList it stands for.
+template <typename T> class SparseList {
+public:
+    SparseList() = default;
+    SparseList(QList<T> items) // NOLINT(google-explicit-constructor)
+        : items_(items.isEmpty() ? SparseOptional<QList<T>>()
+                                 : SparseOptional<QList<T>>(std::move(items))) {}
+
+    const QList<T>& list() const {
+        static const QList<T> none;
+        return items_ ? *items_ : none;
+    }
+    operator const QList<T>&() const { return list(); } // NOLINT(google-explicit-constructor)
+
+    qsizetype size() const { return list().size(); }
+    bool isEmpty() const { return !items_; }
+    const T& at(qsizetype i) const { return list().at(i); }
+    const T& operator[](qsizetype i) const { return list()[i]; }
+    const T& first() const { return list().first(); }
+    auto begin() const { return list().cbegin(); }
+    auto end() const { return list().cend(); }
+
+    bool operator==(const SparseList& other) const { return list() == other.list(); }
+
+private:
+    SparseOptional<QList<T>> items_;
 };

@@ -722,6 +722,23 @@ void TestLawRecords::rareFieldsKeptOutOfLine() {
     QCOMPARE(*moved.continuationContent, u"lanjutan"_s);
     node = moved;
     QVERIFY(node == moved);
+
+    // The amendment badges: an empty list holds nothing, a list is read as it was set.
+    QVERIFY(node.linkedAmendments.isEmpty() && node.linkedAmendments.list().isEmpty());
+    LinkedAmendment a;
+    a.targetNodeId = u"n2"_s;
+    node.linkedAmendments = QList<LinkedAmendment>{a, a};
+    QCOMPARE(node.linkedAmendments.size(), 2);
+    QCOMPARE(node.linkedAmendments.at(1).targetNodeId, u"n2"_s);
+    QVERIFY(!(node == moved));
+    moved.linkedAmendments = QList<LinkedAmendment>{a, a};
+    QVERIFY(node == moved);
+    node.linkedAmendments = QList<LinkedAmendment>();
+    QVERIFY(node.linkedAmendments.isEmpty());
+    qsizetype seen = 0;
+    for (const LinkedAmendment& each : moved.linkedAmendments)
+        seen += each == a;
+    QCOMPARE(seen, 2);
 }
 
 void TestLawRecords::treeFromFlatEqualsReceivedTree() {

@@ -424,7 +424,7 @@ void ViewerScreenState::amendmentTapped(const QString& nodeId, const QString& li
         const QList<LinkedAmendment>* amendments =
             list == u"continuation"
                 ? (node->continuationAmendments ? &*node->continuationAmendments : nullptr)
-                : &node->linkedAmendments;
+                : &node->linkedAmendments.list();
         if (amendments && index >= 0 && index < amendments->size())
             deps_.showAmendmentDialog(amendments->at(index));
         return;
