@@ -218,8 +218,8 @@ qsizetype indexOfLowered(QStringView text, QStringView lowerQuery, qsizetype fro
     return -1;
 }
 
-// The article explanations as the map keeps them: UTF-8 made of a text without surrogates, so
-// well formed, each character of one to three bytes.
+// The texts kept compact (a node's content and explanation, the article explanations) as UTF-8:
+// made of a text without surrogates, so well formed, each character of one to three bytes.
 
 // Whether a UTF-8 text lower-cases otherwise than character by character: it holds the dotted
 // capital I.

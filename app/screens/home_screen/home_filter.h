@@ -28,8 +28,8 @@ bool categoryMatches(const Law& law, const QString& selectedCategory);
 // of the stored regulations as stored; each label once (exact comparison), in that order.
 QStringList chipLabels(const QStringList& cmsCategories, const QList<Law>& laws);
 
-// A text that the filter reads: one of the record's texts, or an article explanation as the map
-// keeps it. Neither where a node has no continuation.
+// A text that the filter reads, as the record keeps it: a QString or a compact text. Neither where
+// a node has no continuation.
 struct Text {
     const QString* string = nullptr;
     const CompactText* compact = nullptr;
@@ -54,8 +54,8 @@ Text textAt(const Law& law, qsizetype place);
 // home_filter::lawMatchesFilter, in the library's order. The records' own texts are searched,
 // each letter lower-cased as it is compared, so the search keeps no copy of the library's text:
 // only a text whose lower-cased form is not its letters lower-cased one by one (a dotted capital
-// I, a letter beyond the basic plane) is kept lower-cased, prepared once per load. The article
-// explanations are read as the map keeps them, UTF-8, and their matches placed by byte.
+// I, a letter beyond the basic plane) is kept lower-cased, prepared once per load. The texts that
+// the records keep as UTF-8 (CompactText) are read so, and their matches placed by byte.
 //
 // A keystroke that extends the previous search (typing letter by letter) searches only the
 // regulations that matched before, each from the place of its previous first match onwards: a
