@@ -132,7 +132,8 @@ public:
                 if (std::optional<CompactText> plain = CompactText::fromPlainUtf8(bytes))
                     return std::move(*plain);
         }
-        return decodedText(key);
+        // Converted as it is: no need to trim its spare room first.
+        return HtmlHelper::decode(text(key));
     }
 
     std::optional<QString> optionalText(std::string_view key) const {

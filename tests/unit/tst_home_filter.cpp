@@ -47,6 +47,15 @@ Law sampleLaw() {
     return law;
 }
 
+// The positions of the regulations that the record filter lets through for query, any category.
+std::vector<int> recordFilterRows(const QList<Law>& laws, const QString& query) {
+    std::vector<int> rows;
+    for (int i = 0; i < laws.size(); ++i)
+        if (home_filter::lawMatchesFilter(laws[i], query, home_filter::kAllCategory))
+            rows.push_back(i);
+    return rows;
+}
+
 } // namespace
 
 class TestHomeFilter : public QObject {
@@ -310,20 +319,12 @@ void TestHomeFilter::preparedSearchBeyondAscii() {
     }
     LibrarySearch search;
     search.setLaws(laws);
-    std::vector<int> expected;
-    for (int i = 0; i < laws.size(); ++i)
-        if (home_filter::lawMatchesFilter(laws[i], query, home_filter::kAllCategory))
-            expected.push_back(i);
     // Each prefix, as typed, then the whole search afresh.
     for (qsizetype k = 1; k <= query.size(); ++k) {
         const QString typed = query.left(k);
-        std::vector<int> prefixExpected;
-        for (int i = 0; i < laws.size(); ++i)
-            if (home_filter::lawMatchesFilter(laws[i], typed, home_filter::kAllCategory))
-                prefixExpected.push_back(i);
-        QCOMPARE(search.filter(typed, home_filter::kAllCategory), prefixExpected);
+        QCOMPARE(search.filter(typed, home_filter::kAllCategory), recordFilterRows(laws, typed));
     }
-    QCOMPARE(search.filter(query, home_filter::kAllCategory), expected);
+    QCOMPARE(search.filter(query, home_filter::kAllCategory), recordFilterRows(laws, query));
 }
 
 // Texts and searches drawn from a few letters in both cases, with letters of two and three UTF-8
@@ -357,11 +358,8 @@ void TestHomeFilter::searchOfRandomTexts() {
         const QString q = draw(1 + int(random() % 4));
         for (qsizetype k = 1; k <= q.size(); ++k) {
             const QString typed = q.left(k);
-            std::vector<int> expected;
-            for (int i = 0; i < laws.size(); ++i)
-                if (home_filter::lawMatchesFilter(laws[i], typed, home_filter::kAllCategory))
-                    expected.push_back(i);
-            QCOMPARE(search.filter(typed, home_filter::kAllCategory), expected);
+            QCOMPARE(search.filter(typed, home_filter::kAllCategory),
+                     recordFilterRows(laws, typed));
         }
     }
 }
