@@ -17,11 +17,11 @@ using namespace Qt::StringLiterals;
 void ExplanationMap::set(const QString& key, const QString& value) {
     const auto it = index_.constFind(key);
     if (it != index_.constEnd()) {
-        entries_[std::size_t(*it)].second = CompactText(value);
+        entries_[std::size_t(*it)].second = CompactText::packingMarkup(value);
         return;
     }
     index_.insert(key, qsizetype(entries_.size()));
-    entries_.emplace_back(key, CompactText(value));
+    entries_.emplace_back(key, CompactText::packingMarkup(value));
 }
 
 const CompactText* ExplanationMap::find(const QString& key) const {

@@ -2,6 +2,10 @@
 
 #include <QStringDecoder>
 
+#include <array>
+#include <cstring>
+#include <string_view>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -47,7 +51,112 @@ bool holdsByteFromED(QByteArrayView bytes) {
     return false;
 }
 
+// The markup that the rendered article explanations repeat: the opening of each kind of block up
+// to the figure of its left margin, the rest of its style after that figure, and the closing tags.
+// A text that holds none of it is not packed; one written otherwise is packed where it matches.
+constexpr std::array<std::string_view, 16> kPhrases = {
+    "<div class='explanation-node-content' style='margin-left: ",
+    "<div class='explanation-node-title' style='margin-left: ",
+    "<div class='explanation-node-angka' style='margin-left: ",
+    "<div class='explanation-node-pasal' style='margin-left: ",
+    "<div class='explanation-pasal-romawi' style='margin-left: ",
+    "<div class='explanation-sub-row' style='margin-left: ",
+    "</span><span class='sub-content' style='flex: 1; text-align: justify; vertical-align: top;'>",
+    "</span></div>",
+    "</div>",
+    "em; text-align: justify; line-height: 1.8; margin-bottom: 0.4em;'>",
+    "em; font-weight: bold; margin-top: 0.8em; margin-bottom: 0.3em;'>",
+    "em; font-weight: bold; margin-top: 0.6em; margin-bottom: 0.3em;'>",
+    "em; font-weight: bold; margin-top: 0.6em; margin-bottom: 0.2em;'>",
+    "em; font-weight: bold; font-size: 1.05em; margin-top: 1.2em; margin-bottom: 0.4em;'>",
+    "em; display: flex !important; align-items: flex-start; text-align: justify; line-height: "
+    "1.8; margin-bottom: 0.3em;'><span class='sub-marker' style='min-width: 2.0em; flex-shrink: "
+    "0; font-weight: normal; vertical-align: top;'>",
+    "em; ",
+};
+
+// The longest phrase that starts at i of utf8, or -1.
+int phraseAt(std::string_view utf8, std::size_t i) {
+    const char b = utf8[i];
+    if (b != '<' && (b != 'e' || utf8.compare(i, 4, "em; ") != 0))
+        return -1;
+    int found = -1;
+    for (std::size_t k = 0; k < kPhrases.size(); ++k) {
+        const std::string_view phrase = kPhrases[k];
+        if (phrase.front() == b && utf8.compare(i, phrase.size(), phrase) == 0 &&
+            (found < 0 || phrase.size() > kPhrases[std::size_t(found)].size()))
+            found = int(k);
+    }
+    return found;
+}
+
 } // namespace
+
+CompactText CompactText::packingMarkup(QStringView text) {
+    CompactText plain(text);
+    if (!plain.isUtf8())
+        return plain;
+    const std::string_view utf8(plain.bytes_.constData(), std::size_t(plain.bytes_.size()));
+    QByteArray packed;
+    std::size_t copied = 0;
+    for (std::size_t i = utf8.find_first_of("<e"); i != std::string_view::npos;
+         i = utf8.find_first_of("<e", i)) {
+        const int phrase = phraseAt(utf8, i);
+        if (phrase < 0) {
+            ++i;
+            continue;
+        }
+        if (packed.isEmpty()) {
+            packed.reserve(plain.bytes_.size());
+            packed.append(char(kPacked));
+        }
+        packed.append(utf8.data() + copied, qsizetype(i - copied));
+        packed.append(char(kPhrase));
+        packed.append(char(phrase));
+        i += kPhrases[std::size_t(phrase)].size();
+        copied = i;
+    }
+    if (packed.isEmpty())
+        return plain;
+    packed.append(utf8.data() + copied, qsizetype(utf8.size() - copied));
+    packed.squeeze();
+    CompactText result;
+    result.bytes_ = std::move(packed);
+    return result;
+}
+
+QByteArrayView CompactText::unpackedUtf8(QByteArray& scratch) const {
+    if (!isPacked())
+        return utf8();
+    scratch.resize(0); // keeping what it holds for the next
+    const char* at = bytes_.constData() + 1;
+    const char* const end = bytes_.constData() + bytes_.size();
+    while (at < end) {
+        const char* mark = static_cast<const char*>(std::memchr(at, char(kPhrase), end - at));
+        if (!mark || mark + 1 >= end) {
+            scratch.append(at, end - at);
+            break;
+        }
+        scratch.append(at, mark - at);
+        Q_ASSERT(uchar(mark[1]) < kPhrases.size());
+        const std::string_view phrase = kPhrases[uchar(mark[1])];
+        scratch.append(phrase.data(), qsizetype(phrase.size()));
+        at = mark + 2;
+    }
+    return scratch;
+}
+
+bool CompactText::operator==(const CompactText& other) const {
+    if (isPacked() == other.isPacked())
+        return bytes_ == other.bytes_;
+    // A packed text holds no surrogate, so it can only equal a text kept as UTF-8.
+    const CompactText& packed = isPacked() ? *this : other;
+    const CompactText& plain = isPacked() ? other : *this;
+    if (!plain.isUtf8())
+        return false;
+    QByteArray scratch;
+    return packed.unpackedUtf8(scratch) == QByteArrayView(plain.bytes_);
+}
 
 CompactText::CompactText(QStringView text) {
     if (holdsSurrogate(text)) {
@@ -70,16 +179,17 @@ std::optional<CompactText> CompactText::fromPlainUtf8(QByteArrayView utf8) {
 }
 
 QString CompactText::toString() const {
-    if (!isUtf8())
+    if (!isUtf8() && !isPacked())
         return utf16().toString();
     // Keeping an initial U+FEFF, which QString::fromUtf8 would take for a byte order mark.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                      QStringConverter::Flag::Stateless);
-    return decoder(bytes_);
+    QByteArray scratch;
+    return decoder(unpackedUtf8(scratch));
 }
 
 QStringView CompactText::utf16() const {
-    if (isUtf8())
+    if (isUtf8() || isPacked())
         return {};
     // The units start two bytes into the array's data, which is aligned for more than them.
     return QStringView(reinterpret_cast<const char16_t*>(bytes_.constData() + kWideHead),

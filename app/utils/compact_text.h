@@ -11,6 +11,10 @@
 // mostly ASCII texts and markup of a regulation, unless it holds a surrogate code unit (a
 // character beyond the basic plane, or a lone one), which keeps it as the UTF-16 it was given. As
 // large as a QString, immutable and implicitly shared as a QString is; read with toString().
+//
+// A text made by packingMarkup is packed as well: the markup that the rendered article
+// explanations repeat in every block (a block's class and style, its closing tag) takes two bytes
+// wherever it stands.
 class CompactText {
 public:
     CompactText() = default;
@@ -23,25 +27,36 @@ public:
     // 0xED or above (none of the characters from U+D000 on, among them those beyond the basic
     // plane and the lone surrogates that a JSON reading can carry): nullopt otherwise.
     static std::optional<CompactText> fromPlainUtf8(QByteArrayView utf8);
+    // The text, packed where it holds that markup and has no surrogate.
+    static CompactText packingMarkup(QStringView text);
 
     QString toString() const;
-    bool isUtf8() const { return bytes_.isEmpty() || uchar(bytes_.front()) != kWide; }
+    // Kept as UTF-8 as it is (neither packed nor UTF-16).
+    bool isUtf8() const { return bytes_.isEmpty() || uchar(bytes_.front()) < kPacked; }
+    bool isPacked() const { return !bytes_.isEmpty() && uchar(bytes_.front()) == kPacked; }
     // The bytes of a UTF-8 text (no character in them lies beyond the basic plane).
-    QByteArrayView utf8() const { return bytes_; }
+    QByteArrayView utf8() const { return isUtf8() ? QByteArrayView(bytes_) : QByteArrayView(); }
+    // The UTF-8 of a text kept as UTF-8 or packed: its bytes, or the packed text written out
+    // into scratch (which the view then shows).
+    QByteArrayView unpackedUtf8(QByteArray& scratch) const;
     // A text kept as UTF-16.
     QStringView utf16() const;
-    // The units held: bytes of a UTF-8 text, code units of a UTF-16 one.
-    qsizetype storedSize() const { return isUtf8() ? bytes_.size() : utf16().size(); }
+    // The units held: bytes of a UTF-8 or packed text, code units of a UTF-16 one.
+    qsizetype storedSize() const { return isUtf8() || isPacked() ? bytes_.size() : utf16().size(); }
     bool isEmpty() const { return bytes_.isEmpty(); }
     // Whether both hold one and the same copy.
     bool isSharedWith(const CompactText& other) const { return bytes_.isSharedWith(other.bytes_); }
 
-    // Equal texts are held alike, so comparing what is held compares the texts.
-    bool operator==(const CompactText& other) const = default;
+    // Whether both hold the same text, packed or not.
+    bool operator==(const CompactText& other) const;
 
 private:
     // The first two bytes of a text kept as UTF-16 (its units follow): bytes no UTF-8 holds.
     static constexpr uchar kWide = 0xFF;
     static constexpr qsizetype kWideHead = 2;
+    // The first byte of a packed text; in the UTF-8 that follows, kPhrase and the index of a
+    // phrase stand for the phrase.
+    static constexpr uchar kPacked = 0xFE;
+    static constexpr uchar kPhrase = 0xF8;
     QByteArray bytes_;
 };

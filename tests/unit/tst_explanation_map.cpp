@@ -59,6 +59,7 @@ private slots:
     void orderedMap();
     void valuesKeptWithoutLoss_data();
     void valuesKeptWithoutLoss();
+    void renderedValuesPacked();
 };
 
 void TestExplanationMap::articleOwnExplanation() {
@@ -253,31 +254,80 @@ void TestExplanationMap::orderedMap() {
 
 void TestExplanationMap::valuesKeptWithoutLoss_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("utf8");
-    QTest::newRow("empty") << QString() << true;
-    QTest::newRow("markup") << u"<div class='x'>Cukup jelas.</div>"_s << true;
-    QTest::newRow("accents and quotes") << u"\u00C9l \u201Cpasal\u201D \u0130 \u212A"_s << true;
-    QTest::newRow("initial byte order mark") << u"\uFEFFawal"_s << true;
-    QTest::newRow("byte order marks only") << u"\uFEFF\uFEFF"_s << true;
-    QTest::newRow("pair") << u"a \U0001F600 b"_s << false;
-    QTest::newRow("lone half of a pair") << (u"a "_s + QChar(0xDC00) + u" b"_s) << false;
-    QTest::newRow("lone half at the end") << (u"a"_s + QChar(0xD83D)) << false;
+    QTest::addColumn<QString>("form");
+    const QString block = content(u"2.0"_s, u"Cukup jelas."_s);
+    QTest::newRow("empty") << QString() << u"utf8"_s;
+    QTest::newRow("other markup") << u"<div class='x'>Cukup jelas.</div>"_s << u"packed"_s;
+    QTest::newRow("accents and quotes")
+        << u"\u00C9l \u201Cpasal\u201D \u0130 \u212A"_s << u"utf8"_s;
+    QTest::newRow("initial byte order mark") << u"\uFEFFawal"_s << u"utf8"_s;
+    QTest::newRow("byte order marks only") << u"\uFEFF\uFEFF"_s << u"utf8"_s;
+    QTest::newRow("pair") << u"a \U0001F600 b"_s << u"utf16"_s;
+    QTest::newRow("lone half of a pair") << (u"a "_s + QChar(0xDC00) + u" b"_s) << u"utf16"_s;
+    QTest::newRow("lone half at the end") << (u"a"_s + QChar(0xD83D)) << u"utf16"_s;
+    QTest::newRow("rendered blocks")
+        << (heading(u"explanation-node-title"_s, u"0.0"_s, u"Ayat (1)"_s) + block +
+            u"<div class='explanation-sub-row' style='margin-left: 2.0em; display: flex "
+            u"!important; align-items: flex-start; text-align: justify; line-height: 1.8; "
+            u"margin-bottom: 0.3em;'><span class='sub-marker' style='min-width: 2.0em; "
+            u"flex-shrink: 0; font-weight: normal; vertical-align: top;'>a.</span><span "
+            u"class='sub-content' style='flex: 1; text-align: justify; vertical-align: "
+            u"top;'>isi \u00E9</span></div>"_s)
+        << u"packed"_s;
+    QTest::newRow("markup at both ends, back to back")
+        << (u"</div></div>em; "_s + block) << u"packed"_s;
+    QTest::newRow("markup cut short")
+        << u"<div class='explanation-node-content' style='margin-left:em;</div"_s << u"utf8"_s;
+    QTest::newRow("markup beside a pair") << (block + u"\U0001F600"_s) << u"utf16"_s;
 }
 
-// The values read back as they were set, kept as UTF-8 unless that would lose a surrogate.
+// The values read back as they were set: kept as UTF-8 unless that would lose a surrogate, their
+// markup packed.
 void TestExplanationMap::valuesKeptWithoutLoss() {
     QFETCH(QString, text);
-    QFETCH(bool, utf8);
+    QFETCH(QString, form);
     ExplanationMap map;
     map.set(u"Pasal 1"_s, text);
     QCOMPARE(map.value(u"Pasal 1"_s), text);
     const CompactText* kept = map.find(u"Pasal 1"_s);
     QVERIFY(kept);
-    QCOMPARE(kept->isUtf8(), utf8);
+    QCOMPARE(kept->isUtf8(), form == u"utf8");
+    QCOMPARE(kept->isPacked(), form == u"packed");
     QCOMPARE(kept->isEmpty(), text.isEmpty());
-    QCOMPARE(kept->storedSize(), utf8 ? text.toUtf8().size() : text.size());
+    if (form == u"utf8")
+        QCOMPARE(kept->storedSize(), text.toUtf8().size());
+    else if (form == u"utf16")
+        QCOMPARE(kept->storedSize(), text.size());
+    else if (text.size() > 100)
+        QVERIFY2(kept->storedSize() * 4 < text.toUtf8().size(),
+                 qPrintable(QString::number(kept->storedSize())));
+    QByteArray scratch;
+    if (form != u"utf16")
+        QCOMPARE(kept->unpackedUtf8(scratch), text.toUtf8());
+    // Equal to the same text kept unpacked, either way round, and to no other text.
     QVERIFY(*kept == CompactText(text));
+    QVERIFY(CompactText(text) == *kept);
+    QVERIFY(*kept == CompactText::packingMarkup(text));
     QVERIFY(!(*kept == CompactText(text + u'.')));
+}
+
+// A whole regulation's article explanations are held in a fraction of their rendered length.
+void TestExplanationMap::renderedValuesPacked() {
+    QList<LawNode> articles;
+    for (int i = 1; i <= 20; ++i)
+        articles.append(node(u"PASAL"_s, QString::number(i), {},
+                             {node(u"AYAT"_s, u"(1)"_s, u"Cukup jelas."_s),
+                              node(u"AYAT"_s, u"(2)"_s, u"Huruf a: satu. Huruf b: dua."_s)}));
+    const ExplanationMap map = buildDynamicPenjelasanPasal(articles, {});
+    QCOMPARE(map.size(), 20);
+    qsizetype rendered = 0;
+    qsizetype held = 0;
+    for (const auto& [key, value] : map) {
+        QVERIFY(value.isPacked());
+        rendered += value.toString().toUtf8().size();
+        held += value.storedSize();
+    }
+    QVERIFY2(held * 3 < rendered, qPrintable(u"%1 of %2"_s.arg(held).arg(rendered)));
 }
 
 QTEST_GUILESS_MAIN(TestExplanationMap)

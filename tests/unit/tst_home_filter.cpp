@@ -329,17 +329,31 @@ void TestHomeFilter::preparedSearchBeyondAscii() {
 
 // Texts and searches drawn from a few letters in both cases, with letters of two and three UTF-8
 // bytes among them, of every length around the eight letters (sixteen bytes of an article
-// explanation) compared at once: the search finds what the record filter finds, wherever the
-// match lies.
+// explanation) compared at once; the article explanations hold pieces of the markup that their
+// texts are packed by, too: the search finds what the record filter finds, wherever the match
+// lies, in a piece, across pieces or around them.
 void TestHomeFilter::searchOfRandomTexts() {
-    const QList<QChar> letters = {u'a', u'A',          u'b',          u'B',          u' ',
-                                  u'-', QChar(0x00E9), QChar(0x00C9), QChar(0x0130), QChar(0x212A),
-                                  u'k', u'i',          QChar(0x201C), QChar(0x1E9E), QChar(0x00DF)};
+    const QList<QChar> letters = {
+        u'a',          u'A',          u'b',          u'B',          u' ', u'-',
+        QChar(0x00E9), QChar(0x00C9), QChar(0x0130), QChar(0x212A), u'k', u'i',
+        u'<',          u'/',          u'v',          u'>',          u'e', u'm',
+        u';',          QChar(0x201C), QChar(0x1E9E), QChar(0x00DF)};
+    const QStringList markup = {
+        QStringLiteral("</div>"), QStringLiteral("em; "),
+        QStringLiteral("<div class='explanation-node-title' style='margin-left: "),
+        QStringLiteral("em; text-align: justify; line-height: 1.8; margin-bottom: 0.4em;'>")};
     std::mt19937 random(11);
     const auto draw = [&](int length) {
         QString text;
         for (int i = 0; i < length; ++i)
             text += letters[int(random() % letters.size())];
+        return text;
+    };
+    const auto drawMarked = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += random() % 6 == 0 ? markup[int(random() % markup.size())]
+                                      : QString(letters[int(random() % letters.size())]);
         return text;
     };
     QList<Law> laws;
@@ -348,7 +362,7 @@ void TestHomeFilter::searchOfRandomTexts() {
         law.id = QString::number(i);
         law.nodesFlat[0].content = draw(int(random() % 40));
         law.nodesFlat[1].explanation = draw(int(random() % 40));
-        law.penjelasanPasal.set(QStringLiteral("Pasal 7"), draw(int(random() % 40)));
+        law.penjelasanPasal.set(QStringLiteral("Pasal 7"), drawMarked(int(random() % 40)));
         laws << law;
     }
     LibrarySearch search;

@@ -218,8 +218,9 @@ qsizetype indexOfLowered(QStringView text, QStringView lowerQuery, qsizetype fro
     return -1;
 }
 
-// The texts kept compact (a node's content and explanation, the article explanations) as UTF-8:
-// made of a text without surrogates, so well formed, each character of one to three bytes.
+// The texts kept compact (a node's content and explanation, the article explanations) as UTF-8,
+// or packed and written out as UTF-8 to be searched: made of a text without surrogates, so well
+// formed, each character of one to three bytes.
 
 // Whether a UTF-8 text lower-cases otherwise than character by character: it holds the dotted
 // capital I.
@@ -326,11 +327,12 @@ qsizetype indexOfLoweredUtf8(QByteArrayView text, QStringView lowerQuery, qsizet
 
 LibrarySearch::Prepared LibrarySearch::prepare(const Law& law) {
     Prepared prepared;
+    QByteArray scratch;
     const qsizetype count = home_filter::textCount(law);
     for (qsizetype place = 0; place < count; ++place) {
         const home_filter::Text text = home_filter::textAt(law, place);
-        if (text.compact && text.compact->isUtf8()) {
-            const QByteArrayView utf8 = text.compact->utf8();
+        if (text.compact && (text.compact->isUtf8() || text.compact->isPacked())) {
+            const QByteArrayView utf8 = text.compact->unpackedUtf8(scratch);
             prepared.units += utf8.size();
             if (needsLoweredCopy(utf8))
                 prepared.lowered.emplace_back(place, text.compact->toString().toLower());
@@ -382,6 +384,8 @@ LibrarySearch::Hit LibrarySearch::find(std::size_t law, QStringView lowerQuery, 
         std::lower_bound(lowered.begin(), lowered.end(), from.place,
                          [](const auto& entry, qsizetype place) { return entry.first < place; });
     const qsizetype count = home_filter::textCount(record);
+    // A packed text (an article explanation) is searched written out.
+    QByteArray scratch;
     for (qsizetype place = from.place; place < count; ++place) {
         const qsizetype start = place == from.place ? from.position : 0;
         qsizetype at = -1;
@@ -393,6 +397,8 @@ LibrarySearch::Hit LibrarySearch::find(std::size_t law, QStringView lowerQuery, 
                 at = indexOfLowered(*text.string, lowerQuery, start);
             else if (text.compact->isUtf8())
                 at = indexOfLoweredUtf8(text.compact->utf8(), lowerQuery, start);
+            else if (text.compact->isPacked())
+                at = indexOfLoweredUtf8(text.compact->unpackedUtf8(scratch), lowerQuery, start);
             else
                 at = indexOfLowered(text.compact->utf16(), lowerQuery, start);
         }
