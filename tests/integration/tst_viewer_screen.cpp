@@ -62,6 +62,7 @@ private slots:
     void takesTheServicesOfItsPage();
     void scrollsToAFarRow_data();
     void scrollsToAFarRow();
+    void landedRowIsHeldUntilTheReaderMoves();
     void opensAtItsRow_data();
     void opensAtItsRow();
     void fixedSectionsAreDrawn_data();
@@ -217,6 +218,34 @@ void TestViewerScreen::scrollsToAFarRow() {
     QQuickItem* row = builtRow(index);
     QVERIFY(row->isVisible() && row->height() > 0);
     QCOMPARE(row->property("index").toInt(), index);
+}
+
+// The list rounds its offset to a whole pixel when it lays its rows out again: a row that a
+// scroll took to the top is put back there, until the reader moves the list.
+void TestViewerScreen::landedRowIsHeldUntilTheReaderMoves() {
+    ViewerScreenState* state = ViewerScreen::open((*app_)->navigator(), largeRegulation());
+    QVERIFY(state);
+    waitForPage();
+    const int index = state->rows()->indexOfKey(u"pasal-500"_s);
+    QVERIFY(state->scrollToKey(u"pasal-500"_s));
+    const ViewerPageProbe probe(window_);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.rowAtTop(index), 5000);
+    // The animation's last frames.
+    QTest::qWait(600);
+    QQuickItem* list = probe.rowList();
+    const double landed = list->property("contentY").toDouble();
+    // Moves of less than a pixel, as the rounding makes, either way.
+    for (double by : {0.4, -0.3}) {
+        list->setProperty("contentY", landed + by);
+        QTRY_COMPARE(list->property("contentY").toDouble(), landed);
+    }
+    // The reader's move (which the list may round itself), and no hold after it.
+    list->setProperty("contentY", landed + 200);
+    QTest::qWait(100);
+    QVERIFY(qAbs(list->property("contentY").toDouble() - (landed + 200)) < 1.0);
+    list->setProperty("contentY", landed + 200.4);
+    QTest::qWait(100);
+    QVERIFY(qAbs(list->property("contentY").toDouble() - (landed + 200.4)) < 1.0);
 }
 
 void TestViewerScreen::opensAtItsRow_data() {

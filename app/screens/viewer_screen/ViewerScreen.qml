@@ -87,6 +87,7 @@ Page {
     RowListBridge {
         id: rowListBridge
         contentHeight: rowList.contentHeight
+        contentY: rowList.contentY
         onRowAsked: (index) => answerRow(rowList.itemAtIndex(index))
         onMeasureAsked: answerMeasure(rowList.contentY, rowList.originY, rowList.topMargin,
                                       rowList.bottomMargin, rowList.contentHeight, rowList.height)

@@ -286,8 +286,39 @@ double ViewerScreenState::topOffsetOf(QQuickItem* row) const {
 }
 
 void ViewerScreenState::followScrollTarget() {
-    if (animatedRow_ && rowListBridge_ && animation_->state() == QAbstractAnimation::Running)
+    if (!animatedRow_ || !rowListBridge_)
+        return;
+    if (animation_->state() == QAbstractAnimation::Running)
         animation_->setEndValue(topOffsetOf(animatedRow_));
+    else
+        holdLandedRow();
+}
+
+void ViewerScreenState::holdLandedRow() {
+    if (!animatedRow_ || !rowListBridge_ || animation_->state() == QAbstractAnimation::Running)
+        return;
+    // The list rounds its offset to a whole pixel whenever it lays its rows out again, which
+    // would leave the row a part of a pixel off the top (its text then drawn a pixel off), and
+    // rows above may still settle their heights; a move of a pixel or more from where the row
+    // was held is the reader's, and lets the row go.
+    const double offset = rowListBridge_->contentY();
+    if (std::abs(offset - heldOffset_) >= 1.0) {
+        releaseScrollTarget();
+        return;
+    }
+    const double target = topOffsetOf(animatedRow_);
+    if (offset != target)
+        rowListBridge_->moveTo(target);
+    heldOffset_ = target;
+}
+
+void ViewerScreenState::releaseScrollTarget() {
+    if (animation_)
+        animation_->stop();
+    disconnect(rowMoved_);
+    disconnect(extentChanged_);
+    disconnect(offsetMoved_);
+    animatedRow_.clear();
 }
 
 void ViewerScreenState::animateTo(QQuickItem* row) {
@@ -304,21 +335,19 @@ void ViewerScreenState::animateTo(QQuickItem* row) {
         curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
         animation_->setEasingCurve(curve);
         connect(animation_, &QAbstractAnimation::finished, this, [this] {
-            disconnect(rowMoved_);
-            disconnect(extentChanged_);
-            // A row above that settled in the last frame still moves the target; the row ends
-            // exactly at the top (a part of a pixel off would draw its text a pixel off).
-            if (animatedRow_ && rowListBridge_) {
-                const double target = topOffsetOf(animatedRow_);
-                if (rowListBridge_->measure().contentY != target)
-                    rowListBridge_->moveTo(target);
-            }
-            animatedRow_.clear();
+            // The row ends exactly at the top, a row above that settled in the last frame
+            // included, and stays there while rows above settle later, until the reader moves
+            // the list or another scroll begins.
+            if (!animatedRow_ || !rowListBridge_)
+                return;
+            heldOffset_ = rowListBridge_->contentY();
+            holdLandedRow();
+            // Queued: the list is still making the move (its offset is bound to the bridge).
+            offsetMoved_ = connect(rowListBridge_, &RowListBridge::contentYChanged, this,
+                                   &ViewerScreenState::holdLandedRow, Qt::QueuedConnection);
         });
     }
-    animation_->stop();
-    disconnect(rowMoved_);
-    disconnect(extentChanged_);
+    releaseScrollTarget();
     animatedRow_ = row;
     rowMoved_ = connect(row, &QQuickItem::yChanged, this, &ViewerScreenState::followScrollTarget);
     extentChanged_ = connect(rowListBridge_, &RowListBridge::contentHeightChanged, this,
@@ -330,8 +359,7 @@ void ViewerScreenState::animateTo(QQuickItem* row) {
 
 void ViewerScreenState::scrollToIndex(int index) {
     const int generation = ++scrollGeneration_;
-    if (animation_)
-        animation_->stop();
+    releaseScrollTarget();
     if (index < 0 || index >= model_->count() || !rowListBridge_)
         return;
     if (QQuickItem* row = builtRow(index)) {
@@ -377,8 +405,7 @@ void ViewerScreenState::jumpStep(int generation, int index, int triesLeft, bool 
 
 void ViewerScreenState::jumpToTop() {
     const int generation = ++scrollGeneration_;
-    if (animation_)
-        animation_->stop();
+    releaseScrollTarget();
     if (!rowListBridge_)
         return;
     // Offset 0: the first row below the list's top padding. Rows put in by a mode switch settle

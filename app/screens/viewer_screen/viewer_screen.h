@@ -234,6 +234,10 @@ private:
     // The offset that puts the row at the top, within what the list can scroll to.
     double topOffsetOf(QQuickItem* row) const;
     void followScrollTarget();
+    // The list's offset moved while a landed row is held.
+    void holdLandedRow();
+    // Ends the animation and lets its row go.
+    void releaseScrollTarget();
     void jumpStep(int generation, int index, int triesLeft, bool estimated);
 
     ViewerScreen screen_;
@@ -260,10 +264,14 @@ private:
     QPointer<RowListBridge> rowListBridge_;
     QVariantAnimation* animation_ = nullptr;
     // The row the animation heads for: rows above it may still settle their heights while it
-    // runs, so the end follows the row.
+    // runs, so the end follows the row; once it has landed it is held at the top until the
+    // reader moves the list or another scroll begins.
     QPointer<QQuickItem> animatedRow_;
     QMetaObject::Connection rowMoved_;
     QMetaObject::Connection extentChanged_;
+    QMetaObject::Connection offsetMoved_;
+    // Where the landed row was last held.
+    double heldOffset_ = 0;
     int scrollGeneration_ = 0;
     mutable QHash<QString, QString> explanationHtml_;
 };

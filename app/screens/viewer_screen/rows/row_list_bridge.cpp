@@ -9,6 +9,13 @@ void RowListBridge::setContentHeight(qreal height) {
     emit contentHeightChanged();
 }
 
+void RowListBridge::setContentY(qreal contentY) {
+    if (contentY_ == contentY)
+        return;
+    contentY_ = contentY;
+    emit contentYChanged();
+}
+
 QQuickItem* RowListBridge::builtRow(int index) {
     answeredRow_.clear();
     emit rowAsked(index);

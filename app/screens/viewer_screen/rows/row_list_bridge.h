@@ -12,6 +12,7 @@
 //
 //     RowListBridge {
 //         contentHeight: rowList.contentHeight
+//         contentY: rowList.contentY
 //         onRowAsked: (index) => answerRow(rowList.itemAtIndex(index))
 //         onMeasureAsked: answerMeasure(rowList.contentY, rowList.originY, ...)
 //         onContentYRequested: (contentY) => rowList.contentY = contentY
@@ -24,6 +25,9 @@ class RowListBridge : public QObject {
     // scroll.
     Q_PROPERTY(
         qreal contentHeight READ contentHeight WRITE setContentHeight NOTIFY contentHeightChanged)
+    // The list's offset (bound by the page): a scroll that has landed keeps its row at the top
+    // while the list only rounds it.
+    Q_PROPERTY(qreal contentY READ contentY WRITE setContentY NOTIFY contentYChanged)
 public:
     // The list's offsets and extents, as the list reports them.
     struct Measure {
@@ -43,6 +47,8 @@ public:
 
     qreal contentHeight() const { return contentHeight_; }
     void setContentHeight(qreal height);
+    qreal contentY() const { return contentY_; }
+    void setContentY(qreal contentY);
 
     // The item of the row at index while the list has it built, else nullptr.
     QQuickItem* builtRow(int index);
@@ -61,6 +67,7 @@ public:
 
 signals:
     void contentHeightChanged();
+    void contentYChanged();
     // Questions, answered at once.
     void rowAsked(int index);
     void measureAsked();
@@ -71,6 +78,7 @@ signals:
 
 private:
     qreal contentHeight_ = 0;
+    qreal contentY_ = 0;
     QPointer<QQuickItem> answeredRow_;
     Measure answeredMeasure_;
 };
