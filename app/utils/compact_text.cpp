@@ -96,7 +96,7 @@ CompactText CompactText::packingMarkup(QStringView text) {
     CompactText plain(text);
     if (!plain.isUtf8())
         return plain;
-    const std::string_view utf8(plain.bytes_.constData(), std::size_t(plain.bytes_.size()));
+    const std::string_view utf8(plain.bytes_.data(), std::size_t(plain.bytes_.size()));
     QByteArray packed;
     std::size_t copied = 0;
     for (std::size_t i = utf8.find_first_of("<e"); i != std::string_view::npos;
@@ -119,9 +119,8 @@ CompactText CompactText::packingMarkup(QStringView text) {
     if (packed.isEmpty())
         return plain;
     packed.append(utf8.data() + copied, qsizetype(utf8.size() - copied));
-    packed.squeeze();
     CompactText result;
-    result.bytes_ = std::move(packed);
+    result.bytes_ = SharedBytes(packed);
     return result;
 }
 
@@ -129,8 +128,8 @@ QByteArrayView CompactText::unpackedUtf8(QByteArray& scratch) const {
     if (!isPacked())
         return utf8();
     scratch.resize(0); // keeping what it holds for the next
-    const char* at = bytes_.constData() + 1;
-    const char* const end = bytes_.constData() + bytes_.size();
+    const char* at = bytes_.data() + 1;
+    const char* const end = bytes_.data() + bytes_.size();
     while (at < end) {
         const char* mark = static_cast<const char*>(std::memchr(at, char(kPhrase), end - at));
         if (!mark || mark + 1 >= end) {
@@ -155,26 +154,27 @@ bool CompactText::operator==(const CompactText& other) const {
     if (!plain.isUtf8())
         return false;
     QByteArray scratch;
-    return packed.unpackedUtf8(scratch) == QByteArrayView(plain.bytes_);
+    return packed.unpackedUtf8(scratch) == plain.bytes_.view();
 }
 
 CompactText::CompactText(QStringView text) {
     if (holdsSurrogate(text)) {
-        bytes_.reserve(kWideHead + text.size() * qsizetype(sizeof(char16_t)));
-        bytes_.append(kWideHead, char(kWide));
-        bytes_.append(reinterpret_cast<const char*>(text.utf16()),
-                      text.size() * qsizetype(sizeof(char16_t)));
+        QByteArray wide;
+        wide.reserve(kWideHead + text.size() * qsizetype(sizeof(char16_t)));
+        wide.append(kWideHead, char(kWide));
+        wide.append(reinterpret_cast<const char*>(text.utf16()),
+                    text.size() * qsizetype(sizeof(char16_t)));
+        bytes_ = SharedBytes(wide);
         return;
     }
-    bytes_ = text.toUtf8();
-    bytes_.squeeze();
+    bytes_ = SharedBytes(text.toUtf8());
 }
 
 std::optional<CompactText> CompactText::fromPlainUtf8(QByteArrayView utf8) {
     if (holdsByteFromED(utf8) || !utf8.isValidUtf8())
         return std::nullopt;
     CompactText text;
-    text.bytes_ = utf8.toByteArray();
+    text.bytes_ = SharedBytes(utf8);
     return text;
 }
 
@@ -191,7 +191,7 @@ QString CompactText::toString() const {
 QStringView CompactText::utf16() const {
     if (isUtf8() || isPacked())
         return {};
-    // The units start two bytes into the array's data, which is aligned for more than them.
-    return QStringView(reinterpret_cast<const char16_t*>(bytes_.constData() + kWideHead),
+    // The units start two bytes into the bytes, which are aligned for more than them.
+    return QStringView(reinterpret_cast<const char16_t*>(bytes_.data() + kWideHead),
                        (bytes_.size() - kWideHead) / qsizetype(sizeof(char16_t)));
 }

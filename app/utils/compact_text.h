@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/shared_bytes.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -10,7 +12,7 @@
 // A text kept in as little memory as it goes without loss: as UTF-8, one byte a character for the
 // mostly ASCII texts and markup of a regulation, unless it holds a surrogate code unit (a
 // character beyond the basic plane, or a lone one), which keeps it as the UTF-16 it was given. As
-// large as a QString, immutable and implicitly shared as a QString is; read with toString().
+// pointer in size, immutable and implicitly shared as a QString is; read with toString().
 //
 // A text made by packingMarkup is packed as well: the markup that the rendered article
 // explanations repeat in every block (a block's class and style, its closing tag) takes two bytes
@@ -32,10 +34,10 @@ public:
 
     QString toString() const;
     // Kept as UTF-8 as it is (neither packed nor UTF-16).
-    bool isUtf8() const { return bytes_.isEmpty() || uchar(bytes_.front()) < kPacked; }
-    bool isPacked() const { return !bytes_.isEmpty() && uchar(bytes_.front()) == kPacked; }
+    bool isUtf8() const { return bytes_.isEmpty() || uchar(*bytes_.data()) < kPacked; }
+    bool isPacked() const { return !bytes_.isEmpty() && uchar(*bytes_.data()) == kPacked; }
     // The bytes of a UTF-8 text (no character in them lies beyond the basic plane).
-    QByteArrayView utf8() const { return isUtf8() ? QByteArrayView(bytes_) : QByteArrayView(); }
+    QByteArrayView utf8() const { return isUtf8() ? bytes_.view() : QByteArrayView(); }
     // The UTF-8 of a text kept as UTF-8 or packed: its bytes, or the packed text written out
     // into scratch (which the view then shows).
     QByteArrayView unpackedUtf8(QByteArray& scratch) const;
@@ -58,5 +60,5 @@ private:
     // phrase stand for the phrase.
     static constexpr uchar kPacked = 0xFE;
     static constexpr uchar kPhrase = 0xF8;
-    QByteArray bytes_;
+    SharedBytes bytes_;
 };
