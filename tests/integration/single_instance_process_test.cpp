@@ -179,7 +179,10 @@ void TestSingleInstanceProcess::laterStartsGoToTheRunningProgram() {
     QVERIFY2(!missing.said(QStringLiteral("Received Deep Link URI")), qPrintable(missing.output()));
     QVERIFY(world.service.waitForRequests("GET", QStringLiteral("/regulations/uu-tidak-ada"), 1,
                                           30000));
-    QVERIFY(owner.said(QStringLiteral("Received Deep Link URI: kavorind://viewer/uu-tidak-ada")));
+    // Its output may come in after the request.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        owner.said(QStringLiteral("Received Deep Link URI: kavorind://viewer/uu-tidak-ada")),
+        10000);
     QVERIFY(filesBelow({world.home.dataDir(), world.home.documentsDir()}) == before);
 
     // A regulation the service has: the running program opens it in its viewer, whose activity
@@ -275,7 +278,8 @@ void TestSingleInstanceProcess::desktopOpensLinksInTheRunningProgram() {
     QVERIFY2(open.exitCode() == 0, qPrintable(gioOutput()));
     QTRY_VERIFY2_WITH_TIMEOUT(world.viewerOpened(QStringLiteral("uu-jalan")),
                               qPrintable(owner.output() + gioOutput()), 30000);
-    QVERIFY(owner.said(QStringLiteral("Received Deep Link URI: kavorind://viewer/uu-jalan")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        owner.said(QStringLiteral("Received Deep Link URI: kavorind://viewer/uu-jalan")), 10000);
 }
 
 QTEST_MAIN(TestSingleInstanceProcess)

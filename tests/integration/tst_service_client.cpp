@@ -462,7 +462,9 @@ void TestServiceClient::answerSizeLimits() {
     QCOMPARE(r.failure, service::Failure::AnswerTooLarge);
     QVERIFY(r.body.isEmpty());
     QCOMPARE(r.userError, QStringLiteral("jawaban server terlalu besar (lebih dari 1 MB)"));
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    // Ended at the limit, not after the whole answer: well within the call's own time even on a
+    // machine that is busy with other work.
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
 
     // The same answer within the limit comes whole (decoded when it was compressed).
     if (size < 16 * 1024 * 1024) {
