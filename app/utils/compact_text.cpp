@@ -93,10 +93,11 @@ int phraseAt(std::string_view utf8, std::size_t i) {
 } // namespace
 
 CompactText CompactText::packingMarkup(QStringView text) {
-    CompactText plain(text);
-    if (!plain.isUtf8())
-        return plain;
-    const std::string_view utf8(plain.bytes_.data(), std::size_t(plain.bytes_.size()));
+    if (holdsSurrogate(text))
+        return CompactText(text);
+    // The UTF-8 is packed as it is written, and held once: packed, or as it is.
+    const QByteArray bytes = text.toUtf8();
+    const std::string_view utf8(bytes.constData(), std::size_t(bytes.size()));
     QByteArray packed;
     std::size_t copied = 0;
     for (std::size_t i = utf8.find_first_of("<e"); i != std::string_view::npos;
@@ -107,7 +108,7 @@ CompactText CompactText::packingMarkup(QStringView text) {
             continue;
         }
         if (packed.isEmpty()) {
-            packed.reserve(plain.bytes_.size());
+            packed.reserve(bytes.size());
             packed.append(char(kPacked));
         }
         packed.append(utf8.data() + copied, qsizetype(i - copied));
@@ -116,11 +117,10 @@ CompactText CompactText::packingMarkup(QStringView text) {
         i += kPhrases[std::size_t(phrase)].size();
         copied = i;
     }
-    if (packed.isEmpty())
-        return plain;
-    packed.append(utf8.data() + copied, qsizetype(utf8.size() - copied));
+    if (!packed.isEmpty())
+        packed.append(utf8.data() + copied, qsizetype(utf8.size() - copied));
     CompactText result;
-    result.bytes_ = SharedBytes(packed);
+    result.bytes_ = SharedBytes(packed.isEmpty() ? bytes : packed);
     return result;
 }
 
