@@ -630,18 +630,21 @@ LawNode::~LawNode() {
     }
 }
 
+bool LawNode::sameFields(const LawNode& other) const {
+    return id == other.id && parentId == other.parentId && type == other.type &&
+           number == other.number && title == other.title && content == other.content &&
+           explanation == other.explanation && order == other.order &&
+           linkedAmendments == other.linkedAmendments &&
+           continuationContent == other.continuationContent &&
+           continuationAmendments == other.continuationAmendments;
+}
+
 bool LawNode::operator==(const LawNode& other) const {
     std::vector<std::pair<const LawNode*, const LawNode*>> stack{{this, &other}};
     while (!stack.empty()) {
         const auto [a, b] = stack.back();
         stack.pop_back();
-        if (a->id != b->id || a->parentId != b->parentId || a->type != b->type ||
-            a->number != b->number || a->title != b->title || a->content != b->content ||
-            a->explanation != b->explanation || a->order != b->order ||
-            a->linkedAmendments != b->linkedAmendments ||
-            a->continuationContent != b->continuationContent ||
-            a->continuationAmendments != b->continuationAmendments ||
-            a->children.size() != b->children.size())
+        if (!a->sameFields(*b) || a->children.size() != b->children.size())
             return false;
         for (qsizetype i = 0; i < a->children.size(); ++i)
             stack.emplace_back(&a->children[i], &b->children[i]);
@@ -784,13 +787,13 @@ Law readLaw(const json::object& json, const json_parts::Document* parts) {
     SharedTexts texts;
     json_parts::Elements ownFlat;
     const json_parts::Elements* flat = nodeElements(f, kFlatKey, parts, ownFlat);
-    law.nodesFlat = readNodeList(f, kFlatKey, flat, texts);
+    QList<LawNode> flatNodes = readNodeList(f, kFlatKey, flat, texts);
     // The service sends each node twice, in the flat list and in the tree: the tree's texts are
     // the flat list's where they are the same.
-    const FlatTwins twins(flat, law.nodesFlat);
+    const FlatTwins twins(flat, flatNodes);
     json_parts::Elements ownTree;
     QList<LawNode> tree = readNodeList(f, kTreeKey, nodeElements(f, kTreeKey, parts, ownTree),
-                                       texts, &twins, std::size_t(law.nodesFlat.size()));
+                                       texts, &twins, std::size_t(flatNodes.size()));
     const json::object* penjelasanPasal = f.object("penjelasan_pasal");
 
     if (f.get("id"))
@@ -845,9 +848,11 @@ Law readLaw(const json::object& json, const json_parts::Document* parts) {
     law.updatedAt = f.optionalText("updated_at");
 
     // Nothing below can fail: the tree, its letter nesting and the explanation map.
-    if (tree.isEmpty() && !law.nodesFlat.isEmpty())
-        tree = buildTreeFromFlat(law.nodesFlat);
+    if (tree.isEmpty() && !flatNodes.isEmpty())
+        tree = buildTreeFromFlat(flatNodes);
     law.nodesTree = nestDefinitionSubNodes(tree);
+    // Most nodes of the flat list are read from their twins in the tree from now on.
+    law.nodesFlat = FlatNodeList::sharingTree(std::move(flatNodes), law.nodesTree);
     law.penjelasanPasal = buildDynamicPenjelasanPasal(
         law.nodesTree, penjelasanPasal ? *penjelasanPasal : json::object());
     return law;
@@ -950,15 +955,17 @@ json_text::DeepObject Law::toJson() const {
     for (const auto& [label, html] : penjelasanPasal)
         explanations.emplace(json_text::toJson(label), toJsonString(html.toString()));
     o.emplace("penjelasan_pasal", std::move(explanations));
-    const auto nodes = [](const QList<LawNode>& list) {
-        json::array a;
-        a.reserve(std::size_t(list.size()));
-        for (const LawNode& node : list)
-            a.emplace_back(nodeObject(node));
-        return a;
-    };
-    o.emplace("nodes_flat", nodes(nodesFlat));
-    o.emplace("nodes_tree", nodes(nodesTree));
+    json::array flat;
+    flat.reserve(std::size_t(nodesFlat.size()));
+    for (qsizetype i = 0; i < nodesFlat.size(); ++i)
+        flat.emplace_back(nodesFlat.readsTree(i) ? nodeObject(nodesFlat.node(i))
+                                                 : nodeObject(nodesFlat.at(i)));
+    o.emplace("nodes_flat", std::move(flat));
+    json::array treeNodes;
+    treeNodes.reserve(std::size_t(nodesTree.size()));
+    for (const LawNode& node : nodesTree)
+        treeNodes.emplace_back(nodeObject(node));
+    o.emplace("nodes_tree", std::move(treeNodes));
     o.emplace("updated_at", toJsonValue(updatedAt));
     return json_text::DeepObject(std::move(o));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/explanation_map.h"
+#include "models/flat_node_list.h"
 #include "utils/failure_text.h"
 #include "utils/json_text.h"
 #include "utils/sparse_optional.h"
@@ -56,9 +57,9 @@ struct LinkedAmendment {
 // toJson (and the destruction and json_text::serialize of its result), operator== and the tree
 // builders walk the tree without recursion.
 //
-// A library holds hundreds of thousands of nodes, twice (the flat list and the tree): the two
-// large texts are kept compact (UTF-8, read with toString()) and the fields that few nodes have
-// out of line.
+// A library holds hundreds of thousands of nodes (the flat list reads most of them from the
+// tree, FlatNodeList): the two large texts are kept compact (UTF-8, read with toString()) and the
+// fields that few nodes have out of line.
 struct LawNode {
     QString id;                                   // "id"
     std::optional<QString> parentId;              // "parent_id", null when absent or null
@@ -97,6 +98,8 @@ struct LawNode {
 
     // All fields equal, children compared as whole trees.
     bool operator==(const LawNode& other) const;
+    // All fields but the children equal.
+    bool sameFields(const LawNode& other) const;
 };
 
 // Whether a node of that type is a container: a heading that groups what follows it ("BUKU",
@@ -184,7 +187,7 @@ struct Law {
     QString menetapkan;               // decoded
     QString penjelasanUmum;           // "penjelasan_umum" (HTML), decoded
     ExplanationMap penjelasanPasal;   // computed: article label -> explanation HTML
-    QList<LawNode> nodesFlat;         // "nodes_flat"
+    FlatNodeList nodesFlat;           // "nodes_flat", most nodes read from the tree
     QList<LawNode> nodesTree;         // "nodes_tree", or built from "nodes_flat"
     std::optional<QString> updatedAt; // "updated_at"
 

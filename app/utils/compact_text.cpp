@@ -145,7 +145,7 @@ QByteArrayView CompactText::unpackedUtf8(QByteArray& scratch) const {
     return scratch;
 }
 
-bool CompactText::operator==(const CompactText& other) const {
+bool CompactText::sameText(const CompactText& other) const {
     if (isPacked() == other.isPacked())
         return bytes_ == other.bytes_;
     // A packed text holds no surrogate, so it can only equal a text kept as UTF-8.

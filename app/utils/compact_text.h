@@ -50,9 +50,12 @@ public:
     bool isSharedWith(const CompactText& other) const { return bytes_.isSharedWith(other.bytes_); }
 
     // Whether both hold the same text, packed or not.
-    bool operator==(const CompactText& other) const;
+    bool operator==(const CompactText& other) const {
+        return isSharedWith(other) || sameText(other);
+    }
 
 private:
+    bool sameText(const CompactText& other) const;
     // The first two bytes of a text kept as UTF-16 (its units follow): bytes no UTF-8 holds.
     static constexpr uchar kWide = 0xFF;
     static constexpr qsizetype kWideHead = 2;

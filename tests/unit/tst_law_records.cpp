@@ -665,7 +665,7 @@ void TestLawRecords::repeatedNodeTextsAreShared() {
                            node("p2", nullptr, "2"),    node("c3", "p2", "(1)"),
                            node("c4", "nowhere", "(2)")};
     const Law law = Law::fromJson(json::object{{"nodes_flat", flat}});
-    const QList<LawNode>& n = law.nodesFlat;
+    const FlatNodeList& n = law.nodesFlat;
     QCOMPARE(n.size(), 7);
     QVERIFY(n[2].number.isSharedWith(n[0].number));
     QVERIFY(n[5].number.isSharedWith(n[0].number));
@@ -678,7 +678,7 @@ void TestLawRecords::repeatedNodeTextsAreShared() {
     QCOMPARE(*n[6].parentId, u"nowhere"_s);
     QVERIFY(!n[1].parentId.has_value());
     for (qsizetype i = 0; i < n.size(); ++i)
-        QVERIFY(n[i] == LawNode::fromJson(flat[std::size_t(i)]));
+        QVERIFY(n.node(i) == LawNode::fromJson(flat[std::size_t(i)]));
 
     // A value of the wrong kind still fails where it stands.
     json::array wrong = flat;
