@@ -6,6 +6,16 @@
 #include <malloc.h>
 #endif
 
+// A build with AddressSanitizer has the sanitizer's allocator in place of the C library's, whose
+// heaps are then never set up: nothing to tune or give back there.
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVORIND_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVORIND_OWN_ALLOCATOR 1
+#endif
+#endif
+
 namespace heap_tuning {
 
 void apply() {
@@ -14,6 +24,12 @@ void apply() {
     // of a few pages at a time.
     constexpr int kGrowthStep = 64 << 20;
     mallopt(M_TOP_PAD, kGrowthStep);
+#endif
+}
+
+void releaseFree() {
+#if defined(__GLIBC__) && !defined(KAVORIND_OWN_ALLOCATOR)
+    malloc_trim(0);
 #endif
 }
 

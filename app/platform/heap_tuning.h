@@ -9,4 +9,10 @@ namespace heap_tuning {
 
 void apply();
 
+// Gives the system back the memory this process's heaps hold free, the large steps above
+// included: for a thread at the end of a burst of work (a folder scan's reading), whose buffers
+// and parse memory are free again but would otherwise stay with the process. Takes a few
+// milliseconds; never on the UI thread.
+void releaseFree();
+
 } // namespace heap_tuning

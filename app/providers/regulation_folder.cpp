@@ -2,6 +2,7 @@
 
 #include "platform/directories.h"
 #include "platform/file_writing.h"
+#include "platform/heap_tuning.h"
 #include "utils/ecma_regex.h"
 
 #include <QByteArrayView>
@@ -190,6 +191,9 @@ void readBatch(std::shared_ptr<Batch> batch) {
     // after this work.
     OPENSSL_thread_stop();
     ReadScratch::here().clear();
+    // What the reading used is free again; without this the heaps keep it (about 13 MB with
+    // 800 regulations) while the records read stay.
+    heap_tuning::releaseFree();
 }
 
 // The "regulations" folder of the media folder beside the shared external storage directory.
