@@ -850,7 +850,7 @@ Law readLaw(const json::object& json, const json_parts::Document* parts) {
     // Nothing below can fail: the tree, its letter nesting and the explanation map.
     if (tree.isEmpty() && !flatNodes.isEmpty())
         tree = buildTreeFromFlat(flatNodes);
-    law.nodesTree = nestDefinitionSubNodes(tree);
+    law.nodesTree = nestDefinitionSubNodes(std::move(tree));
     // Most nodes of the flat list are read from their twins in the tree from now on.
     law.nodesFlat = FlatNodeList::sharingTree(std::move(flatNodes), law.nodesTree);
     law.penjelasanPasal = buildDynamicPenjelasanPasal(

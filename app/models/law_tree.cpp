@@ -6,6 +6,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,14 +108,16 @@ QList<LawNode> buildTreeFromFlat(const QList<LawNode>& nodes) {
 
 namespace {
 
-// Puts the copy of node, with its children already nested, among the nested siblings: under the
-// numbered item it follows when it is a lettered one, else after them (remembered: the position
-// in result of the last numbered item, or -1).
-void placeSibling(QList<LawNode>& result, qsizetype& remembered, const LawNode& node,
+// Puts the copy of node (moved from when it is given as one to move), with its children already
+// nested, among the nested siblings: under the numbered item it follows when it is a lettered
+// one, else after them (remembered: the position in result of the last numbered item, or -1).
+template <typename Node>
+void placeSibling(QList<LawNode>& result, qsizetype& remembered, Node&& node,
                   QList<LawNode> children) {
     const QString label = ecmaTrim(node.number);
     const bool letter = isLetterLabel(label);
-    LawNode copy = copyWithChildren(node, std::move(children));
+    LawNode copy = std::forward<Node>(node);
+    copy.children = std::move(children);
     if (letter && remembered >= 0) {
         // The entry's copy gets this item after its own children; the entry is our own new
         // node, so it is extended in place.
@@ -124,11 +128,13 @@ void placeSibling(QList<LawNode>& result, qsizetype& remembered, const LawNode& 
     }
 }
 
-QList<LawNode> nestInOrder(const QList<LawNode>& nodes) {
+// Nodes is a QList<LawNode> to read, or one to move from (Nodes without const).
+template <typename Nodes> QList<LawNode> nestInOrder(Nodes& nodes) {
+    constexpr bool kMove = !std::is_const_v<Nodes>;
     // One level per list of siblings being nested; a node with children opens a level for them
     // and is finished when that level returns its result.
     struct Level {
-        const QList<LawNode>* input;
+        Nodes* input;
         qsizetype next = 0;
         QList<LawNode> result;
         qsizetype remembered = -1; // position in result of the last numbered item
@@ -142,7 +148,7 @@ QList<LawNode> nestInOrder(const QList<LawNode>& nodes) {
     while (true) {
         Level& level = stack.back();
         if (level.next < level.input->size()) {
-            const LawNode& node = (*level.input)[level.next];
+            auto& node = (*level.input)[level.next];
             if (!node.children.isEmpty() && !level.childrenDone) {
                 level.childrenDone = true;
                 stack.push_back(Level{&node.children, 0, {}, -1, false, {}});
@@ -152,7 +158,10 @@ QList<LawNode> nestInOrder(const QList<LawNode>& nodes) {
             QList<LawNode> children = std::move(level.nestedChildren);
             level.nestedChildren = {};
             level.childrenDone = false;
-            placeSibling(level.result, level.remembered, node, std::move(children));
+            if constexpr (kMove)
+                placeSibling(level.result, level.remembered, std::move(node), std::move(children));
+            else
+                placeSibling(level.result, level.remembered, node, std::move(children));
             ++level.next;
             continue;
         }
@@ -178,9 +187,8 @@ qsizetype subtreeSize(const LawNode& node) {
     return count;
 }
 
-} // namespace
-
-QList<LawNode> nestDefinitionSubNodes(const QList<LawNode>& nodes) {
+template <typename Nodes> QList<LawNode> nestSubNodes(Nodes& nodes) {
+    constexpr bool kMove = !std::is_const_v<Nodes>;
     // A large tree (a regulation of thousands of articles) has the subtrees of its top-level
     // nodes nested in parts on the threads that are free, a part holding a run of them; the
     // top-level nodes are then placed in order.
@@ -204,16 +212,40 @@ QList<LawNode> nestDefinitionSubNodes(const QList<LawNode>& nodes) {
     partStarts.push_back(nodes.size());
 
     std::vector<QList<LawNode>> children(std::size_t(nodes.size()));
+    // The parts' threads take their nodes from here: a list to move from is made this list's
+    // own first, not by each thread.
+    const auto base = [&nodes] {
+        if constexpr (kMove)
+            return nodes.data();
+        else
+            return nodes.constData();
+    }();
     spread_work::run(int(partStarts.size()) - 1, [&](int part) {
         for (qsizetype i = partStarts[std::size_t(part)]; i < partStarts[std::size_t(part) + 1];
              ++i)
-            if (!nodes[i].children.isEmpty())
-                children[std::size_t(i)] = nestInOrder(nodes[i].children);
+            if (!base[i].children.isEmpty())
+                children[std::size_t(i)] = nestInOrder(base[i].children);
     });
     QList<LawNode> result;
     result.reserve(nodes.size());
     qsizetype remembered = -1;
-    for (qsizetype i = 0; i < nodes.size(); ++i)
-        placeSibling(result, remembered, nodes[i], std::move(children[std::size_t(i)]));
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        if constexpr (kMove)
+            placeSibling(result, remembered, std::move(base[i]),
+                         std::move(children[std::size_t(i)]));
+        else
+            placeSibling(result, remembered, base[i], std::move(children[std::size_t(i)]));
+    }
     return result;
+}
+
+} // namespace
+
+QList<LawNode> nestDefinitionSubNodes(const QList<LawNode>& nodes) {
+    return nestSubNodes(nodes);
+}
+
+QList<LawNode> nestDefinitionSubNodes(QList<LawNode>&& nodes) {
+    QList<LawNode> taken = std::move(nodes);
+    return nestSubNodes(taken);
 }

@@ -69,6 +69,7 @@ private slots:
     void nestKeepsOwnChildrenFirst();
     void nestedLetterItemBringsItsChildren();
     void nestDeepTree();
+    void nestMovesOnlyWhatItHoldsAlone();
     void buildersLeaveTheirInputAlone();
 };
 
@@ -210,6 +211,35 @@ void TestLawTree::nestDeepTree() {
     }
     QCOMPARE(n->children.size(), 1);
     QCOMPARE(levels, 5000);
+}
+
+void TestLawTree::nestMovesOnlyWhatItHoldsAlone() {
+    // Enough top-level nodes for the nesting to run in parts on several threads, and one short
+    // list; each nested from a copy it reads, from a list shared with another and from a list of
+    // its own.
+    const auto many = [](int count) {
+        QList<LawNode> list;
+        for (int i = 0; i < count; ++i)
+            list.append(labelled(u"1."_s, {labelled(u"1."_s), labelled(u"a."_s)}));
+        list.append(labelled(u"b."_s));
+        return list;
+    };
+    for (const int count : {3, 3000}) {
+        const QList<LawNode> kept = many(count);
+        const QString keptShape = shape(kept, true);
+        const QList<LawNode> read = nestDefinitionSubNodes(kept);
+        QList<LawNode> shared = kept;
+        const QList<LawNode> fromShared = nestDefinitionSubNodes(std::move(shared));
+        QCOMPARE(shape(kept, true), keptShape);
+        QVERIFY(fromShared == read);
+        QVERIFY(nestDefinitionSubNodes(many(count)) == read);
+        // A list of its own whose nodes' children another node shares.
+        const LawNode keeper = kept.first();
+        QList<LawNode> own{keeper};
+        const QList<LawNode> fromOwn = nestDefinitionSubNodes(std::move(own));
+        QCOMPARE(shape(fromOwn, true), u"1.(1.(a.))"_s);
+        QCOMPARE(shape(keeper.children, true), u"1.,a."_s);
+    }
 }
 
 void TestLawTree::buildersLeaveTheirInputAlone() {
