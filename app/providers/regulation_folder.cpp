@@ -67,6 +67,8 @@ struct Batch {
     // The positions in files in the order they are read (orderBySize: largest first).
     std::vector<qsizetype> order;
     std::atomic<qsizetype> next{0};
+    // The reading tasks not yet done.
+    std::atomic<qsizetype> reading{0};
 
     Batch(QList<regulation_folder::FileEntry> f, ContentKey k)
         : files(std::move(f))
@@ -191,9 +193,10 @@ void readBatch(std::shared_ptr<Batch> batch) {
     // after this work.
     OPENSSL_thread_stop();
     ReadScratch::here().clear();
-    // What the reading used is free again; without this the heaps keep it (about 13 MB with
-    // 800 regulations) while the records read stay.
-    heap_tuning::releaseFree();
+    // What the reading used is free again, but the heaps would keep it (about 13 MB with 800
+    // regulations) beside the records read: the last task gives it back, when no other reads.
+    if (batch->reading.fetch_sub(1) == 1)
+        heap_tuning::releaseFree();
 }
 
 // The "regulations" folder of the media folder beside the shared external storage directory.
@@ -410,6 +413,7 @@ QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, Cont
     co_await ordering;
     const qsizetype tasks = std::clamp<qsizetype>(pool->maxThreadCount(), 1, count);
     QList<QFuture<void>> running;
+    batch->reading = tasks;
     for (qsizetype i = 0; i < tasks; ++i)
         running.append(QtConcurrent::run(pool, &readBatch, batch));
     for (const QFuture<void>& task : running) {
