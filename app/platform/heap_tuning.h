@@ -11,8 +11,9 @@ void apply();
 
 // Gives the system back the memory this process's heaps hold free, the large steps above
 // included: for a thread at the end of a burst of work (a folder scan's reading), whose buffers
-// and parse memory are free again but would otherwise stay with the process. Takes a few
-// milliseconds; never on the UI thread.
+// and parse memory are free again but would otherwise stay with the process. Takes about ten
+// milliseconds after a large scan, and what is given back is faulted in again when the heap next
+// needs it: once after a burst, never on the UI thread.
 void releaseFree();
 
 } // namespace heap_tuning
