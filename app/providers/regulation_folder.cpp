@@ -3,6 +3,7 @@
 #include "platform/directories.h"
 #include "platform/file_writing.h"
 #include "platform/heap_tuning.h"
+#include "platform/thread_priority.h"
 #include "utils/ecma_regex.h"
 
 #include <QByteArrayView>
@@ -172,6 +173,7 @@ bool readAll(QFile& file, QByteArray& buffer, qint64 limit) {
 }
 
 void readBatch(std::shared_ptr<Batch> batch) {
+    thread_priority::yieldToInterface();
     const qsizetype count = batch->files.size();
     for (qsizetype k = batch->next++; k < count; k = batch->next++) {
         const qsizetype i = batch->order[std::size_t(k)];
