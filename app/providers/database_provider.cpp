@@ -59,11 +59,13 @@ struct FileWork {
     static FileWork of(const std::exception& e) { return {errorText(e), failure_text::of(e)}; }
 };
 
-FileWork encryptAndReplace(QString jsonText, ContentKey key, QString path) {
+// The key is derived here too: its first derivation starts the cipher library, which can take
+// tens of milliseconds.
+FileWork encryptAndReplace(QString jsonText, QString passPhrase, QString path) {
     FileWork outcome;
     try {
-        const QByteArray cipher =
-            decryption::encryptBytes(createUint8ListFromString(jsonText), key);
+        const QByteArray cipher = decryption::encryptBytes(createUint8ListFromString(jsonText),
+                                                           ContentKey::forPassPhrase(passPhrase));
         regulation_folder::replaceFile(path, cipher.toBase64());
     } catch (const std::exception& e) {
         outcome = FileWork::of(e);
@@ -103,10 +105,17 @@ QString chosenFolderProblem(QString folder) {
     }
 }
 
+// On a pool thread, which lives on after this work.
+ContentKey deriveKey(QString passPhrase) {
+    const ContentKey key = ContentKey::forPassPhrase(passPhrase);
+    OPENSSL_thread_stop();
+    return key;
+}
+
 std::optional<Law> readOwnFile(QString customFolder, QString documentsDir, QString id,
-                               ContentKey key) {
-    std::optional<Law> law =
-        regulation_folder::readRegulationById(customFolder, documentsDir, id, key);
+                               QString passPhrase) {
+    std::optional<Law> law = regulation_folder::readRegulationById(
+        customFolder, documentsDir, id, ContentKey::forPassPhrase(passPhrase));
     OPENSSL_thread_stop();
     return law;
 }
@@ -265,13 +274,13 @@ QCoro::Task<void> DatabaseProvider::loadDownloadedLaws() {
     emit libraryChanged();
     try {
         const QString passPhrase = co_await getEncryptionKey();
-        const ContentKey key = ContentKey::forPassPhrase(passPhrase);
-
-        // Resolving and listing the folders and reading the files run on the pool; the lines
-        // are written here, in the order of the scan.
+        // Deriving the key, resolving and listing the folders and reading the files run on the
+        // pool; the lines are written here, in the order of the scan.
+        QFuture<ContentKey> deriving = QtConcurrent::run(&deriveKey, passPhrase);
         QFuture<regulation_folder::ScanPlan> planning = QtConcurrent::run(
             &regulation_folder::planScan, customStoragePath_.value_or(QString()), documentsDir_);
         const regulation_folder::ScanPlan plan = co_await planning;
+        const ContentKey key = co_await deriving;
         for (const QString& line : plan.resolveLines)
             debug_log::line(lcStorage(), line);
         debug_log::line(lcStorage(),
@@ -403,9 +412,9 @@ QCoro::Task<void> DatabaseProvider::saveRegulation(QString jsonText, QString reg
 
         const QString folder = co_await getStorageDir();
         const QString passPhrase = co_await getEncryptionKey();
-        const ContentKey key = ContentKey::forPassPhrase(passPhrase);
         const QString path = folder + QLatin1Char('/') + regulationId + QLatin1String(".json");
-        QFuture<FileWork> writing = QtConcurrent::run(&encryptAndReplace, jsonText, key, path);
+        QFuture<FileWork> writing =
+            QtConcurrent::run(&encryptAndReplace, jsonText, passPhrase, path);
         const FileWork written = co_await writing;
         if (written.failed())
             throw regulation_folder::FolderError(written.logText, written.userText);
@@ -485,7 +494,7 @@ QCoro::Task<std::optional<Law>> DatabaseProvider::readStoredRegulation(QString r
     }
     QFuture<std::optional<Law>> read =
         QtConcurrent::run(&ownFileReads_.pool, &readOwnFile, customStoragePath_.value_or(QString()),
-                          documentsDir_, regulationId, ContentKey::forPassPhrase(passPhrase));
+                          documentsDir_, regulationId, passPhrase);
     co_return co_await read;
 }
 
