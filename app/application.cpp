@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "frame_pacing.h"
 #include "incubated_root.h"
 #include "links/deep_link_helper.h"
 #include "links/instance_owner.h"
@@ -242,6 +243,9 @@ void Application::runRoot(RootCallbacks callbacks) {
                     QStringLiteral("the root of the user interface could not be created"));
             return;
         }
+        // Owned by the window.
+        if (auto* quick = qobject_cast<QQuickWindow*>(window))
+            new FramePacing(quick);
         if (callbacks.ready)
             callbacks.ready(window);
     });
