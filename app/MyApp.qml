@@ -41,6 +41,9 @@ ApplicationWindow {
         objectName: "navigatorStack"
         anchors.fill: parent
         focus: true
+        // The first route's page is made with the root, in the same slices of the incubation,
+        // rather than all at once when the root is complete.
+        initialItem: HomeScreen {}
 
         onDepthChanged: Navigator.setDepth(stack.depth)
 
@@ -106,7 +109,6 @@ ApplicationWindow {
 
     Component.onCompleted: {
         Navigator.attach(stack)
-        Navigator.pushNamed("/")
         appState.initState(window)
     }
 }
