@@ -16,7 +16,8 @@
 //                          the folder scan behind it (the other starts' on stderr)
 //
 // KAVORIND_BENCH_RUNS sets the number of starts of each kind (default 5); KAVORIND_BENCH_LOG=1
-// writes every log line of the program's starts to stderr, with the time since its start.
+// writes every log line of the program's starts to stderr, with the time since its start, and
+// KAVORIND_BENCH_LOG_RULES adds logging rules to those lines.
 // KAVORIND_BENCH_WRAP="perf record -o file --" starts the program under that command.
 #include "platform/secure_store.h"
 #include "providers/content_pass_phrase.h"
@@ -172,9 +173,13 @@ Start startOnce(const StoreTemplate& store, const Library& library, const QStrin
     // Nothing goes to a real service: the address refuses at once.
     env.insert(QStringLiteral("KAVORIND_API_BASE_URL"), QStringLiteral("http://127.0.0.1:9"));
     const bool log = qEnvironmentVariableIntValue("KAVORIND_BENCH_LOG") == 1;
-    env.insert(QStringLiteral("QT_LOGGING_RULES"),
-               log ? QStringLiteral("kavorind.startup.debug=true")
-                   : QStringLiteral("kavorind.*.debug=false;kavorind.startup.debug=true"));
+    QString rules = log ? QStringLiteral("kavorind.startup.debug=true")
+                        : QStringLiteral("kavorind.*.debug=false;kavorind.startup.debug=true");
+    // KAVORIND_BENCH_LOG_RULES adds rules of its own, e.g. the toolkit's frame timing
+    // ("qt.scenegraph.time.renderloop.debug=true").
+    if (const QString more = qEnvironmentVariable("KAVORIND_BENCH_LOG_RULES"); !more.isEmpty())
+        rules += u';' + more;
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
     if (log)
         env.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
                    QStringLiteral("%{time process} %{category}: %{message}"));
