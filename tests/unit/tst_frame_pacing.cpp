@@ -58,10 +58,10 @@ void TestFramePacing::contentShowsFromTheSecondFrame() {
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     QTRY_VERIFY(w.pacing->contentShown());
     QCOMPARE(w.window.contentItem()->opacity(), 1.0);
-    // The content's own items keep theirs, and the frame that shows it is drawn.
+    // The content's own items keep theirs, and the frame that shows it is drawn after the first
+    // (it may have been drawn already).
     QCOMPARE(child->opacity(), 1.0);
-    const qsizetype framesBefore = swapped.size();
-    QTRY_VERIFY(swapped.size() > framesBefore);
+    QTRY_VERIFY(swapped.size() >= 2);
 }
 
 void TestFramePacing::aRequestDuringAFrameWaitsForItsEnd() {
