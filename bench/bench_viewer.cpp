@@ -94,13 +94,23 @@ int main(int argc, char** argv) {
     if (!showWindow(window, "bench_viewer"))
         return 1;
 
-    // The application is up when a screen opens: its controls (Material style) are loaded.
+    // The application is up when a screen opens: its controls (Material style) are loaded, and
+    // a screen of them has been drawn (KAVORIND_BENCH_UNDRAWN=1: loaded, never drawn).
     {
         QQmlComponent warm(&engine);
-        warm.setData("import QtQuick\nimport QtQuick.Controls\nPage { header: ToolBar {} "
-                     "ListView { ScrollBar.vertical: ScrollBar {} } }",
+        warm.setData("import QtQuick\nimport QtQuick.Controls\nPage { header: ToolBar { Label { "
+                     "text: \"Koleksi Peraturan\" } } ListView { anchors.fill: parent; model: 3; "
+                     "delegate: ItemDelegate { text: \"Peraturan \" + index } "
+                     "ScrollBar.vertical: ScrollBar {} } }",
                      QUrl());
         std::unique_ptr<QObject> controls(warm.create());
+        auto* screen = qobject_cast<QQuickItem*>(controls.get());
+        if (screen && qEnvironmentVariableIntValue("KAVORIND_BENCH_UNDRAWN") != 1) {
+            screen->setParentItem(window.contentItem());
+            screen->setSize(window.contentItem()->size());
+            if (!waitForFrame(window))
+                return 1;
+        }
     }
 
     // The program warms the viewer while the home screen is idle (KAVORIND_BENCH_COLD=1: not).
