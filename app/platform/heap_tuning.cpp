@@ -18,18 +18,26 @@
 
 namespace heap_tuning {
 
+namespace {
+
+// A thread's heap is reserved in 64-MB blocks: this makes each block usable at once instead of a
+// few pages at a time.
+constexpr int kGrowthStep = 64 << 20;
+
+} // namespace
+
 void apply() {
 #if defined(__GLIBC__)
-    // A thread's heap is reserved in 64-MB blocks: this makes each block usable at once instead
-    // of a few pages at a time.
-    constexpr int kGrowthStep = 64 << 20;
     mallopt(M_TOP_PAD, kGrowthStep);
 #endif
 }
 
 void releaseFree() {
 #if defined(__GLIBC__) && !defined(KAVORIND_OWN_ALLOCATOR)
-    malloc_trim(0);
+    // The free memory inside the heaps goes; the growth step at the top of the main heap stays.
+    // Trimmed below it, that heap would go back to the system and fault in again the memory of
+    // every large block the UI thread takes and frees from then on (a hundred times slower).
+    malloc_trim(kGrowthStep);
 #endif
 }
 
