@@ -70,6 +70,8 @@ struct Batch {
     std::atomic<qsizetype> next{0};
     // The reading tasks not yet done.
     std::atomic<qsizetype> reading{0};
+    // Whether the last of them gives the heap's free memory back (see readRegulationFiles).
+    bool releaseHeap = false;
 
     Batch(QList<regulation_folder::FileEntry> f, ContentKey k)
         : files(std::move(f))
@@ -197,7 +199,7 @@ void readBatch(std::shared_ptr<Batch> batch) {
     ReadScratch::here().clear();
     // What the reading used is free again, but the heaps would keep it (about 13 MB with 800
     // regulations) beside the records read: the last task gives it back, when no other reads.
-    if (batch->reading.fetch_sub(1) == 1)
+    if (batch->reading.fetch_sub(1) == 1 && batch->releaseHeap)
         heap_tuning::releaseFree();
 }
 
@@ -410,6 +412,12 @@ QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, Cont
     const qsizetype count = files.size();
     auto batch = std::make_shared<Batch>(std::move(files), key);
     batch->outcomes.resize(std::size_t(count));
+    // Only the run's first reading gives its free memory back. A later one reads while the
+    // records of the one before are still held, and their memory is free in the heap once the
+    // new records replace them: the next reading builds in it, and what the release gave back
+    // would only be taken (and faulted in) again.
+    static std::atomic<bool> firstReading{true};
+    batch->releaseHeap = firstReading.exchange(false);
     QThreadPool* pool = QThreadPool::globalInstance();
     QFuture<void> ordering = QtConcurrent::run(pool, &orderBySize, batch);
     co_await ordering;
