@@ -3,6 +3,8 @@
 // only reads, Base64-decodes, decrypts and parses the same files as JSON (no Law records built).
 // Then the memory of a library of 800: the peak resident size of a fresh process (this program
 // started again) that loads them through the store and prepares the home search over them.
+// KAVORIND_BENCH_THREADS=n scans with n pool threads (default: one a core), to see how it scales.
+#include "platform/heap_tuning.h"
 #include "platform/secure_store.h"
 #include "providers/content_pass_phrase.h"
 #include "providers/database_provider.h"
@@ -333,7 +335,11 @@ qint64 writeLibrary(const QString& folder, int count, std::uint32_t seed, const 
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap grows as the program's does.
+    heap_tuning::apply();
     QCoreApplication app(argc, argv);
+    if (const int threads = qEnvironmentVariableIntValue("KAVORIND_BENCH_THREADS"); threads > 0)
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
     if (argc == 4 && qstrcmp(argv[1], "--library-memory") == 0)
         return libraryMemory(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     QTemporaryDir home;
