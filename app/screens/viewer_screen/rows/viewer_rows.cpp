@@ -265,8 +265,9 @@ QList<ViewerRowItem> buildFlatItems(const Law& law, const std::optional<QString>
                                     double fontSize) {
     ViewerRowBuilder builder(law, fontSize);
     QList<ViewerRowItem>& rows = builder.rows();
-    // Every node and the fixed rows, when the flat list names every node.
-    rows.reserve(law.nodesFlat.size() + 16);
+    // Every node, every article explanation and the fixed rows, when the flat list names every
+    // node: the list is made once, not copied as it grows.
+    rows.reserve(law.nodesFlat.size() + law.penjelasanPasal.size() + 16);
 
     if (!focusNodeId) {
         rows.append(fixedRow(ViewerRowType::title, QStringLiteral("top_title")));
