@@ -35,8 +35,8 @@ void apply() {
 void releaseFree() {
 #if defined(__GLIBC__) && !defined(KAVORIND_OWN_ALLOCATOR)
     // The free memory inside the heaps goes; the growth step at the top of the main heap stays.
-    // Trimmed below it, that heap would go back to the system and fault in again the memory of
-    // every large block the UI thread takes and frees from then on (a hundred times slower).
+    // Without it every large block that the UI thread takes from then on is mapped on its own and
+    // faulted in anew (a loop of such blocks ran a hundred times slower).
     malloc_trim(kGrowthStep);
 #endif
 }
