@@ -335,9 +335,9 @@ qint64 writeLibrary(const QString& folder, int count, std::uint32_t seed, const 
 } // namespace
 
 int main(int argc, char** argv) {
-    // The heap grows as the program's does.
-    heap_tuning::apply();
     QCoreApplication app(argc, argv);
+    // The heap grows as the program's does (which tunes it once the toolkit has started).
+    heap_tuning::apply();
     if (const int threads = qEnvironmentVariableIntValue("KAVORIND_BENCH_THREADS"); threads > 0)
         QThreadPool::globalInstance()->setMaxThreadCount(threads);
     if (argc == 4 && qstrcmp(argv[1], "--library-memory") == 0)
