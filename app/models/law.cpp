@@ -123,14 +123,19 @@ public:
 
     QString decodedText(std::string_view key) const { return kept(HtmlHelper::decode(text(key))); }
 
-    // The same, kept compact: a text without entities is taken from its JSON bytes as they are.
+    // The same, kept compact: a text without entities is taken from its JSON bytes as they are,
+    // and one with only the usual ones is decoded on its bytes.
     CompactText compactDecodedText(std::string_view key) const {
         if (const json::value* v = get(key); v && v->is_string()) {
             const json::string& s = v->get_string();
             const QByteArrayView bytes(s.data(), qsizetype(s.size()));
-            if (!bytes.contains('&'))
+            if (!bytes.contains('&')) {
                 if (std::optional<CompactText> plain = CompactText::fromPlainUtf8(bytes))
                     return std::move(*plain);
+            } else if (const std::optional<QByteArray> decoded = HtmlHelper::decodeUtf8(bytes)) {
+                if (std::optional<CompactText> plain = CompactText::fromPlainUtf8(*decoded))
+                    return std::move(*plain);
+            }
         }
         // Converted as it is: no need to trim its spare room first.
         return HtmlHelper::decode(text(key));

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -802,6 +803,54 @@ QString HtmlHelper::decode(const QString& text) {
         current = std::move(next);
     }
     return current;
+}
+
+std::optional<QByteArray> HtmlHelper::decodeUtf8(QByteArrayView utf8) {
+    // The entities' texts as UTF-8, in the order of the table.
+    static const std::vector<QByteArray> texts = [] {
+        std::vector<QByteArray> out;
+        for (const NamedEntity& e : kNamedEntities)
+            out.push_back(e.text.toUtf8());
+        return out;
+    }();
+    const qsizetype n = utf8.size();
+    qsizetype amp = utf8.indexOf('&');
+    if (amp < 0)
+        return utf8.toByteArray();
+    QByteArray out;
+    out.reserve(n);
+    qsizetype copied = 0;
+    while (amp >= 0) {
+        // The first step's reading of a name: up to its longest in letters, then ";".
+        qsizetype end = amp + 1;
+        while (end < n && end - amp - 1 < kLongestEntityName &&
+               isAsciiLetter(QLatin1Char(utf8[end])))
+            ++end;
+        if (end == amp + 1 || end >= n || utf8[end] != ';')
+            return std::nullopt;
+        const QLatin1StringView name(utf8.data() + amp + 1, end - amp - 1);
+        QByteArrayView text;
+        if (name == "amp"_L1) {
+            // The last step leaves an "&", which a further pass reads with what follows.
+            if (end + 1 < n && (isAsciiLetter(QLatin1Char(utf8[end + 1])) || utf8[end + 1] == '#'))
+                return std::nullopt;
+            text = "&";
+        } else {
+            for (std::size_t i = 0; i < std::size(kNamedEntities); ++i)
+                if (kNamedEntities[i].name == name) {
+                    text = texts[i];
+                    break;
+                }
+            if (text.isNull())
+                return std::nullopt;
+        }
+        out.append(utf8.sliced(copied, amp - copied));
+        out.append(text);
+        copied = end + 1;
+        amp = utf8.indexOf('&', copied);
+    }
+    out.append(utf8.sliced(copied));
+    return out;
 }
 
 QString HtmlHelper::counterMarker(int counter, bool lettered) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -18,6 +20,12 @@ public:
     // empty or holds no "&". A reference to a surrogate code point becomes U+FFFD unless a high
     // and a low one stand together, which make the character they encode.
     static QString decode(const QString& text);
+
+    // What decode gives for a text of UTF-8 bytes, as UTF-8 and made in one pass over the bytes,
+    // for the texts of the usual form: each "&" begins an exact named entity ("&ldquo;") or is
+    // "&amp;" with neither a letter nor "#" after it. nullopt for any other text, which decode
+    // reads. The bytes are not checked: what is not UTF-8 comes out as it went in.
+    static std::optional<QByteArray> decodeUtf8(QByteArrayView utf8);
 
     // Formats the raw explanation of one article: paragraph tags and line breaks become lines;
     // labels ("Pasal II", "Angka 3", "Pasal 7", "Ayat (1)", "Huruf a") become headings, items

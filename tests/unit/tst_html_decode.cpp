@@ -14,6 +14,8 @@ private slots:
     void namedEntities();
     void unchangedTextIsShared_data();
     void unchangedTextIsShared();
+    void usualTextsOnTheirBytes_data();
+    void usualTextsOnTheirBytes();
     void concurrentUse();
 };
 
@@ -108,6 +110,47 @@ void TestHtmlDecode::unchangedTextIsShared() {
     const QString decoded = HtmlHelper::decode(text);
     QCOMPARE(decoded, text);
     QCOMPARE(decoded.constData(), text.constData());
+}
+
+void TestHtmlDecode::usualTextsOnTheirBytes_data() {
+    QTest::addColumn<QString>("text");
+    // Whether the bytes are decoded in one pass (else decode reads the text).
+    QTest::addColumn<bool>("onBytes");
+    QTest::newRow("no entity") << u"Pasal 1 ayat (2)"_s << true;
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("quotes and a section sign")
+        << u"&ldquo;badan&rdquo; menurut &sect; 2&nbsp;huruf b"_s << true;
+    QTest::newRow("ampersand") << u"A &amp; B"_s << true;
+    QTest::newRow("ampersand at the end") << u"A &amp;"_s << true;
+    QTest::newRow("ampersands side by side") << u"&amp;&amp;;&amp;&ldquo;"_s << true;
+    QTest::newRow("ampersand before a letter beyond ASCII") << u"&amp;été"_s << true;
+    QTest::newRow("entities beside letters beyond ASCII") << u"É&rp;–&ne;é"_s << true;
+    QTest::newRow("every exact entity")
+        << u"&ldquo;&rdquo;&lsquo;&rsquo;&quot;&apos;&ndash;&mdash;&hellip;&bull;&prime;&Prime;"
+           "&lt;&gt;&nbsp;&copy;&reg;&trade;&sect;&para;&deg;&times;&divide;&plusmn;&le;&ge;"
+           "&ne;&asymp;&euro;&pound;&yen;&cent;&rp;"_s
+        << true;
+    // A further pass would read the ampersand with what follows.
+    QTest::newRow("double encoded") << u"&amp;lt;b&amp;gt;"_s << false;
+    QTest::newRow("ampersand before a reference") << u"&amp;#65;"_s << false;
+    QTest::newRow("reference") << u"&#65;"_s << false;
+    QTest::newRow("loose entity") << u"a&nbspc"_s << false;
+    QTest::newRow("ampersand without its semicolon") << u"A &amp B"_s << false;
+    QTest::newRow("lone ampersand") << u"PT A & B"_s << false;
+    QTest::newRow("ampersand at the very end") << u"A &"_s << false;
+    QTest::newRow("unknown entity") << u"&foo;"_s << false;
+    QTest::newRow("case sensitive") << u"&LT;"_s << false;
+    QTest::newRow("name too long") << u"&abcdefg;"_s << false;
+    QTest::newRow("one usual, one not") << u"&ldquo;x&rdquo; &#x41;"_s << false;
+}
+
+void TestHtmlDecode::usualTextsOnTheirBytes() {
+    QFETCH(QString, text);
+    QFETCH(bool, onBytes);
+    const std::optional<QByteArray> decoded = HtmlHelper::decodeUtf8(text.toUtf8());
+    QCOMPARE(decoded.has_value(), onBytes);
+    if (decoded)
+        QCOMPARE(QString::fromUtf8(*decoded), HtmlHelper::decode(text));
 }
 
 void TestHtmlDecode::concurrentUse() {
