@@ -11,7 +11,9 @@
 #include <boost/json/monotonic_resource.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,17 +93,84 @@ QString toQString(const json::string& s) {
     return json_text::toQString(s);
 }
 
+// The members of a node's JSON object that its reading looks up, found in one pass over the
+// object instead of one search a lookup (a node is read with some thirty of them); other keys are
+// searched in the object.
+class NodeMembers {
+public:
+    explicit NodeMembers(const json::object& object)
+        : object_(&object) {
+        for (const json::key_value_pair& member : object)
+            if (const int i = indexOf(member.key()); i >= 0)
+                values_[std::size_t(i)] = &member.value();
+    }
+
+    const json::object& object() const { return *object_; }
+
+    // The value under key, or nullptr.
+    const json::value* find(std::string_view key) const {
+        const int i = indexOf(key);
+        return i >= 0 ? values_[std::size_t(i)] : object_->if_contains(key);
+    }
+
+private:
+    // The slot of a node key, told by its length first (only "title" and "order" share one);
+    // -1 for any other key.
+    static int indexOf(std::string_view key) {
+        switch (key.size()) {
+        case 2:
+            return slot(key, "id", 0);
+        case 4:
+            return slot(key, "type", 1);
+        case 5:
+            return key[0] == 't' ? slot(key, "title", 2) : slot(key, "order", 3);
+        case 6:
+            return slot(key, "number", 4);
+        case 7:
+            return slot(key, "content", 5);
+        case 8:
+            return slot(key, "children", 6);
+        case 9:
+            return slot(key, "parent_id", 7);
+        case 11:
+            return slot(key, "explanation", 8);
+        case 17:
+            return slot(key, "linked_amendments", 9);
+        case 20:
+            return slot(key, "continuation_content", 10);
+        case 23:
+            return slot(key, "continuation_amendments", 11);
+        default:
+            return -1;
+        }
+    }
+
+    // index when key, of the name's length, is the name.
+    template <std::size_t N>
+    static int slot(std::string_view key, const char (&name)[N], int index) {
+        return std::memcmp(key.data(), name, N - 1) == 0 ? index : -1;
+    }
+
+    const json::object* object_;
+    std::array<const json::value*, 12> values_{};
+};
+
 // The fields of one JSON object. A key that is absent or null counts as absent everywhere.
 class Fields {
 public:
     Fields(const json::object& object, JsonPath& path)
         : object_(object)
         , path_(path) {}
+    // A node's, looked up in its members.
+    Fields(const NodeMembers& members, JsonPath& path)
+        : object_(members.object())
+        , members_(&members)
+        , path_(path) {}
 
     JsonPath& path() const { return path_; }
 
     const json::value* get(std::string_view key) const {
-        const json::value* v = object_.if_contains(key);
+        const json::value* v = members_ ? members_->find(key) : object_.if_contains(key);
         return v && !v->is_null() ? v : nullptr;
     }
 
@@ -201,6 +270,7 @@ public:
 
 private:
     const json::object& object_;
+    const NodeMembers* members_ = nullptr;
     JsonPath& path_;
 };
 
@@ -228,10 +298,10 @@ public:
     };
 
     // The twin of a tree node's JSON object, or an empty Twin.
-    Twin of(const json::object& o) const {
+    Twin of(const NodeMembers& node) const {
         if (byId_.empty())
             return {};
-        const json::value* id = o.if_contains("id");
+        const json::value* id = node.find("id");
         if (!id || !id->is_string())
             return {};
         const auto it = byId_.find(view(id->get_string()));
@@ -311,11 +381,11 @@ private:
 };
 
 // Whether key holds the same JSON string in both objects.
-bool sameString(const json::object& a, const json::object& b, std::string_view key) {
-    const json::value* x = a.if_contains(key);
+bool sameString(const NodeMembers& a, const NodeMembers& b, std::string_view key) {
+    const json::value* x = a.find(key);
     if (!x || !x->is_string())
         return false;
-    const json::value* y = b.if_contains(key);
+    const json::value* y = b.find(key);
     return y && y->is_string() && x->get_string() == y->get_string();
 }
 
@@ -370,15 +440,15 @@ PreambleItem readPreamble(const json::object& o, JsonPath& path) {
 LawNode readNodeTree(const json::object& root, JsonPath& path, SharedTexts& texts,
                      const FlatTwins* twins = nullptr) {
     struct Frame {
-        const json::object* object;
+        NodeMembers members;
         LawNode node;
         const json::array* children = nullptr;
         std::size_t next = 0;
     };
     std::vector<Frame> stack;
     const auto open = [&](const json::object& o) {
-        Frame frame{&o, LawNode(), nullptr, 0};
-        const Fields f(o, path);
+        Frame frame{NodeMembers(o), LawNode(), nullptr, 0};
+        const Fields f(frame.members, path);
         if (const json::array* amendments = f.array("linked_amendments"))
             frame.node.linkedAmendments = readAmendments(*amendments, "linked_amendments", path);
         frame.children = f.array("children");
@@ -398,7 +468,7 @@ LawNode readNodeTree(const json::object& root, JsonPath& path, SharedTexts& text
             continue;
         }
 
-        const Fields f(*top.object, path);
+        const Fields f(top.members, path);
         LawNode& n = top.node;
         if (const json::value* v = f.get("continuation_amendments")) {
             if (!v->is_array())
@@ -406,9 +476,12 @@ LawNode readNodeTree(const json::object& root, JsonPath& path, SharedTexts& text
             n.continuationAmendments =
                 readAmendments(v->get_array(), "continuation_amendments", path);
         }
-        const FlatTwins::Twin twin = twins ? twins->of(*top.object) : FlatTwins::Twin{};
+        const FlatTwins::Twin twin = twins ? twins->of(top.members) : FlatTwins::Twin{};
+        std::optional<NodeMembers> twinMembers;
+        if (twin.json)
+            twinMembers.emplace(*twin.json);
         const auto same = [&](std::string_view key) {
-            return twin.json && sameString(*top.object, *twin.json, key);
+            return twinMembers && sameString(top.members, *twinMembers, key);
         };
         n.id = same("id") ? twin.node->id : texts.id(f);
         n.parentId = same("parent_id") ? twin.node->parentId : texts.parentId(f);
