@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -75,6 +76,14 @@ constexpr std::array<std::string_view, 16> kPhrases = {
     "em; ",
 };
 
+// Where "em; " stands in utf8 from position from on, or npos.
+std::size_t findEm(std::string_view utf8, std::size_t from) {
+    if (from >= utf8.size())
+        return std::string_view::npos;
+    const void* at = memmem(utf8.data() + from, utf8.size() - from, "em; ", 4);
+    return at ? std::size_t(static_cast<const char*>(at) - utf8.data()) : std::string_view::npos;
+}
+
 // The longest phrase that starts at i of utf8, or -1.
 int phraseAt(std::string_view utf8, std::size_t i) {
     const char b = utf8[i];
@@ -100,22 +109,30 @@ CompactText CompactText::packingMarkup(QStringView text) {
     const std::string_view utf8(bytes.constData(), std::size_t(bytes.size()));
     QByteArray packed;
     std::size_t copied = 0;
-    for (std::size_t i = utf8.find_first_of("<e"); i != std::string_view::npos;
-         i = utf8.find_first_of("<e", i)) {
+    // Every phrase starts with "<" or "em; ": the next of each is looked for on its own (the
+    // letter e alone is in most words).
+    std::size_t nextTag = utf8.find('<');
+    std::size_t nextEm = findEm(utf8, 0);
+    for (std::size_t i = std::min(nextTag, nextEm); i != std::string_view::npos;
+         i = std::min(nextTag, nextEm)) {
         const int phrase = phraseAt(utf8, i);
         if (phrase < 0) {
             ++i;
-            continue;
+        } else {
+            if (packed.isEmpty()) {
+                packed.reserve(bytes.size());
+                packed.append(char(kPacked));
+            }
+            packed.append(utf8.data() + copied, qsizetype(i - copied));
+            packed.append(char(kPhrase));
+            packed.append(char(phrase));
+            i += kPhrases[std::size_t(phrase)].size();
+            copied = i;
         }
-        if (packed.isEmpty()) {
-            packed.reserve(bytes.size());
-            packed.append(char(kPacked));
-        }
-        packed.append(utf8.data() + copied, qsizetype(i - copied));
-        packed.append(char(kPhrase));
-        packed.append(char(phrase));
-        i += kPhrases[std::size_t(phrase)].size();
-        copied = i;
+        if (nextTag < i)
+            nextTag = utf8.find('<', i);
+        if (nextEm < i)
+            nextEm = findEm(utf8, i);
     }
     if (!packed.isEmpty())
         packed.append(utf8.data() + copied, qsizetype(utf8.size() - copied));
