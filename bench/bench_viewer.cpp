@@ -20,6 +20,7 @@
 #include "bench_app.h"
 #include "frame_timing.h"
 #include "models/law.h"
+#include "platform/heap_tuning.h"
 #include "providers/settings_provider.h"
 #include "regulation_generator.h"
 #include "screens/viewer_screen/viewer_screen.h"
@@ -79,6 +80,8 @@ Law generatedLaw(int articles) {
 int main(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QGuiApplication app(argc, argv);
+    // The heap grows as the program's does (which tunes it once the toolkit has started).
+    heap_tuning::apply();
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     const int articles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const bool firstFrameOnly = argc > 1;
