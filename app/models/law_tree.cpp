@@ -19,16 +19,39 @@ LawNode copyWithChildren(const LawNode& node, QList<LawNode> children) {
     return copy;
 }
 
-bool isLetterLabel(const QString& label) {
-    static const EcmaRegex re(u"^(?:\\([a-zA-Z]\\)|[a-zA-Z]\\.?)$");
-    // The pattern needs one to three characters.
-    return label.size() >= 1 && label.size() <= 3 && re.test(label);
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// A lettered item's label: "a", "a." or "(a)", of an ASCII letter.
+bool isLetterLabel(const QString& label) {
+    switch (label.size()) {
+    case 1:
+        return isAsciiLetter(label[0]);
+    case 2:
+        return isAsciiLetter(label[0]) && label[1] == u'.';
+    case 3:
+        return label[0] == u'(' && isAsciiLetter(label[1]) && label[2] == u')';
+    default:
+        return false;
+    }
+}
+
+// A numbered item's label: ASCII digits, with or without a dot after them ("12", "12.").
 bool isDigitLabel(const QString& label) {
-    static const EcmaRegex re(u"^\\d+\\.?$");
-    return !label.isEmpty() && label[0].unicode() >= u'0' && label[0].unicode() <= u'9' &&
-           re.test(label);
+    qsizetype end = label.size();
+    if (end > 0 && label[end - 1] == u'.')
+        --end;
+    if (end == 0)
+        return false;
+    for (qsizetype i = 0; i < end; ++i)
+        if (!isAsciiDigit(label[i]))
+            return false;
+    return true;
 }
 
 } // namespace

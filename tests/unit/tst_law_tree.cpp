@@ -169,6 +169,12 @@ void TestLawTree::nest_data() {
     QTest::newRow("roman i) forgets") << u"1.|i)|b."_s << u"1.,i),b."_s;
     QTest::newRow("two dots is no number") << u"1..|a."_s << u"1..,a."_s;
     QTest::newRow("non-ASCII digit is no number") << u"\u0661|a."_s << u"\u0661,a."_s;
+    QTest::newRow("letter with a closing parenthesis forgets") << u"1.|a)|b."_s << u"1.,a),b."_s;
+    QTest::newRow("letter in parentheses with a dot forgets") << u"1.|(a).|b."_s << u"1.,(a).,b."_s;
+    QTest::newRow("non-ASCII letter forgets") << u"1.|\u00E9.|b."_s << u"1.,\u00E9.,b."_s;
+    QTest::newRow("a dot alone is no number") << u".|a."_s << u".,a."_s;
+    QTest::newRow("long number with a dot") << u"120.|a."_s << u"120.(a.)"_s;
+    QTest::newRow("number with a blank inside forgets") << u"1 2.|a."_s << u"1 2.,a."_s;
 }
 
 void TestLawTree::nest() {
