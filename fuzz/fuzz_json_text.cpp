@@ -4,6 +4,8 @@
 #include "utils/json_parts.h"
 #include "utils/json_text.h"
 
+#include <QStringDecoder>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,6 +16,18 @@ namespace {
 void check(bool condition) {
     if (!condition)
         std::abort();
+}
+
+// A string's text as a stateless UTF-8 decoder reads it, keeping an initial U+FEFF: what
+// toQString gives for bytes that hold no encoded surrogate (which need a lead byte 0xED).
+void checkText(std::string_view bytes) {
+    if (bytes.find('\xED') != std::string_view::npos)
+        return;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                     QStringConverter::Flag::Stateless);
+    const QString expected = decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    const QString text = json_text::toQString(boost::json::string_view(bytes.data(), bytes.size()));
+    check(text == expected && text.isNull() == expected.isNull());
 }
 
 // The object of the document with its lists put back, as text.
@@ -33,6 +47,7 @@ std::string reassembled(const json_parts::Document& document) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    checkText(text);
     json_text::ParseError error;
     const boost::json::value read = json_text::parse(text, error);
     // Parts of a few bytes: every list of more than that is cut.

@@ -444,6 +444,12 @@ QString toQString(json::string_view s) {
     };
     const char* p = s.data();
     const std::size_t n = s.size();
+    // ASCII, as ids, types and numbers mostly are, reads the same as Latin-1, without a decoder.
+    unsigned char highBits = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        highBits |= static_cast<unsigned char>(p[i]);
+    if (n > 0 && highBits < 0x80)
+        return QString::fromLatin1(p, qsizetype(n));
     const void* ed = n ? std::memchr(p, 0xED, n) : nullptr;
     if (!ed)
         return decode(p, n);
