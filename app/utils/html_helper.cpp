@@ -5,8 +5,11 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -196,38 +199,49 @@ bool hasSurrogate(QStringView s) {
     return false;
 }
 
+// ECMAScript white space, with the usual characters (below U+00A0) told at once.
+inline bool isSpace(char16_t c) {
+    if (c < 0xA0)
+        return c == u' ' || (c >= 0x09 && c <= 0x0D);
+    return isEcmaWhiteSpace(c);
+}
+
 // "\s+" replaced by one blank.
 QString collapseWhiteSpace(const QString& s) {
     const qsizetype n = s.size();
-    const QChar* d = s.constData();
+    const char16_t* d = reinterpret_cast<const char16_t*>(s.constData());
     qsizetype k = 0;
     // Nothing to change while every white space is a lone blank.
     for (; k < n; ++k) {
-        if (d[k].isSurrogate())
+        const char16_t c = d[k];
+        if (c < 0xA0) {
+            if (c == u' ' ? k + 1 < n && isSpace(d[k + 1]) : c >= 0x09 && c <= 0x0D)
+                break;
+        } else if (QChar::isSurrogate(c)) {
             return whiteSpaceRun().replace(s, u" ");
-        if (isEcmaWhiteSpace(d[k].unicode()) &&
-            (d[k] != u' ' || (k + 1 < n && isEcmaWhiteSpace(d[k + 1].unicode()))))
+        } else if (isEcmaWhiteSpace(c)) {
             break;
+        }
     }
     if (k == n)
         return s;
-    if (hasSurrogate(QStringView(d + k, n - k)))
-        return whiteSpaceRun().replace(s, u" ");
-    QString out;
-    out.reserve(n);
-    out.append(d, k);
+    // Written in place: the text only gets shorter.
+    QString out(n, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* w = std::copy(d, d + k, begin);
     while (k < n) {
-        if (isEcmaWhiteSpace(d[k].unicode())) {
-            out.append(u' ');
-            while (k < n && isEcmaWhiteSpace(d[k].unicode()))
+        const char16_t c = d[k++];
+        if (isSpace(c)) {
+            *w++ = u' ';
+            while (k < n && isSpace(d[k]))
                 ++k;
+        } else if (QChar::isSurrogate(c)) {
+            return whiteSpaceRun().replace(s, u" ");
         } else {
-            const qsizetype start = k;
-            while (k < n && !isEcmaWhiteSpace(d[k].unicode()))
-                ++k;
-            out.append(d + start, k - start);
+            *w++ = c;
         }
     }
+    out.truncate(w - begin);
     return out;
 }
 
@@ -371,15 +385,32 @@ QStringList splitLines(const QString& t) {
     return lines;
 }
 
-// Whether a case-insensitive pattern that begins with one of these ASCII letters (or "(") can
-// match at the start of s. Only U+017F and U+212A fold to ASCII letters ("s" and "k"), and no
-// pattern below begins with either.
-bool startsWithOneOf(QStringView s, QStringView firsts) {
-    if (s.isEmpty())
-        return false;
-    const QChar c = s[0];
-    const QChar lower = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
-    return firsts.contains(lower);
+// Whether a case-insensitive label pattern can match at the start of s: each begins with "Pasal",
+// "Angka", "Ayat" or "Huruf" (or, with parenthesis, "("). U+017F and U+212A fold to "s" and "k".
+bool mayBeginLabel(QStringView s, bool parenthesis) {
+    if (parenthesis && s.startsWith(u'('))
+        return true;
+    const auto folded = [](QChar c) -> char16_t {
+        const char16_t u = c.unicode();
+        if (u >= u'A' && u <= u'Z')
+            return char16_t(u + 32);
+        if (u == 0x017F)
+            return u's';
+        if (u == 0x212A)
+            return u'k';
+        return u;
+    };
+    for (const char16_t* word : {u"pasal", u"angka", u"ayat", u"huruf"}) {
+        const std::u16string_view w(word);
+        if (qsizetype(w.size()) > s.size())
+            continue;
+        qsizetype i = 0;
+        while (i < qsizetype(w.size()) && folded(s[i]) == w[std::size_t(i)])
+            ++i;
+        if (i == qsizetype(w.size()))
+            return true;
+    }
+    return false;
 }
 
 // Whether the subItem pattern, "^([a-z0-9]+[\.\)]|\([a-z0-9]+\))\s+..." ignoring case, can
@@ -451,16 +482,17 @@ void cutLine(const QString& line, QStringList& pieces) {
             pieces.append(rest);
         return;
     }
-    const QRegularExpressionMatch m =
-        startsWithOneOf(line, u"pah") ? labelLine.match(line) : QRegularExpressionMatch();
-    if (m.hasMatch()) {
-        pieces.append(ecmaTrim(m.captured(1)));
-        const QString rest = ecmaTrim(m.captured(2));
-        if (!rest.isEmpty())
-            pieces.append(rest);
-    } else {
-        pieces.append(line);
+    if (mayBeginLabel(line, false)) {
+        const QRegularExpressionMatch m = labelLine.match(line);
+        if (m.hasMatch()) {
+            pieces.append(ecmaTrim(m.captured(1)));
+            const QString rest = ecmaTrim(m.captured(2));
+            if (!rest.isEmpty())
+                pieces.append(rest);
+            return;
+        }
     }
+    pieces.append(line);
 }
 
 QList<Segment> makeSegments(const QStringList& pieces) {
@@ -498,27 +530,31 @@ QList<Segment> makeSegments(const QStringList& pieces) {
             continue;
         }
         const QString clean = stripEdges(piece);
-        // The label patterns begin with "Pasal", "Angka", "Ayat", "Huruf" or "(".
-        const bool mayBeLabel = startsWithOneOf(clean, u"pah(");
-        QRegularExpressionMatch m;
-        if (mayBeLabel && (m = romawi.match(clean)).hasMatch()) {
-            heading(SegmentType::PasalRomawi, u"Pasal "_s + m.captured(1));
-        } else if (mayBeLabel && (m = angka.match(clean)).hasMatch()) {
-            heading(SegmentType::Angka, u"Angka "_s + m.captured(1));
-        } else if (mayBeLabel && (m = pasalChild.match(clean)).hasMatch()) {
-            heading(SegmentType::PasalChild, u"Pasal "_s + m.captured(1));
-        } else if (mayBeLabel && (m = ayat.match(clean)).hasMatch()) {
-            QString number = m.hasCaptured(1) ? m.captured(1) : m.captured(2);
+        const bool mayBeLabel = mayBeginLabel(clean, true);
+        // Made only by a match: an empty match object costs an allocation too.
+        std::optional<QRegularExpressionMatch> m;
+        const auto matches = [&m](const EcmaRegex& re, const QString& text) {
+            m.emplace(re.match(text));
+            return m->hasMatch();
+        };
+        if (mayBeLabel && matches(romawi, clean)) {
+            heading(SegmentType::PasalRomawi, u"Pasal "_s + m->captured(1));
+        } else if (mayBeLabel && matches(angka, clean)) {
+            heading(SegmentType::Angka, u"Angka "_s + m->captured(1));
+        } else if (mayBeLabel && matches(pasalChild, clean)) {
+            heading(SegmentType::PasalChild, u"Pasal "_s + m->captured(1));
+        } else if (mayBeLabel && matches(ayat, clean)) {
+            QString number = m->hasCaptured(1) ? m->captured(1) : m->captured(2);
             if (!number.contains(u'(') && !number.contains(u')'))
                 number = u'(' + number + u')';
             heading(SegmentType::Ayat, u"Ayat "_s + number);
-        } else if (mayBeLabel && (m = huruf.match(clean)).hasMatch()) {
-            QString letter = m.captured(1);
+        } else if (mayBeLabel && matches(huruf, clean)) {
+            QString letter = m->captured(1);
             letter.remove(u'(').remove(u')');
             heading(SegmentType::Huruf, u"Huruf "_s + letter);
-        } else if (mayStartItem(piece) && (m = subItem.match(piece)).hasMatch()) {
+        } else if (mayStartItem(piece) && matches(subItem, piece)) {
             flush();
-            Segment s{SegmentType::SubItem, m.captured(2), m.captured(1)};
+            Segment s{SegmentType::SubItem, m->captured(2), m->captured(1)};
             s.isAlpha = startsAlpha.test(s.marker);
             s.isDigit = startsDigit.test(s.marker);
             segments.append(s);

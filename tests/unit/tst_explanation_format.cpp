@@ -210,6 +210,23 @@ void TestExplanationFormat::rawPasal_data() {
         << title(u"0.0"_s, u"Ayat (1)"_s) + content(u"2.0"_s, u"\U0001F600 teks lagi"_s);
     QTest::newRow("marker with a long s")
         << u"\u017F. butir panjang"_s << none << sub(u"2.0"_s, u"\u017F."_s, u"butir panjang"_s);
+    // A label is found ignoring case, where U+017F is an "s" and U+212A a "k"; a word that only
+    // begins like one is text.
+    QTest::newRow("label with a long s")
+        << u"Pa\u017Fal 5A\nteks"_s << none
+        << pasal(u"2.0"_s, u"Pasal 5A"_s) + content(u"4.0"_s, u"teks"_s);
+    QTest::newRow("label with a Kelvin sign")
+        << u"Ang\u212Aa 3\nteks"_s << none
+        << angka(u"2.0"_s, u"Angka 3"_s) + content(u"4.0"_s, u"teks"_s);
+    QTest::newRow("label in capitals")
+        << u"HURUF b\nteks"_s << none
+        << huruf(u"0.0"_s, u"Huruf b"_s) + content(u"2.0"_s, u"teks"_s);
+    QTest::newRow("label line with its text")
+        << u"ayat (2) Cukup jelas."_s << none
+        << title(u"0.0"_s, u"Ayat (2)"_s) + content(u"2.0"_s, u"Cukup jelas."_s);
+    QTest::newRow("word that begins like a label")
+        << u"Pasalnya jelas.\nHurufnya kecil."_s << none
+        << content(u"0.0"_s, u"Pasalnya jelas. Hurufnya kecil."_s);
 }
 
 void TestExplanationFormat::rawPasal() {
