@@ -264,11 +264,42 @@ template <typename Nodes> QList<LawNode> nestSubNodes(Nodes& nodes) {
 
 } // namespace
 
+namespace {
+
+// Whether nesting moves any node: a lettered item that follows a numbered one among its siblings,
+// with only lettered items between them. Most regulations have none, and keep their tree as it is.
+bool movesAnyNode(const QList<LawNode>& nodes) {
+    std::vector<const QList<LawNode>*> open{&nodes};
+    while (!open.empty()) {
+        const QList<LawNode>* siblings = open.back();
+        open.pop_back();
+        bool afterNumber = false;
+        for (const LawNode& node : *siblings) {
+            const QString label = ecmaTrim(node.number);
+            if (isLetterLabel(label)) {
+                if (afterNumber)
+                    return true;
+            } else {
+                afterNumber = isDigitLabel(label);
+            }
+            if (!node.children.isEmpty())
+                open.push_back(&node.children);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 QList<LawNode> nestDefinitionSubNodes(const QList<LawNode>& nodes) {
+    if (!movesAnyNode(nodes))
+        return nodes;
     return nestSubNodes(nodes);
 }
 
 QList<LawNode> nestDefinitionSubNodes(QList<LawNode>&& nodes) {
     QList<LawNode> taken = std::move(nodes);
+    if (!movesAnyNode(taken))
+        return taken;
     return nestSubNodes(taken);
 }
