@@ -24,6 +24,16 @@ void ExplanationMap::set(const QString& key, const QString& value) {
     entries_.emplace_back(key, CompactText::packingMarkup(value));
 }
 
+void ExplanationMap::set(const QString& key, CompactText value) {
+    const auto it = index_.constFind(key);
+    if (it != index_.constEnd()) {
+        entries_[std::size_t(*it)].second = std::move(value);
+        return;
+    }
+    index_.insert(key, qsizetype(entries_.size()));
+    entries_.emplace_back(key, std::move(value));
+}
+
 const CompactText* ExplanationMap::find(const QString& key) const {
     const auto it = index_.constFind(key);
     return it == index_.constEnd() ? nullptr : &entries_[std::size_t(*it)].second;
@@ -128,6 +138,56 @@ QString emText(qint64 value) {
     return QString::number(value) + u".0"_s;
 }
 
+// The formatted explanations of one rendering, by text and margin: a regulation repeats a few
+// texts ("Cukup jelas.") over many of its articles, and formatting is the same for the same text.
+// The last few distinct ones are kept; a repeat gets the same (shared) text.
+class FormattedExplanations {
+public:
+    QString format(const CompactText& explanation, double margin) {
+        const QString text = explanation.toString();
+        for (const Entry& e : kept_)
+            if (e.margin == margin && e.text == text)
+                return e.html;
+        QString html = HtmlHelper::formatRawExplanationPasal(text, margin);
+        Entry& slot = kept_.size() < kKept ? kept_.emplace_back() : kept_[next_++ % kKept];
+        slot = Entry{text, margin, html};
+        return html;
+    }
+
+private:
+    static constexpr std::size_t kKept = 8;
+    struct Entry {
+        QString text;
+        double margin = 0;
+        QString html;
+    };
+    std::vector<Entry> kept_;
+    std::size_t next_ = 0;
+};
+
+// The packed form of the last few values set, so that a value that repeats one (the same shared
+// text, as FormattedExplanations gives) shares its packed bytes too instead of being packed again.
+class PackedValues {
+public:
+    CompactText pack(const QString& html) {
+        for (const auto& [text, packed] : kept_)
+            if (text.constData() == html.constData() && text.size() == html.size())
+                return packed;
+        CompactText packed = CompactText::packingMarkup(html);
+        auto& slot = kept_.size() < kKept ? kept_.emplace_back() : kept_[next_++ % kKept];
+        slot = {html, packed};
+        return packed;
+    }
+
+private:
+    static constexpr std::size_t kKept = 8;
+    std::vector<std::pair<QString, CompactText>> kept_;
+    std::size_t next_ = 0;
+};
+
+QString renderExplanation(const LawNode& node, int depth, bool isTopLevel,
+                          const QString& parentType, FormattedExplanations& formatted);
+
 } // namespace
 
 bool hasExplanationOrDescendants(const LawNode& node, bool isTopLevel, const QString& parentType) {
@@ -151,6 +211,14 @@ bool hasExplanationOrDescendants(const LawNode& node, bool isTopLevel, const QSt
 
 QString renderExplanationNode(const LawNode& node, int depth, bool isTopLevel,
                               const QString& parentType) {
+    FormattedExplanations formatted;
+    return renderExplanation(node, depth, isTopLevel, parentType, formatted);
+}
+
+namespace {
+
+QString renderExplanation(const LawNode& node, int depth, bool isTopLevel,
+                          const QString& parentType, FormattedExplanations& formatted) {
     if (!isTopLevel && !admittedUnder(node, parentType))
         return QString();
     const Reach reach = explanationReach(node);
@@ -213,10 +281,8 @@ QString renderExplanationNode(const LawNode& node, int depth, bool isTopLevel,
                    u"</div>"_s;
         }
         const qint64 innerDepth = heading ? item.depth + 1 : item.depth;
-        if (hasOwnExplanation(n)) {
-            out += HtmlHelper::formatRawExplanationPasal(n.explanation.toString(),
-                                                         double(innerDepth * 2));
-        }
+        if (hasOwnExplanation(n))
+            out += formatted.format(n.explanation, double(innerDepth * 2));
         for (qsizetype i = n.children.size() - 1; i >= 0; --i) {
             const LawNode& child = n.children[i];
             if (admittedUnder(child, n.type))
@@ -225,6 +291,8 @@ QString renderExplanationNode(const LawNode& node, int depth, bool isTopLevel,
     }
     return out;
 }
+
+} // namespace
 
 ExplanationMap buildDynamicPenjelasanPasal(const QList<LawNode>& tree,
                                            const boost::json::object& rawMap) {
@@ -264,8 +332,9 @@ ExplanationMap buildDynamicPenjelasanPasal(const QList<LawNode>& tree,
     // Each article's own explanation; a regulation of thousands of articles renders them in
     // parts on the threads that are free.
     const auto render = [&articles](std::size_t begin, std::size_t end) {
+        FormattedExplanations formatted;
         for (std::size_t i = begin; i < end; ++i)
-            articles[i].html = renderExplanationNode(*articles[i].node, 1, true);
+            articles[i].html = renderExplanation(*articles[i].node, 1, true, QString(), formatted);
     };
     constexpr std::size_t kPerPart = 128;
     if (articles.size() >= 2 * kPerPart && spread_work::allowed())
@@ -277,6 +346,7 @@ ExplanationMap buildDynamicPenjelasanPasal(const QList<LawNode>& tree,
         render(0, articles.size());
 
     ExplanationMap result;
+    PackedValues packed;
     for (Article& article : articles) {
         QString& html = article.html;
         if (html.isEmpty()) {
@@ -289,7 +359,7 @@ ExplanationMap buildDynamicPenjelasanPasal(const QList<LawNode>& tree,
                 continue;
             html = HtmlHelper::formatRawExplanationPasal(text);
         }
-        result.set(article.label, html);
+        result.set(article.label, packed.pack(html));
     }
     return result;
 }

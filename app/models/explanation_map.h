@@ -25,6 +25,8 @@ public:
 
     // Sets the value of key; a key that is present keeps its position.
     void set(const QString& key, const QString& value);
+    // The same with the value already packed.
+    void set(const QString& key, CompactText value);
 
     bool contains(const QString& key) const { return index_.contains(key); }
     // The value of key, or nullptr when it has none.
