@@ -35,6 +35,18 @@ struct PacedWindow {
     }
 };
 
+// Waits until the window has drawn nothing for a while: on a loaded machine the frames of its
+// showing can come late, and a frame that ends during a test lets held requests go.
+void settle(QQuickWindow& window) {
+    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    for (int i = 0; i < 50; ++i) {
+        swapped.clear();
+        QTest::qWait(100);
+        if (swapped.isEmpty())
+            return;
+    }
+}
+
 } // namespace
 
 class TestFramePacing : public QObject {
@@ -70,7 +82,7 @@ void TestFramePacing::aRequestDuringAFrameWaitsForItsEnd() {
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     QTRY_VERIFY(w.pacing->contentShown());
     // Let the window settle: no frame is being drawn from here on but those made below.
-    QTest::qWait(100);
+    settle(w.window);
 
     // What the drawing thread says at the start of a frame, then changes while it draws: their
     // requests are held, however many.
@@ -96,7 +108,7 @@ void TestFramePacing::requestsBetweenFramesGoOnAtOnce() {
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     QTRY_VERIFY(w.pacing->contentShown());
-    QTest::qWait(100);
+    settle(w.window);
 
     const int before = w.requests.count;
     w.window.requestUpdate();
