@@ -362,12 +362,20 @@ Law readRegulationFile(const QString& path, const ContentKey& key) {
         if (scratch.raw.size() > kFileSizeLimit)
             throw tooLarge(scratch.raw.size());
     }
-    decryption::decryptBase64Into(trimmedContent(scratch.raw, scratch.converted), key,
-                                  scratch.cipher, scratch.plain);
+    const QByteArrayView text = trimmedContent(scratch.raw, scratch.converted);
+    // Decrypted over the text itself where it can be, which keeps one buffer in the caches
+    // instead of three.
+    QByteArray& holder =
+        text.data() == scratch.converted.constData() ? scratch.converted : scratch.raw;
+    const bool inPlace = decryption::decryptBase64InPlace(holder, text.data() - holder.constData(),
+                                                          text.size(), key);
+    if (!inPlace)
+        decryption::decryptBase64Into(text, key, scratch.cipher, scratch.plain);
+    const QByteArray& plain = inPlace ? holder : scratch.plain;
     // A large file's text and ciphertext go before the parse, which needs the most memory.
     for (QByteArray* b : {&scratch.raw, &scratch.converted, &scratch.cipher})
-        ReadScratch::keepSmall(*b);
-    const QByteArray& plain = scratch.plain;
+        if (b != &plain)
+            ReadScratch::keepSmall(*b);
     if (!plain.isValidUtf8())
         throw DecryptError("the decrypted data is not valid UTF-8");
     return Law::fromJsonText(std::string_view(plain.constData(), std::size_t(plain.size())),

@@ -82,6 +82,25 @@ std::uint32_t decodeGroups(const std::uint8_t* in, qsizetype groups, std::uint8_
     return invalid;
 }
 
+// The last group of a padded text, two or three characters of data (padding 2 or 1), into out;
+// bits left over after the last whole byte are ignored. The high bit of the result is set when a
+// character is outside the alphabet. Reads the group before it writes.
+std::uint32_t decodePaddedGroup(const std::uint8_t* g, int padding, std::uint8_t* out) {
+    const std::uint32_t a = kBase64Values[g[0]];
+    const std::uint32_t b = kBase64Values[g[1]];
+    const std::uint32_t c = padding == 1 ? kBase64Values[g[2]] : 0;
+    const std::uint32_t v = (a << 18) | (b << 12) | (c << 6);
+    out[0] = std::uint8_t(v >> 16);
+    if (padding == 1)
+        out[1] = std::uint8_t(v >> 8);
+    return a | b | c;
+}
+
+// How many "=" end a padded text of n characters (a multiple of four, more than none).
+int paddingOf(const std::uint8_t* in, qsizetype n) {
+    return in[n - 1] != '=' ? 0 : in[n - 2] != '=' ? 1 : 2;
+}
+
 // Text this long is decoded and decrypted in parts on the threads that are free (a regulation
 // of thousands of articles; the library's usual files are far smaller).
 constexpr qsizetype kSpreadBytes = 4 * 1024 * 1024;
@@ -176,7 +195,7 @@ bool decodeBase64Into(QByteArrayView base64, QByteArray& out) {
         return true;
     const auto* in = reinterpret_cast<const std::uint8_t*>(base64.data());
     // "=" only as the last one or two characters; anywhere else it is not in the alphabet.
-    const int padding = in[n - 1] != '=' ? 0 : in[n - 2] != '=' ? 1 : 2;
+    const int padding = paddingOf(in, n);
     out.resize(n / 4 * 3 - padding);
     auto* o = reinterpret_cast<std::uint8_t*>(out.data());
     // Whole groups of four characters, the last one too when it has no padding; a character
@@ -192,20 +211,8 @@ bool decodeBase64Into(QByteArrayView base64, QByteArray& out) {
     } else {
         invalid = decodeGroups(in, groups, o);
     }
-    o += groups * 3;
-    if (padding) {
-        // The last group: two or three characters of data. Bits left over after the last whole
-        // byte are ignored.
-        const std::uint8_t* g = in + n - 4;
-        const std::uint32_t a = kBase64Values[g[0]];
-        const std::uint32_t b = kBase64Values[g[1]];
-        const std::uint32_t c = padding == 1 ? kBase64Values[g[2]] : 0;
-        invalid |= a | b | c;
-        const std::uint32_t v = (a << 18) | (b << 12) | (c << 6);
-        o[0] = std::uint8_t(v >> 16);
-        if (padding == 1)
-            o[1] = std::uint8_t(v >> 8);
-    }
+    if (padding)
+        invalid |= decodePaddedGroup(in + n - 4, padding, o + groups * 3);
     return !(invalid.load() & 0x80);
 }
 
@@ -258,6 +265,48 @@ void decryptBase64Into(QByteArrayView base64, const ContentKey& key, QByteArray&
     if (failed)
         throw refused();
     plain.resize(qsizetype(parts - 1) * kCipherPerPart + lastLength);
+}
+
+bool decryptBase64InPlace(QByteArray& buffer, qsizetype begin, qsizetype size,
+                          const ContentKey& key) {
+    // A text that is decoded and decrypted in parts on several threads needs buffers apart.
+    if (size >= kSpreadBytes && spread_work::allowed())
+        return false;
+    if (size % 4 != 0)
+        throw DecryptError("the text is not valid Base64 (wrong length or padding)");
+    // Each group of four characters is read before its three bytes are written, and the bytes
+    // of a group never reach past the start of the next: decoding can write over the text from
+    // the buffer's start.
+    auto* out = reinterpret_cast<std::uint8_t*>(buffer.data());
+    const std::uint8_t* in = out + begin;
+    std::uint32_t invalid = 0;
+    qsizetype length = 0;
+    if (size > 0) {
+        const int padding = paddingOf(in, size);
+        const qsizetype groups = (padding ? size - 4 : size) / 4;
+        invalid = decodeGroups(in, groups, out);
+        if (padding)
+            invalid |= decodePaddedGroup(in + size - 4, padding, out + groups * 3);
+        length = size / 4 * 3 - padding;
+    }
+    if (invalid & 0x80)
+        throw DecryptError("the text is not valid Base64");
+    if (length == 0 || length % kBlock != 0)
+        throw DecryptError("the ciphertext length is not a multiple of 16 bytes");
+    // The cipher, too, decrypts each block over itself.
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx)
+        throw std::runtime_error("cannot create a cipher context");
+    const auto* ivBytes = reinterpret_cast<const unsigned char*>(iv().constData());
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key.bytes().data(), ivBytes) != 1)
+        throw std::runtime_error("cannot initialise the cipher");
+    int written = 0;
+    int tail = 0;
+    if (EVP_DecryptUpdate(ctx.get(), out, &written, out, int(length)) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), out + written, &tail) != 1)
+        throw DecryptError("the padding does not verify (wrong key or damaged data)");
+    buffer.resize(qsizetype(written) + tail);
+    return true;
 }
 
 QString decodeUtf8Strict(const QByteArray& bytes) {

@@ -64,6 +64,12 @@ QByteArray decryptBase64(const QByteArray& base64, const ContentKey& key);
 // large enough: a reader of many files keeps them).
 void decryptBase64Into(QByteArrayView base64, const ContentKey& key, QByteArray& cipher,
                        QByteArray& plain);
+// The same over the Base64 text that buffer holds from begin on (size bytes, ASCII): buffer
+// ends holding the plaintext alone, without a buffer between. False, with buffer as it was, for a
+// text that decryptBase64Into would decrypt in parts on several threads (a very large one).
+// Throws DecryptError as decryptBase64Into does, buffer then unspecified.
+bool decryptBase64InPlace(QByteArray& buffer, qsizetype begin, qsizetype size,
+                          const ContentKey& key);
 // Decodes UTF-8 strictly (malformed sequences are an error; a byte-order mark is kept).
 QString decodeUtf8Strict(const QByteArray& bytes);
 

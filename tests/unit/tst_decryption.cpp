@@ -25,6 +25,8 @@ private slots:
     void base64AsQtDecodesMutatedTexts();
     void longTextsDecryptedInParts_data();
     void longTextsDecryptedInParts();
+    void inPlaceAsApart();
+    void inPlaceLeavesLongTextsToParts();
 
 private:
     static QByteArray openssl(const QStringList& args, const QByteArray& input = {});
@@ -291,6 +293,68 @@ void TestDecryption::longTextsDecryptedInParts() {
         QVERIFY(inOrder == plain);
     else if (damage != u"block")
         QVERIFY(inOrder.startsWith("refused: "));
+}
+
+namespace {
+
+// The plain bytes, or the refusal's text.
+template <typename Decrypt> QByteArray outcome(Decrypt&& decrypt) {
+    try {
+        return decrypt();
+    } catch (const DecryptError& e) {
+        return QByteArray("refused: ") + e.what();
+    }
+}
+
+} // namespace
+
+void TestDecryption::inPlaceAsApart() {
+    // Decrypting over the text gives what decrypting into buffers apart gives, the refusals
+    // included, wherever in its buffer the text begins.
+    const ContentKey key = ContentKey::forPassPhrase(QStringLiteral("k"));
+    QList<QByteArray> texts;
+    for (int length = 0; length <= 40; ++length)
+        texts.append(
+            decryption::encryptBytes(QByteArray(length, char('a' + length)), key).toBase64());
+    const QByteArray good = texts[13];
+    texts << QByteArray() << "QUJD"
+          << "@@@@####" << good.left(good.size() - 1)
+          << good.left(good.size() - 4) + "AAA=" << good.left(8) + "*" + good.mid(9)
+          << QByteArray(20, 'x').toBase64() << good + "=="
+          << decryption::encryptBytes("isi", ContentKey::forPassPhrase(QStringLiteral("lain")))
+                 .toBase64();
+    int refused = 0;
+    for (const QByteArray& text : texts) {
+        QByteArray cipher;
+        QByteArray plain;
+        const QByteArray apart = outcome([&] {
+            decryption::decryptBase64Into(text, key, cipher, plain);
+            return plain;
+        });
+        refused += apart.startsWith("refused: ");
+        for (const qsizetype begin : {0, 1, 7}) {
+            QByteArray buffer = QByteArray(begin, ' ') + text;
+            const QByteArray over = outcome([&] {
+                if (!decryption::decryptBase64InPlace(buffer, begin, text.size(), key))
+                    qFatal("a short text is decrypted in place");
+                return buffer;
+            });
+            QCOMPARE(over, apart);
+        }
+    }
+    QVERIFY(refused >= 8);
+}
+
+void TestDecryption::inPlaceLeavesLongTextsToParts() {
+    const ContentKey key = ContentKey::forPassPhrase(QStringLiteral("k"));
+    const QByteArray text = decryption::encryptBytes(QByteArray(5 << 20, 'x'), key).toBase64();
+    QByteArray buffer = text;
+    QVERIFY(!decryption::decryptBase64InPlace(buffer, 0, buffer.size(), key));
+    QCOMPARE(buffer, text);
+    // Where the work is not spread, it is done in place too.
+    const spread_work::InOrderHere here;
+    QVERIFY(decryption::decryptBase64InPlace(buffer, 0, buffer.size(), key));
+    QCOMPARE(buffer, QByteArray(5 << 20, 'x'));
 }
 
 QTEST_GUILESS_MAIN(TestDecryption)
