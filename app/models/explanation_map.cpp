@@ -15,13 +15,7 @@
 using namespace Qt::StringLiterals;
 
 void ExplanationMap::set(const QString& key, const QString& value) {
-    const auto it = index_.constFind(key);
-    if (it != index_.constEnd()) {
-        entries_[std::size_t(*it)].second = CompactText::packingMarkup(value);
-        return;
-    }
-    index_.insert(key, qsizetype(entries_.size()));
-    entries_.emplace_back(key, CompactText::packingMarkup(value));
+    set(key, CompactText::packingMarkup(value));
 }
 
 void ExplanationMap::set(const QString& key, CompactText value) {
