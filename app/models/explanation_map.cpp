@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -132,31 +133,50 @@ QString emText(qint64 value) {
     return QString::number(value) + u".0"_s;
 }
 
-// The formatted explanations of one rendering, by text and margin: a regulation repeats a few
-// texts ("Cukup jelas.") over many of its articles, and formatting is the same for the same text.
-// The last few distinct ones are kept; a repeat gets the same (shared) text.
-class FormattedExplanations {
+// The last few distinct entries kept, the oldest replaced first.
+template <typename Entry> class RecentEntries {
 public:
-    QString format(const CompactText& explanation, double margin) {
-        const QString text = explanation.toString();
+    template <typename Matches> const Entry* find(Matches&& matches) const {
         for (const Entry& e : kept_)
-            if (e.margin == margin && e.text == text)
-                return e.html;
-        QString html = HtmlHelper::formatRawExplanationPasal(text, margin);
-        Entry& slot = kept_.size() < kKept ? kept_.emplace_back() : kept_[next_++ % kKept];
-        slot = Entry{text, margin, html};
-        return html;
+            if (matches(e))
+                return &e;
+        return nullptr;
+    }
+    void keep(Entry entry) {
+        if (kept_.size() < kKept)
+            kept_.push_back(std::move(entry));
+        else
+            kept_[next_++ % kKept] = std::move(entry);
     }
 
 private:
     static constexpr std::size_t kKept = 8;
+    std::vector<Entry> kept_;
+    std::size_t next_ = 0;
+};
+
+// The formatted explanations of one rendering, by text and margin: a regulation repeats a few
+// texts ("Cukup jelas.") over many of its articles, and formatting is the same for the same text.
+// A repeat gets the same (shared) text.
+class FormattedExplanations {
+public:
+    QString format(const CompactText& explanation, double margin) {
+        const QString text = explanation.toString();
+        if (const Entry* e = recent_.find(
+                [&](const Entry& kept) { return kept.margin == margin && kept.text == text; }))
+            return e->html;
+        QString html = HtmlHelper::formatRawExplanationPasal(text, margin);
+        recent_.keep({text, margin, html});
+        return html;
+    }
+
+private:
     struct Entry {
         QString text;
         double margin = 0;
         QString html;
     };
-    std::vector<Entry> kept_;
-    std::size_t next_ = 0;
+    RecentEntries<Entry> recent_;
 };
 
 // The packed form of the last few values set, so that a value that repeats one (the same shared
@@ -164,19 +184,19 @@ private:
 class PackedValues {
 public:
     CompactText pack(const QString& html) {
-        for (const auto& [text, packed] : kept_)
-            if (text.constData() == html.constData() && text.size() == html.size())
-                return packed;
+        if (const Entry* e = recent_.find([&](const Entry& kept) {
+                return kept.first.constData() == html.constData() &&
+                       kept.first.size() == html.size();
+            }))
+            return e->second;
         CompactText packed = CompactText::packingMarkup(html);
-        auto& slot = kept_.size() < kKept ? kept_.emplace_back() : kept_[next_++ % kKept];
-        slot = {html, packed};
+        recent_.keep({html, packed});
         return packed;
     }
 
 private:
-    static constexpr std::size_t kKept = 8;
-    std::vector<std::pair<QString, CompactText>> kept_;
-    std::size_t next_ = 0;
+    using Entry = std::pair<QString, CompactText>;
+    RecentEntries<Entry> recent_;
 };
 
 QString renderExplanation(const LawNode& node, int depth, bool isTopLevel,

@@ -101,6 +101,31 @@ int paddingOf(const std::uint8_t* in, qsizetype n) {
     return in[n - 1] != '=' ? 0 : in[n - 2] != '=' ? 1 : 2;
 }
 
+// Decodes a padded text of n characters (a multiple of four, more than none) in order; out may
+// be where the text is, or lie before it. The high bit of the result is set when a character is
+// outside the alphabet.
+std::uint32_t decodeInOrder(const std::uint8_t* in, qsizetype n, int padding, std::uint8_t* out) {
+    const qsizetype groups = (padding ? n - 4 : n) / 4;
+    std::uint32_t invalid = decodeGroups(in, groups, out);
+    if (padding)
+        invalid |= decodePaddedGroup(in + n - 4, padding, out + groups * 3);
+    return invalid;
+}
+
+// The refusals of a stored text, in the order they are checked.
+DecryptError wrongLength() {
+    return DecryptError("the text is not valid Base64 (wrong length or padding)");
+}
+DecryptError notBase64() {
+    return DecryptError("the text is not valid Base64");
+}
+DecryptError notWholeBlocks() {
+    return DecryptError("the ciphertext length is not a multiple of 16 bytes");
+}
+DecryptError refused() {
+    return DecryptError("the padding does not verify (wrong key or damaged data)");
+}
+
 // Text this long is decoded and decrypted in parts on the threads that are free (a regulation
 // of thousands of articles; the library's usual files are far smaller).
 constexpr qsizetype kSpreadBytes = 4 * 1024 * 1024;
@@ -109,7 +134,8 @@ constexpr qsizetype kGroupsPerPart = 256 * 1024;
 constexpr qsizetype kCipherPerPart = 768 * 1024;
 
 // Decrypts size bytes (whole blocks) of AES-128-CBC ciphertext that follow ivBytes into out,
-// which has room for size + kBlock bytes; the last part of a text verifies and strips its
+// which has room for size + kBlock bytes or is in itself (each block is decrypted over itself);
+// the last part of a text verifies and strips its
 // padding. The length written, or -1 when the padding does not verify.
 qsizetype decryptPart(const unsigned char* in, qsizetype size, const unsigned char* ivBytes,
                       bool last, const ContentKey& key, unsigned char* out) {
@@ -198,19 +224,17 @@ bool decodeBase64Into(QByteArrayView base64, QByteArray& out) {
     const int padding = paddingOf(in, n);
     out.resize(n / 4 * 3 - padding);
     auto* o = reinterpret_cast<std::uint8_t*>(out.data());
-    // Whole groups of four characters, the last one too when it has no padding; a character
-    // outside the alphabet sets the high bit of invalid.
+    if (n < kSpreadBytes || !spread_work::allowed())
+        return !(decodeInOrder(in, n, padding, o) & 0x80);
+    // Whole groups of four characters in parts, the last one too when it has no padding; a
+    // character outside the alphabet sets the high bit of invalid.
     const qsizetype groups = (padding ? n - 4 : n) / 4;
     std::atomic<std::uint32_t> invalid = 0;
-    if (n >= kSpreadBytes && spread_work::allowed()) {
-        spread_work::run(int((groups + kGroupsPerPart - 1) / kGroupsPerPart), [&](int part) {
-            const qsizetype first = qsizetype(part) * kGroupsPerPart;
-            const qsizetype count = std::min(kGroupsPerPart, groups - first);
-            invalid |= decodeGroups(in + first * 4, count, o + first * 3);
-        });
-    } else {
-        invalid = decodeGroups(in, groups, o);
-    }
+    spread_work::run(int((groups + kGroupsPerPart - 1) / kGroupsPerPart), [&](int part) {
+        const qsizetype first = qsizetype(part) * kGroupsPerPart;
+        const qsizetype count = std::min(kGroupsPerPart, groups - first);
+        invalid |= decodeGroups(in + first * 4, count, o + first * 3);
+    });
     if (padding)
         invalid |= decodePaddedGroup(in + n - 4, padding, o + groups * 3);
     return !(invalid.load() & 0x80);
@@ -227,14 +251,11 @@ void decryptBase64Into(QByteArrayView base64, const ContentKey& key, QByteArray&
                        QByteArray& plain) {
     // Padded Base64 only: its length is a multiple of four.
     if (base64.size() % 4 != 0)
-        throw DecryptError("the text is not valid Base64 (wrong length or padding)");
+        throw wrongLength();
     if (!decodeBase64Into(base64, cipher))
-        throw DecryptError("the text is not valid Base64");
+        throw notBase64();
     if (cipher.isEmpty() || cipher.size() % kBlock != 0)
-        throw DecryptError("the ciphertext length is not a multiple of 16 bytes");
-    const auto refused = [] {
-        return DecryptError("the padding does not verify (wrong key or damaged data)");
-    };
+        throw notWholeBlocks();
     const qsizetype size = cipher.size();
     if (size < kSpreadBytes || !spread_work::allowed()) {
         if (!runCipher(false, cipher, key, plain))
@@ -273,39 +294,23 @@ bool decryptBase64InPlace(QByteArray& buffer, qsizetype begin, qsizetype size,
     if (size >= kSpreadBytes && spread_work::allowed())
         return false;
     if (size % 4 != 0)
-        throw DecryptError("the text is not valid Base64 (wrong length or padding)");
+        throw wrongLength();
     // Each group of four characters is read before its three bytes are written, and the bytes
     // of a group never reach past the start of the next: decoding can write over the text from
-    // the buffer's start.
+    // the buffer's start. The cipher, too, decrypts each block over itself.
     auto* out = reinterpret_cast<std::uint8_t*>(buffer.data());
     const std::uint8_t* in = out + begin;
-    std::uint32_t invalid = 0;
-    qsizetype length = 0;
-    if (size > 0) {
-        const int padding = paddingOf(in, size);
-        const qsizetype groups = (padding ? size - 4 : size) / 4;
-        invalid = decodeGroups(in, groups, out);
-        if (padding)
-            invalid |= decodePaddedGroup(in + size - 4, padding, out + groups * 3);
-        length = size / 4 * 3 - padding;
-    }
-    if (invalid & 0x80)
-        throw DecryptError("the text is not valid Base64");
+    const int padding = size > 0 ? paddingOf(in, size) : 0;
+    if (size > 0 && (decodeInOrder(in, size, padding, out) & 0x80))
+        throw notBase64();
+    const qsizetype length = size / 4 * 3 - padding;
     if (length == 0 || length % kBlock != 0)
-        throw DecryptError("the ciphertext length is not a multiple of 16 bytes");
-    // The cipher, too, decrypts each block over itself.
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx)
-        throw std::runtime_error("cannot create a cipher context");
+        throw notWholeBlocks();
     const auto* ivBytes = reinterpret_cast<const unsigned char*>(iv().constData());
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key.bytes().data(), ivBytes) != 1)
-        throw std::runtime_error("cannot initialise the cipher");
-    int written = 0;
-    int tail = 0;
-    if (EVP_DecryptUpdate(ctx.get(), out, &written, out, int(length)) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), out + written, &tail) != 1)
-        throw DecryptError("the padding does not verify (wrong key or damaged data)");
-    buffer.resize(qsizetype(written) + tail);
+    const qsizetype written = decryptPart(out, length, ivBytes, true, key, out);
+    if (written < 0)
+        throw refused();
+    buffer.resize(written);
     return true;
 }
 
