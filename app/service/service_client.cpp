@@ -1,11 +1,12 @@
 #include "service/service_client.h"
 
 #include "service/answer_body.h"
+#include "service/reply_end.h"
 #include "utils/build_config.h"
 #include "utils/failure_text.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -329,7 +330,7 @@ QCoro::Task<Response> ServiceClient::send(QByteArray method, QString path,
         whole->start(*options.totalLimit);
     }
 
-    co_await raw;
+    co_await ReplyEnd(raw);
     idle->stop();
 
     if (transfer->failure == Failure::None && carriesAnswer(raw)) {
