@@ -46,6 +46,10 @@ namespace {
 constexpr std::chrono::milliseconds kIncubationSlice{5};
 // The root is finished at once this long before the routing of a link at start.
 constexpr std::chrono::milliseconds kRootDeadlineMargin{50};
+// The window of a start with a link shows once the link has been routed, so that its first frame
+// holds the link's screen, not the home screen for a moment before it; at the latest this long
+// after the link's routing moment (or after the root, when that comes later).
+constexpr std::chrono::milliseconds kStartLinkShowWait{50};
 
 // A viewer made during the routing of a link at start, pushed by the link.
 class PreparedViewer : public PreparedPage {
@@ -247,7 +251,7 @@ void Application::runRoot(RootCallbacks callbacks) {
         if (auto* quick = qobject_cast<QQuickWindow*>(window))
             new FramePacing(quick);
         if (callbacks.ready)
-            callbacks.ready(window);
+            readyAfterStartLink(window, callbacks.ready);
     });
     connect(root_.get(), &IncubatedRoot::failed, this, [this, callbacks](const QString& errors) {
         // As the engine's own loading wrote them.
@@ -259,6 +263,26 @@ void Application::runRoot(RootCallbacks callbacks) {
     // The viewer's page loads on the engine's loader thread while the first screen shows; a
     // viewer opened later (a link at start, a tap) is then made without loading it.
     viewerPage_ = ViewerScreen::warm(engine_.get(), settings_->fontName(), settings_->fontSize());
+}
+
+void Application::readyAfterStartLink(QWindow* window, const std::function<void(QWindow*)>& ready) {
+    if (!links_->startLinkPending()) {
+        ready(window);
+        return;
+    }
+    auto done = std::make_shared<bool>(false);
+    const auto once = [done, ready, window = QPointer<QWindow>(window)] {
+        if (*done || !window)
+            return;
+        *done = true;
+        ready(window);
+    };
+    connect(links_.get(), &DeepLinkHelper::startLinkRouted, window, once, Qt::SingleShotConnection);
+    // A root made after the link's routing moment has the link routed as soon as it is there.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        rootDeadline_ + kRootDeadlineMargin - std::chrono::steady_clock::now());
+    QTimer::singleShot(std::max(left, std::chrono::milliseconds(0)) + kStartLinkShowWait,
+                       Qt::PreciseTimer, window, once);
 }
 
 void Application::endEngine() {

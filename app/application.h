@@ -75,7 +75,8 @@ public:
 
     // What the root reports to the host program.
     struct RootCallbacks {
-        // The root window exists, hidden, with its first frame's content.
+        // The root window exists, hidden, with its first frame's content (with the screen of a
+        // link at start, once that link has been routed).
         std::function<void(QWindow* window)> ready;
         // The root could not be created.
         std::function<void(const QString& message)> failed;
@@ -130,6 +131,9 @@ private:
     void runRoot(RootCallbacks callbacks);
     // The root has been made or could not be.
     void rootSettled();
+    // Hands the root window on with ready: at once, or when there is a link among the start-up
+    // arguments, once it has been routed (at the latest a moment after its routing time).
+    void readyAfterStartLink(QWindow* window, const std::function<void(QWindow*)>& ready);
     // The user interface goes: the viewer's page, the root, then the engine.
     void endEngine();
     // Shows the root window above the others and gives it the focus.

@@ -13,12 +13,18 @@
 #include "widgets/messenger.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUrlQuery>
 
 #include <exception>
 #include <stdexcept>
 
 namespace {
+
+// How long the link among the start-up arguments waits for the navigator after its delay, and
+// how often it looks.
+constexpr std::chrono::seconds kStartLinkNavigatorWait{30};
+constexpr std::chrono::milliseconds kNavigatorLookInterval{20};
 
 bool onlyDots(const QString& id) {
     for (const QChar c : id)
@@ -55,7 +61,9 @@ QCoro::Task<void> DeepLinkHelper::initialize(QStringList args) {
 
     if (const std::optional<QUrl> link = linkArgument(args)) {
         const auto started = deps_.processStart ? deps_.processStart() : std::nullopt;
-        handleUri(*link, started.value_or(std::chrono::steady_clock::now()));
+        startLinkPending_ = true;
+        async::startDetached(route(*link, started.value_or(std::chrono::steady_clock::now()), true),
+                             QStringLiteral("DeepLink routing error: "));
     }
 
     if (!source_)
@@ -159,9 +167,22 @@ QCoro::Task<DeepLinkHelper::ReadAhead> DeepLinkHelper::readAhead(DeepLinkAction 
     co_return ahead;
 }
 
-QCoro::Task<void> DeepLinkHelper::route(QUrl uri, std::chrono::steady_clock::time_point arrival) {
+void DeepLinkHelper::startLinkSettled() {
+    if (!startLinkPending_)
+        return;
+    startLinkPending_ = false;
+    emit startLinkRouted();
+}
+
+QCoro::Task<void> DeepLinkHelper::route(QUrl uri, std::chrono::steady_clock::time_point arrival,
+                                        bool atStart) {
     debug_log::line(lcLinks(), QStringLiteral("Received Deep Link URI: ") + uri.toString());
     const QPointer<DeepLinkHelper> self(this);
+    // However its routing ends, the start link is then routed.
+    const auto routed = qScopeGuard([self, atStart] {
+        if (atStart && self)
+            self->startLinkSettled();
+    });
     const DeepLinkAction action = actionFor(uri);
     // While the store loads, the wait is spent reading the linked regulation's own file and
     // making its viewer (both end on their own when the link is dropped).
@@ -169,6 +190,11 @@ QCoro::Task<void> DeepLinkHelper::route(QUrl uri, std::chrono::steady_clock::tim
     if (action.kind == DeepLinkAction::Kind::Viewer && deps_.database && !deps_.database->isIdle())
         ownFile.emplace(readAhead(action));
     co_await async::sleepUntil(arrival + deps_.routeDelay);
+    // The link the program was started with is not lost when the root takes longer to make than
+    // the delay (a loaded or slow machine): it waits for the navigator, looked for again and again.
+    const auto givingUp = std::chrono::steady_clock::now() + kStartLinkNavigatorWait;
+    while (atStart && self && !hasContext() && std::chrono::steady_clock::now() < givingUp)
+        co_await async::sleepUntil(std::chrono::steady_clock::now() + kNavigatorLookInterval);
     if (!self || !hasContext())
         co_return;
     switch (action.kind) {
@@ -215,7 +241,10 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
     if (!law && db) {
         // A link can come in while the first scan of the folder still runs, and the regulation
         // may be stored under another file name: wait for the scan, so that a stored regulation
-        // opens without the service, also offline.
+        // opens without the service, also offline. (The window of a start link does not wait
+        // for the scan.)
+        if (!db->isIdle())
+            startLinkSettled();
         co_await db->waitUntilIdle();
         if (!self)
             co_return;
@@ -237,6 +266,7 @@ QCoro::Task<void> DeepLinkHelper::openViewer(QString id, std::optional<QString> 
                                   failure_text::invalidRegulationId());
             setWaiting(true);
             waitingHere = true;
+            startLinkSettled();
             const QString path = QStringLiteral("/regulations/") + *segment;
             service::CallOptions options = service::CallOptions::regulationDownload();
             options.timeout = deps_.fetchTimeout;

@@ -58,7 +58,8 @@ public:
 // regulation store has taken it as a file name; an id made only of dots is refused; nothing from
 // a link names a command. Every link is routed 300 ms after it arrives, and only once the
 // navigator has a context (a link before that is dropped); a link among the start-up arguments
-// arrived with the process, and its 300 ms count from the process's start. A viewer link that
+// arrived with the process, its 300 ms count from the process's start, and it waits for the
+// navigator when the root is not made by then. A viewer link that
 // comes while the store is loading (at start) has its regulation read from its own file during
 // the wait, and its viewer made, so the viewer opens without waiting for the whole folder scan. QML
 // reaches the helper as the singleton "DeepLinkHelper" (the root shows the waiting indicator while
@@ -120,6 +121,10 @@ public:
 
     bool waiting() const { return waitingCount_ > 0; }
 
+    // A link among the start-up arguments is still to be routed: the window can wait for the
+    // screen it opens, so that its first frame shows that screen instead of the home screen.
+    bool startLinkPending() const { return startLinkPending_; }
+
     // ---- the link rules ----
     // The first argument that starts with "kavorind://", "https://" or "http://" and parses as a
     // URL, read as tolerantly as the links of the link source (a blank or "|" in the path, letters
@@ -133,6 +138,9 @@ public:
 
 signals:
     void waitingChanged();
+    // The link among the start-up arguments has been routed: its screen is pushed, its
+    // regulation is being looked for in the whole folder or fetched, or the link was dropped.
+    void startLinkRouted();
 
 private:
     // A stored regulation read from its own file, and its viewer made, during the routing delay.
@@ -142,7 +150,10 @@ private:
     };
     using OwnFileRead = std::optional<QCoro::Task<ReadAhead>>;
     QCoro::Task<ReadAhead> readAhead(DeepLinkAction action);
-    QCoro::Task<void> route(QUrl uri, std::chrono::steady_clock::time_point arrival);
+    QCoro::Task<void> route(QUrl uri, std::chrono::steady_clock::time_point arrival,
+                            bool atStart = false);
+    // Ends startLinkPending() (once; nothing when no start link is pending).
+    void startLinkSettled();
     QCoro::Task<void> openViewer(QString id, std::optional<QString> focus, OwnFileRead ownFile);
     // Opens (true) or closes (false) one waiting indicator.
     void setWaiting(bool waiting);
@@ -151,5 +162,6 @@ private:
     Dependencies deps_;
     bool initialized_ = false;
     int waitingCount_ = 0;
+    bool startLinkPending_ = false;
     LinkSource* source_ = nullptr;
 };

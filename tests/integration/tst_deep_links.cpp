@@ -105,6 +105,8 @@ private slots:
     void failuresOfTheSourceAndRegistrationAreLogged();
     void linkBeforeTheNavigatorIsDropped();
     void startupArgumentCountsFromTheProcessStart();
+    void startLinkIsRoutedOnce_data();
+    void startLinkIsRoutedOnce();
     void viewerLinks_data();
     void viewerLinks();
     void storedRegulationOpensWithoutTheService();
@@ -263,6 +265,76 @@ void TestDeepLinks::startupArgumentCountsFromTheProcessStart() {
     emit source.linkReceived(QUrl(QStringLiteral("kavorind://settings")));
     QTRY_COMPARE_WITH_TIMEOUT(host_->pushed.size(), 2, 3000);
     QVERIFY2(clock.elapsed() >= 600, qPrintable(QString::number(clock.elapsed())));
+}
+
+// The window of a start with a link waits until the link is routed: that moment comes once, with
+// the link's screen already pushed, or once the regulation is being fetched; a start link waits
+// for a navigator that comes after its delay. A start without a link has nothing to wait for.
+void TestDeepLinks::startLinkIsRoutedOnce_data() {
+    QTest::addColumn<QString>("argument"); // empty: no link among the arguments
+    QTest::addColumn<bool>("navigator");
+    // What stands when the start link counts as routed: a pushed page, what the helper opened,
+    // "waiting" (the fetch's indicator) or "nothing".
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a screen") << "kavorind://pustaka" << true << "page";
+    QTest::newRow("a summary") << "kavorind://preview/uu-2" << true << "summary uu-2";
+    QTest::newRow("a stored regulation")
+        << "kavorind://viewer/uu-simpan" << true << "viewer uu-simpan -";
+    QTest::newRow("a regulation being fetched") << "kavorind://viewer/uu-net" << true << "waiting";
+    QTest::newRow("waits for the navigator") << "kavorind://pustaka" << false << "page";
+    QTest::newRow("no link") << "" << true << "";
+}
+
+void TestDeepLinks::startLinkIsRoutedOnce() {
+    QFETCH(QString, argument);
+    QFETCH(bool, navigator);
+    QFETCH(QString, shown);
+    Env env;
+    env.storeRegulation(library_test::regulation(QStringLiteral("uu-simpan"),
+                                                 QStringLiteral("Undang-Undang Simpanan")));
+    env.service.addRegulation(library_test::regulation(QStringLiteral("uu-net"),
+                                                       QStringLiteral("Undang-Undang Jaringan")));
+    env.service.script("GET", QStringLiteral("/regulations/uu-net"),
+                       fake_service::Reply::delayed(200ms));
+    ScriptedSource source;
+    Opened opened;
+    host_->pushed.clear();
+    if (!navigator)
+        host_->detach();
+    DeepLinkHelper helper(deps(env, &source, &opened));
+    QStringList atRouted;
+    connect(&helper, &DeepLinkHelper::startLinkRouted, this, [&] {
+        QStringList now = opened.items;
+        if (!host_->pushed.isEmpty())
+            now << QStringLiteral("page");
+        if (helper.waiting())
+            now << QStringLiteral("waiting");
+        atRouted << (now.isEmpty() ? QStringLiteral("nothing") : now.join(u','));
+    });
+    QCoro::waitFor(helper.initialize(
+        argument.isEmpty() ? QStringList() : QStringList{QStringLiteral("--x"), argument}));
+    QCOMPARE(helper.startLinkPending(), !argument.isEmpty());
+    if (!navigator) {
+        // Past the delay, the root's navigator comes late: the start link is routed then.
+        library_test::spin(100);
+        QVERIFY(atRouted.isEmpty() && helper.startLinkPending());
+        host_->attach();
+    }
+    if (argument.isEmpty()) {
+        library_test::spin(100);
+        QVERIFY(atRouted.isEmpty());
+        return;
+    }
+    QTRY_COMPARE(atRouted.size(), 1);
+    QCOMPARE(atRouted.first(), shown);
+    QVERIFY(!helper.startLinkPending());
+    // A later link is routed as any other; the start's moment does not come again.
+    host_->attach();
+    emit source.linkReceived(QUrl(QStringLiteral("kavorind://settings")));
+    QTRY_VERIFY(!host_->pushed.isEmpty());
+    QTRY_VERIFY(!helper.waiting());
+    library_test::spin(50);
+    QCOMPARE(atRouted.size(), 1);
 }
 
 void TestDeepLinks::viewerLinks_data() {

@@ -56,7 +56,10 @@ TempHome::~TempHome() {
 }
 
 TestApplication::TestApplication()
-    : app_(std::make_unique<Application>(Application::Options::fromEnvironment())) {}
+    : TestApplication(Application::Options::fromEnvironment()) {}
+
+TestApplication::TestApplication(Application::Options options)
+    : app_(std::make_unique<Application>(std::move(options))) {}
 
 TestApplication::~TestApplication() {
     // Without an event loop, work that is under way stays suspended for good (and leaks).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "application.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -13,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-class Application;
 class Navigator;
 class QQmlEngine;
 class QSignalSpy;
@@ -52,6 +53,8 @@ private:
 class TestApplication {
 public:
     TestApplication();
+    // With options of the test's own (Application::Options::fromEnvironment() changed).
+    explicit TestApplication(Application::Options options);
     ~TestApplication();
     TestApplication(const TestApplication&) = delete;
     TestApplication& operator=(const TestApplication&) = delete;
