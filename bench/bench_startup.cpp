@@ -14,6 +14,10 @@
 //   ui_stall_max_ms        the longest time the UI thread did not turn in the start of
 //                          link_open_ms, until both the viewer's first frame and the end of
 //                          the folder scan behind it (the other starts' on stderr)
+//   bare_window_first_frame_ms, bare_window_stall_max_ms
+//                          the floor: a process of the toolkit alone (bench/bare_window.cpp)
+//                          with a window of the program's size and the style's controls, to
+//                          its first frame, and the longest time its UI thread did not turn
 //
 // KAVORIND_BENCH_RUNS sets the number of starts of each kind (default 5); KAVORIND_BENCH_LOG=1
 // writes every log line of the program's starts to stderr, with the time since its start, and
@@ -159,8 +163,8 @@ double peakRssMb(qint64 pid) {
 
 // Starts the program on library with args until it has written the lines of all moments, then
 // ends it. The time is the first moment's; the stall is the longest until the last.
-Start startOnce(const StoreTemplate& store, const Library& library, const QStringList& args,
-                const QStringList& moments, bool readMemory) {
+Start startOnce(const QString& program, const StoreTemplate& store, const Library& library,
+                const QStringList& args, const QStringList& moments, bool readMemory) {
     QTemporaryDir home;
     const QString data = home.filePath(QStringLiteral("data"));
     QDir().mkpath(data);
@@ -195,9 +199,9 @@ Start startOnce(const StoreTemplate& store, const Library& library, const QStrin
     const QStringList wrap =
         qEnvironmentVariable("KAVORIND_BENCH_WRAP").split(u' ', Qt::SkipEmptyParts);
     if (wrap.isEmpty())
-        p.start(QStringLiteral(KAVORIND_HOST_EXE), args);
+        p.start(program, args);
     else
-        p.start(wrap.first(), wrap.mid(1) + QStringList{QStringLiteral(KAVORIND_HOST_EXE)} + args);
+        p.start(wrap.first(), wrap.mid(1) + QStringList{program} + args);
     if (!p.waitForStarted())
         fail(QStringLiteral("the program does not start: ") + p.errorString());
 
@@ -256,14 +260,15 @@ struct Figures {
 };
 
 Figures startMany(int runs, const StoreTemplate& store, const Library& library,
-                  const QStringList& args, const QStringList& moments, bool readMemory) {
+                  const QStringList& args, const QStringList& moments, bool readMemory,
+                  const QString& program = QStringLiteral(KAVORIND_HOST_EXE)) {
     // The first start warms the page cache and the program's own files; it is not counted.
-    startOnce(store, library, args, moments, false);
+    startOnce(program, store, library, args, moments, false);
     std::vector<double> times;
     std::vector<double> stalls;
     std::vector<double> memory;
     for (int i = 0; i < runs; ++i) {
-        const Start s = startOnce(store, library, args, moments, readMemory);
+        const Start s = startOnce(program, store, library, args, moments, readMemory);
         times.push_back(s.momentMs);
         stalls.push_back(s.stallMs);
         memory.push_back(s.peakRssMb);
@@ -278,7 +283,8 @@ int main(int argc, char** argv) {
     const int runs = qEnvironmentVariableIsSet("KAVORIND_BENCH_RUNS")
                          ? std::max(1, qEnvironmentVariableIntValue("KAVORIND_BENCH_RUNS"))
                          : 5;
-    // Arguments name the starts to run ("link", "link4000", "library"); none: all of them.
+    // Arguments name the starts to run ("link", "link4000", "library", "bare"); none: all of
+    // them.
     const QStringList only = app.arguments().mid(1);
     const auto wanted = [&only](const QString& name) {
         return only.isEmpty() || only.contains(name);
@@ -323,6 +329,13 @@ int main(int argc, char** argv) {
         std::printf("peak_rss_800_mb: %.1f MB\n", f.peakRssMb);
         std::fprintf(stderr, "bench_startup: longest UI stall %.1f ms (800 regulations)\n",
                      f.stallMs);
+    }
+    if (wanted(QStringLiteral("bare"))) {
+        const Figures f =
+            startMany(runs, store, Library(), {}, {QStringLiteral("bare window first frame")},
+                      false, QStringLiteral(KAVORIND_BARE_WINDOW_EXE));
+        std::printf("bare_window_first_frame_ms: %.1f ms\n", f.momentMs);
+        std::printf("bare_window_stall_max_ms: %.1f ms\n", f.stallMs);
     }
     return 0;
 }
