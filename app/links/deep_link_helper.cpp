@@ -62,8 +62,7 @@ QCoro::Task<void> DeepLinkHelper::initialize(QStringList args) {
     if (const std::optional<QUrl> link = linkArgument(args)) {
         const auto started = deps_.processStart ? deps_.processStart() : std::nullopt;
         startLinkPending_ = true;
-        async::startDetached(route(*link, started.value_or(std::chrono::steady_clock::now()), true),
-                             QStringLiteral("DeepLink routing error: "));
+        startRouting(*link, started.value_or(std::chrono::steady_clock::now()), true);
     }
 
     if (!source_)
@@ -150,7 +149,12 @@ void DeepLinkHelper::handleUri(QUrl uri) {
 }
 
 void DeepLinkHelper::handleUri(QUrl uri, std::chrono::steady_clock::time_point arrival) {
-    async::startDetached(route(std::move(uri), arrival),
+    startRouting(std::move(uri), arrival, false);
+}
+
+void DeepLinkHelper::startRouting(QUrl uri, std::chrono::steady_clock::time_point arrival,
+                                  bool atStart) {
+    async::startDetached(route(std::move(uri), arrival, atStart),
                          QStringLiteral("DeepLink routing error: "));
 }
 

@@ -59,11 +59,10 @@ public:
 // a link names a command. Every link is routed 300 ms after it arrives, and only once the
 // navigator has a context (a link before that is dropped); a link among the start-up arguments
 // arrived with the process, its 300 ms count from the process's start, and it waits for the
-// navigator when the root is not made by then. A viewer link that
-// comes while the store is loading (at start) has its regulation read from its own file during
-// the wait, and its viewer made, so the viewer opens without waiting for the whole folder scan. QML
-// reaches the helper as the singleton "DeepLinkHelper" (the root shows the waiting indicator while
-// `waiting`).
+// navigator when the root is not made by then. A viewer link that comes while the store is
+// loading (at start) has its regulation read from its own file during the wait, and its viewer
+// made, so the viewer opens without waiting for the whole folder scan. QML reaches the helper as
+// the singleton "DeepLinkHelper" (the root shows the waiting indicator while `waiting`).
 class DeepLinkHelper : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -150,8 +149,10 @@ private:
     };
     using OwnFileRead = std::optional<QCoro::Task<ReadAhead>>;
     QCoro::Task<ReadAhead> readAhead(DeepLinkAction action);
-    QCoro::Task<void> route(QUrl uri, std::chrono::steady_clock::time_point arrival,
-                            bool atStart = false);
+    // Routes one link after the delay, without waiting; atStart: the link among the start-up
+    // arguments.
+    void startRouting(QUrl uri, std::chrono::steady_clock::time_point arrival, bool atStart);
+    QCoro::Task<void> route(QUrl uri, std::chrono::steady_clock::time_point arrival, bool atStart);
     // Ends startLinkPending() (once; nothing when no start link is pending).
     void startLinkSettled();
     QCoro::Task<void> openViewer(QString id, std::optional<QString> focus, OwnFileRead ownFile);
