@@ -78,23 +78,19 @@ struct Batch {
         , key(k) {}
 };
 
-// Pool work: the largest files first, so that no large file is started last and keeps one
-// thread busy after the others are done. A size that cannot be told counts as 0.
-void orderBySize(std::shared_ptr<Batch> batch) {
-    const qsizetype count = batch->files.size();
-    std::vector<std::uintmax_t> sizes(std::size_t(count), 0);
-    for (qsizetype i = 0; i < count; ++i) {
-        std::error_code ec;
-        const std::uintmax_t size = fs::file_size(toPath(batch->files.at(i).path), ec);
-        sizes[std::size_t(i)] = ec ? 0 : size;
-    }
+// The largest files first, so that no large file is started last and keeps one thread busy
+// after the others are done. The sizes are the listing's, so this is quick enough for the UI
+// thread (a sort of the library's files, no disk access).
+void orderBySize(Batch& batch) {
+    const qsizetype count = batch.files.size();
     std::vector<qsizetype> order(static_cast<std::size_t>(count));
     for (qsizetype i = 0; i < count; ++i)
         order[std::size_t(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&sizes](qsizetype a, qsizetype b) {
-        return sizes[std::size_t(a)] > sizes[std::size_t(b)];
+    const QList<regulation_folder::FileEntry>& files = batch.files;
+    std::stable_sort(order.begin(), order.end(), [&files](qsizetype a, qsizetype b) {
+        return files.at(a).size > files.at(b).size;
     });
-    batch->order = std::move(order);
+    batch.order = std::move(order);
 }
 
 // What reading a file needs besides the Law it makes, kept by each thread that reads files: the
@@ -261,8 +257,13 @@ FolderListing listFolder(const QString& folder) {
         if (!name.text.endsWith(QLatin1String(".json")) || !it->is_regular_file(typeEc))
             continue;
         FileEntry entry{folder + QLatin1Char('/') + name.text, QString()};
-        if (!name.readable)
+        if (!name.readable) {
             entry.problem = QStringLiteral("the file name is not valid UTF-8");
+        } else {
+            std::error_code sizeEc;
+            const std::uintmax_t size = it->file_size(sizeEc);
+            entry.size = sizeEc ? 0 : size;
+        }
         listing.regulationFiles.append(std::move(entry));
     }
     if (ec) {
@@ -426,9 +427,8 @@ QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, Cont
     // would only be taken (and faulted in) again.
     static std::atomic<bool> firstReading{true};
     batch->releaseHeap = firstReading.exchange(false);
+    orderBySize(*batch);
     QThreadPool* pool = QThreadPool::globalInstance();
-    QFuture<void> ordering = QtConcurrent::run(pool, &orderBySize, batch);
-    co_await ordering;
     const qsizetype tasks = std::clamp<qsizetype>(pool->maxThreadCount(), 1, count);
     QList<QFuture<void>> running;
     batch->reading = tasks;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
@@ -46,6 +47,9 @@ void probeListing(const QString& folder);
 struct FileEntry {
     QString path;    // "<folder>/<name>"; a name that is not valid UTF-8 with U+FFFD in its place
     QString problem; // why it is not read (a name that cannot be told); empty: to be read
+    // Its size as the listing saw it, 0 when it could not be told: the reading's order, not a
+    // limit (the reading checks the size it reads).
+    std::uintmax_t size = 0;
 };
 
 // One folder of a scan.
@@ -97,9 +101,9 @@ struct FileOutcome {
 };
 
 // Reads the files on the global worker pool (as many tasks as the pool has threads, each ending
-// with OPENSSL_thread_stop(); the largest files are taken first, so that no large file starts
-// last) and resumes on the calling (UI) thread. The outcomes are in the order of files; an entry
-// with a problem is not read and has it as its error.
+// with OPENSSL_thread_stop(); the largest files, by their listed sizes, are taken first, so that
+// no large file starts last) and resumes on the calling (UI) thread. The outcomes are in the order
+// of files; an entry with a problem is not read and has it as its error.
 QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, ContentKey key);
 
 // Replaces path's whole content with bytes through a temporary file in the same folder (its name

@@ -1,9 +1,11 @@
-// Regulation ids as file names, the trimming of a stored file's text, and one thread reading
-// files one after another (each read reuses the memory of the one before).
+// Regulation ids as file names, the trimming of a stored file's text, one thread reading files
+// one after another (each read reuses the memory of the one before), and a folder's listing with
+// the sizes the reading is ordered by.
 #include "providers/database_provider.h"
 #include "providers/regulation_folder.h"
 #include "utils/decryption.h"
 
+#include <QCoro/QCoroTask>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +18,7 @@ private slots:
     void trimmedContent();
     void contentThatIsNotUtf8Fails();
     void filesReadOneAfterAnother();
+    void listingTellsSizesAndReadingKeepsItsOrder();
 };
 
 void TestRegulationFiles::regulationIds_data() {
@@ -125,6 +128,55 @@ void TestRegulationFiles::filesReadOneAfterAnother() {
             QCOMPARE(law.id, files[i].id);
             QCOMPARE(law.title, titles[i]);
         }
+}
+
+void TestRegulationFiles::listingTellsSizesAndReadingKeepsItsOrder() {
+    QTemporaryDir dir;
+    const ContentKey key = ContentKey::forPassPhrase(QStringLiteral("kata sandi uji"));
+    const auto write = [&dir](const QString& name, const QByteArray& bytes) {
+        QFile out(dir.filePath(name));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), bytes.size());
+    };
+    // Sizes that differ widely, so that the reading order (largest first) is not the listing's.
+    QHash<QString, qint64> sizes;
+    for (int paragraphs : {1, 900, 40, 3000, 7}) {
+        const QString id = QStringLiteral("uu-%1").arg(paragraphs);
+        const QString json =
+            QStringLiteral("{\"id\":\"%1\",\"title\":\"%2\"}")
+                .arg(id, QStringLiteral("Pasal ini berlaku. ").repeated(paragraphs));
+        const QByteArray stored = decryption::encryptBytes(json.toUtf8(), key).toBase64();
+        write(id + QStringLiteral(".json"), stored);
+        sizes.insert(dir.filePath(id + QStringLiteral(".json")), stored.size());
+    }
+    write(QStringLiteral("catatan.txt"), QByteArray(5000, 'x'));
+    // A link is listed with the size of the file it points to.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("uu-900.json")),
+                        dir.filePath(QStringLiteral("tautan.json"))));
+    sizes.insert(dir.filePath(QStringLiteral("tautan.json")),
+                 sizes.value(dir.filePath(QStringLiteral("uu-900.json"))));
+
+    const regulation_folder::FolderListing listing = regulation_folder::listFolder(dir.path());
+    QCOMPARE(listing.entryCount, 7);
+    QCOMPARE(listing.regulationFiles.size(), 6);
+    for (const regulation_folder::FileEntry& entry : listing.regulationFiles) {
+        QVERIFY2(sizes.contains(entry.path), qPrintable(entry.path));
+        QCOMPARE(qint64(entry.size), sizes.value(entry.path));
+    }
+
+    // The outcomes follow the entries given, whatever their sizes, an untold size too.
+    QList<regulation_folder::FileEntry> entries = listing.regulationFiles;
+    entries[2].size = 0;
+    const QList<regulation_folder::FileOutcome> outcomes =
+        QCoro::waitFor(regulation_folder::readRegulationFiles(entries, key));
+    QCOMPARE(outcomes.size(), entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QVERIFY2(outcomes[i].law, qPrintable(outcomes[i].error));
+        const QString expected = QFileInfo(entries[i].path).fileName() == u"tautan.json"
+                                     ? QStringLiteral("uu-900")
+                                     : QFileInfo(entries[i].path).completeBaseName();
+        QCOMPARE(outcomes[i].law->id, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRegulationFiles)
