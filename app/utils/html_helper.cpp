@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -842,19 +843,38 @@ QString HtmlHelper::decode(const QString& text) {
 }
 
 std::optional<QByteArray> HtmlHelper::decodeUtf8(QByteArrayView utf8) {
-    // The entities' texts as UTF-8, in the order of the table.
-    static const std::vector<QByteArray> texts = [] {
-        std::vector<QByteArray> out;
+    // The table's entities as bytes, in its order: a name compares as a length and a few bytes.
+    struct Utf8Entity {
+        std::string name;
+        QByteArray text;
+    };
+    static const std::vector<Utf8Entity> entities = [] {
+        std::vector<Utf8Entity> out;
         for (const NamedEntity& e : kNamedEntities)
-            out.push_back(e.text.toUtf8());
+            out.push_back({e.name.toLatin1().toStdString(), e.text.toUtf8()});
         return out;
+    }();
+    // How much longer an entity's text can be than the entity itself ("&", name, ";"): none for
+    // the table as it is, so the decoded text fits in the length of the text.
+    static const qsizetype growth = [] {
+        qsizetype most = 0;
+        for (const Utf8Entity& e : entities)
+            most = std::max(most, e.text.size() - qsizetype(e.name.size() + 2));
+        return most;
     }();
     const qsizetype n = utf8.size();
     qsizetype amp = utf8.indexOf('&');
     if (amp < 0)
         return utf8.toByteArray();
-    QByteArray out;
-    out.reserve(n);
+    // Written through a pointer into room made once: appending piece by piece costs more than
+    // the copying itself on texts of many entities.
+    QByteArray out(n + (growth > 0 ? growth * utf8.count('&') : 0), Qt::Uninitialized);
+    char* written = out.data();
+    const auto put = [&written](QByteArrayView piece) {
+        if (!piece.isEmpty())
+            std::memcpy(written, piece.data(), std::size_t(piece.size()));
+        written += piece.size();
+    };
     qsizetype copied = 0;
     while (amp >= 0) {
         // The first step's reading of a name: up to its longest in letters, then ";".
@@ -864,28 +884,29 @@ std::optional<QByteArray> HtmlHelper::decodeUtf8(QByteArrayView utf8) {
             ++end;
         if (end == amp + 1 || end >= n || utf8[end] != ';')
             return std::nullopt;
-        const QLatin1StringView name(utf8.data() + amp + 1, end - amp - 1);
+        const std::string_view name(utf8.data() + amp + 1, std::size_t(end - amp - 1));
         QByteArrayView text;
-        if (name == "amp"_L1) {
+        if (name == "amp") {
             // The last step leaves an "&", which a further pass reads with what follows.
             if (end + 1 < n && (isAsciiLetter(QLatin1Char(utf8[end + 1])) || utf8[end + 1] == '#'))
                 return std::nullopt;
             text = "&";
         } else {
-            for (std::size_t i = 0; i < std::size(kNamedEntities); ++i)
-                if (kNamedEntities[i].name == name) {
-                    text = texts[i];
+            for (const Utf8Entity& e : entities)
+                if (e.name == name) {
+                    text = e.text;
                     break;
                 }
             if (text.isNull())
                 return std::nullopt;
         }
-        out.append(utf8.sliced(copied, amp - copied));
-        out.append(text);
+        put(utf8.sliced(copied, amp - copied));
+        put(text);
         copied = end + 1;
         amp = utf8.indexOf('&', copied);
     }
-    out.append(utf8.sliced(copied));
+    put(utf8.sliced(copied));
+    out.truncate(written - out.constData());
     return out;
 }
 
