@@ -476,7 +476,7 @@ void TestViewerScreen::outlineDrawerFiltersAndJumps() {
         return;
     click(named(root, u"outlineExplanation"_s));
     QTRY_COMPARE(state->mode(), u"explanation"_s);
-    QCOMPARE(state->rows()->rows().at(1).key, u"explanation_header"_s);
+    QCOMPARE(state->rows()->rows().at(1).key(), u"explanation_header"_s);
     QTRY_VERIFY(builtRow(0) && atTop());
 
     // "Awal Dokumen (Tampilkan Semua)": the whole document from its title.

@@ -125,7 +125,7 @@ void TestViewerState::openingMode() {
     QFETCH(QString, firstRow);
     ViewerScreenState* state = make(ViewerScreen(loadFixture(u"uu_kearsipan_digital"_s), focus));
     QCOMPARE(state->mode(), mode);
-    QCOMPARE(state->rows()->rows().first().key, firstRow);
+    QCOMPARE(state->rows()->rows().first().key(), firstRow);
     QCOMPARE(state->rows()->count(), int(state->buildFlatItems().size()));
 }
 
@@ -179,13 +179,13 @@ void TestViewerState::modeSwitches() {
     state->focusNode(u"uu14-2023-bab-2"_s);
     QCOMPARE(state->mode(), u"node"_s);
     QCOMPARE(state->focusNodeIdText(), u"uu14-2023-bab-2"_s);
-    QCOMPARE(state->rows()->rows().at(1).key, u"uu14-2023-bab-2"_s);
+    QCOMPARE(state->rows()->rows().at(1).key(), u"uu14-2023-bab-2"_s);
     state->showExplanation();
     QCOMPARE(state->mode(), u"explanation"_s);
-    QCOMPARE(state->rows()->rows().at(1).key, u"explanation_header"_s);
+    QCOMPARE(state->rows()->rows().at(1).key(), u"explanation_header"_s);
     state->showWholeDocument();
     QCOMPARE(state->mode(), u"document"_s);
-    QCOMPARE(state->rows()->rows().first().key, u"top_title"_s);
+    QCOMPARE(state->rows()->rows().first().key(), u"top_title"_s);
     state->goToClosingSection(); // without a view, the scroll has nowhere to go
     state->goToDocumentStart();
     QCOMPARE(state->mode(), u"document"_s);

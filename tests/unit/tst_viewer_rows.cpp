@@ -18,7 +18,7 @@ namespace {
 QString describe(const QList<ViewerRowItem>& rows) {
     QStringList lines;
     for (const ViewerRowItem& r : rows) {
-        QString line = viewerRowTypeValueName(r.type) + u' ' + r.key;
+        QString line = viewerRowTypeValueName(r.type) + u' ' + r.key();
         if (r.indent != 0)
             line += u" @"_s + QString::number(r.indent);
         if (r.labelRepeated)
@@ -320,7 +320,20 @@ void TestViewerRows::fixtureRows() {
     QFETCH(QString, fixture);
     QFETCH(std::optional<QString>, focus);
     QFETCH(QString, expected);
-    QCOMPARE(describe(buildFlatItems(loadFixture(fixture), focus, 14)), expected.trimmed());
+    const Law law = loadFixture(fixture);
+    const QList<ViewerRowItem> rows = buildFlatItems(law, focus, 14);
+    QCOMPARE(describe(rows), expected.trimmed());
+    // A row knows its key without making it, and two rows share a key exactly when their keys
+    // read the same.
+    for (const ViewerRowItem& row : rows) {
+        const QString key = row.key();
+        QVERIFY2(row.hasKey(key), qPrintable(key));
+        QVERIFY2(!row.hasKey(key + u'x'), qPrintable(key));
+        QVERIFY2(!row.hasKey(u'x' + key), qPrintable(key));
+        QVERIFY2(key.isEmpty() || !row.hasKey(key.chopped(1)), qPrintable(key));
+        for (const ViewerRowItem& other : rows)
+            QCOMPARE(row.sameKey(other), key == other.key());
+    }
 }
 
 void TestViewerRows::treeRules_data() {

@@ -557,7 +557,7 @@ QString ViewerScreenState::explanationHtml(const ViewerRowItem& row) const {
     if (row.type != ViewerRowType::explanationUmum &&
         row.type != ViewerRowType::explanationPasalItem)
         return QString();
-    const QString cacheKey = QString::number(int(row.type)) + u':' + row.key;
+    const QString cacheKey = QString::number(int(row.type)) + u':' + row.key();
     auto it = explanationHtml_.constFind(cacheKey);
     if (it != explanationHtml_.constEnd())
         return *it;

@@ -135,7 +135,7 @@ QVariant ViewerRowModel::data(const QModelIndex& index, int role) const {
     case TypeNameRole:
         return viewerRowTypeValueName(row.type);
     case KeyRole:
-        return row.key;
+        return row.key();
     case IndentRole:
         return row.indent;
     case LabelRepeatedRole:
@@ -254,7 +254,7 @@ void ViewerRowModel::refreshMarks() {
 
 int ViewerRowModel::indexOfKey(const QString& key) const {
     for (qsizetype i = 0; i < rows_.size(); ++i)
-        if (rows_[i].key == key)
+        if (rows_[i].hasKey(key))
             return int(i);
     return -1;
 }
@@ -263,7 +263,7 @@ void ViewerRowModel::setRows(QList<ViewerRowItem> rows) {
     const qsizetype oldCount = rows_.size();
     const qsizetype newCount = rows.size();
     auto sameRow = [](const ViewerRowItem& a, const ViewerRowItem& b) {
-        return a.type == b.type && a.key == b.key;
+        return a.type == b.type && a.sameKey(b);
     };
     qsizetype prefix = 0;
     while (prefix < oldCount && prefix < newCount && sameRow(rows_[prefix], rows[prefix]))

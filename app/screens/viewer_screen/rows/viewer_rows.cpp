@@ -28,9 +28,12 @@ bool hasClosingSection(const Law& law) {
 ViewerRowItem fixedRow(ViewerRowType type, const QString& key) {
     ViewerRowItem row;
     row.type = type;
-    row.key = key;
+    row.fixedKey = key;
     return row;
 }
+
+constexpr QStringView kContinuationSuffix = u"_continuation";
+constexpr QStringView kExplanationPrefix = u"explanation_";
 
 // The explanation rows of the whole document and of the explanation focus, without the footer.
 void appendExplanationRows(const Law& law, QList<ViewerRowItem>& rows) {
@@ -45,8 +48,8 @@ void appendExplanationRows(const Law& law, QList<ViewerRowItem>& rows) {
         rows.append(fixedRow(ViewerRowType::explanationPasalTitle,
                              QStringLiteral("explanation_pasal_title")));
         for (const auto& [key, html] : law.penjelasanPasal) {
-            ViewerRowItem row =
-                fixedRow(ViewerRowType::explanationPasalItem, QStringLiteral("explanation_") + key);
+            ViewerRowItem row;
+            row.type = ViewerRowType::explanationPasalItem;
             row.data = ExplanationEntry{key, html};
             rows.append(std::move(row));
         }
@@ -95,8 +98,46 @@ QString viewerRowTypeName(ViewerRowType type) {
     return QStringLiteral("ViewerRowType.") + viewerRowTypeValueName(type);
 }
 
+QString ViewerRowItem::key() const {
+    const LawNode* n = node();
+    if (type == ViewerRowType::node && n)
+        return n->id;
+    if (type == ViewerRowType::nodeContinuation && n)
+        return n->id + kContinuationSuffix.toString();
+    if (const ExplanationEntry* entry = explanationEntry())
+        return kExplanationPrefix.toString() + entry->key;
+    return fixedKey;
+}
+
+bool ViewerRowItem::hasKey(QStringView key) const {
+    const LawNode* n = node();
+    if (type == ViewerRowType::node && n)
+        return n->id == key;
+    if (type == ViewerRowType::nodeContinuation && n)
+        return key.size() == n->id.size() + kContinuationSuffix.size() && key.startsWith(n->id) &&
+               key.endsWith(kContinuationSuffix);
+    if (const ExplanationEntry* entry = explanationEntry())
+        return key.size() == kExplanationPrefix.size() + entry->key.size() &&
+               key.startsWith(kExplanationPrefix) && key.endsWith(entry->key);
+    return fixedKey == key;
+}
+
+bool ViewerRowItem::sameKey(const ViewerRowItem& other) const {
+    if (type == other.type) {
+        const LawNode* a = node();
+        const LawNode* b = other.node();
+        if ((type == ViewerRowType::node || type == ViewerRowType::nodeContinuation) && a && b)
+            return a == b || a->id == b->id;
+        const ExplanationEntry* x = explanationEntry();
+        const ExplanationEntry* y = other.explanationEntry();
+        if (x && y)
+            return x->key == y->key;
+    }
+    return hasKey(other.key());
+}
+
 bool ViewerRowItem::sameAs(const ViewerRowItem& other) const {
-    if (type != other.type || key != other.key || indent != other.indent ||
+    if (type != other.type || !sameKey(other) || indent != other.indent ||
         labelRepeated != other.labelRepeated || data.index() != other.data.index())
         return false;
     if (const LawNode* a = node()) {
@@ -126,12 +167,14 @@ ViewerRowBuilder::ViewerRowBuilder(const Law& law, double fontSize)
     : law_(law)
     , fontSize_(fontSize) {}
 
+const std::optional<QString> ViewerRowBuilder::kNoParent;
+
 void ViewerRowBuilder::resetTrackers() {
-    lastPasalNumber_.reset();
-    lastAyatParentId_.reset();
-    lastAyatNumber_.reset();
-    lastSubParentId_.reset();
-    lastSubNumber_.reset();
+    lastPasalNumber_ = nullptr;
+    lastAyatParentId_ = &kNoParent;
+    lastAyatNumber_ = nullptr;
+    lastSubParentId_ = &kNoParent;
+    lastSubNumber_ = nullptr;
 }
 
 bool ViewerRowBuilder::findPath(const QList<LawNode>& nodes, const QString& targetId,
@@ -181,16 +224,17 @@ bool ViewerRowBuilder::labelRepeatedFor(const LawNode& node) {
     if (node.type == u"PASAL") {
         if (lastPasalNumber_ && *lastPasalNumber_ == node.number)
             return true;
-        lastPasalNumber_ = node.number;
+        lastPasalNumber_ = &node.number;
         return false;
     }
     const bool ayat = node.type == u"AYAT";
     if (ayat || node.type == u"SUB") {
-        std::optional<QString>& lastParent = ayat ? lastAyatParentId_ : lastSubParentId_;
-        std::optional<QString>& lastNumber = ayat ? lastAyatNumber_ : lastSubNumber_;
-        const bool repeated = lastParent == node.parentId && lastNumber == node.number;
-        lastParent = node.parentId;
-        lastNumber = node.number;
+        const std::optional<QString>*& lastParent = ayat ? lastAyatParentId_ : lastSubParentId_;
+        const QString*& lastNumber = ayat ? lastAyatNumber_ : lastSubNumber_;
+        const bool repeated =
+            *lastParent == node.parentId && lastNumber && *lastNumber == node.number;
+        lastParent = &node.parentId;
+        lastNumber = &node.number;
         return repeated;
     }
     return false;
@@ -216,7 +260,6 @@ void ViewerRowBuilder::flattenNodes(const QList<LawNode>& nodes, double indent, 
         row.type = ViewerRowType::nodeContinuation;
         row.data = &node;
         row.indent = rowIndent;
-        row.key = node.id + QStringLiteral("_continuation");
         rows_.append(std::move(row));
     };
 
@@ -249,7 +292,6 @@ void ViewerRowBuilder::flattenNodes(const QList<LawNode>& nodes, double indent, 
         row.type = ViewerRowType::node;
         row.data = &node;
         row.indent = rowIndent;
-        row.key = node.id;
         row.labelRepeated = repeated;
         rows_.append(std::move(row));
 

@@ -56,9 +56,20 @@ struct ViewerRowItem {
     // banner's own node; explanationPasalItem: the entry; none for the other rows.
     std::variant<std::monostate, const LawNode*, std::shared_ptr<const LawNode>, ExplanationEntry>
         data;
-    double indent = 0;          // left indent of node and continuation rows, logical pixels
-    QString key;                // identifies the row for scrolling
+    double indent = 0; // left indent of node and continuation rows, logical pixels
+    // The key of every row but node, continuation and article explanation rows, whose keys come
+    // from their nodes and entries.
+    QString fixedKey;
     bool labelRepeated = false; // node rows: the label repeats the one before and is not printed
+
+    // Identifies the row for scrolling: a node row's node id, a continuation row's node id with
+    // "_continuation" after it, an article explanation row's entry key after "explanation_", any
+    // other row's fixed key. These rows make theirs when asked, so that building the rows neither
+    // touches every node's id nor makes a text for every article explanation.
+    QString key() const;
+    // Whether the row's key is key, or other's (without making either).
+    bool hasKey(QStringView key) const;
+    bool sameKey(const ViewerRowItem& other) const;
 
     const LawNode* node() const {
         if (const auto* inLaw = std::get_if<const LawNode*>(&data))
@@ -132,11 +143,16 @@ private:
     QSet<QString> collected_;
     const LawNode* focusedNode_ = nullptr;
     QList<ViewerRowItem> rows_;
-    std::optional<QString> lastPasalNumber_;
+    // The trackers point at the texts of the regulation's nodes (which outlive the build): a
+    // copy would touch every node's text once more, which on a long regulation costs more than
+    // the comparison.
+    const QString* lastPasalNumber_ = nullptr;
     // Parent trackers: none is an absent parent id (as the initial value is), so two absent
-    // parent ids count as equal; the number trackers start as none, which no number equals.
-    std::optional<QString> lastAyatParentId_;
-    std::optional<QString> lastAyatNumber_;
-    std::optional<QString> lastSubParentId_;
-    std::optional<QString> lastSubNumber_;
+    // parent ids count as equal; the number trackers start as none (null), which no number
+    // equals.
+    static const std::optional<QString> kNoParent;
+    const std::optional<QString>* lastAyatParentId_ = &kNoParent;
+    const QString* lastAyatNumber_ = nullptr;
+    const std::optional<QString>* lastSubParentId_ = &kNoParent;
+    const QString* lastSubNumber_ = nullptr;
 };
