@@ -444,6 +444,10 @@ QString toQString(json::string_view s) {
     };
     const char* p = s.data();
     const std::size_t n = s.size();
+    // Empty, as most nodes' titles are: what the decoder gives for no bytes (an empty text that
+    // is not null), without making one.
+    if (n == 0)
+        return QString(0, Qt::Uninitialized);
     // ASCII, as ids, types and numbers mostly are, reads the same as Latin-1, without a decoder.
     unsigned char highBits = 0;
     for (std::size_t i = 0; i < n; ++i)

@@ -77,6 +77,7 @@ private slots:
     void wrongKinds_data();
     void wrongKinds();
     void notAnObject();
+    void emptyTextsAreNotAbsentTexts();
     void toJsonKeyOrder();
     void toJsonValues();
     void jsonTextRoundTrip_data();
@@ -453,6 +454,22 @@ void TestLawRecords::notAnObject() {
     const LinkedAmendment a = LinkedAmendment::fromJson(json::value(json::object()));
     QCOMPARE(a.symbol, u"*)"_s);
     QCOMPARE(a.placement, u"content"_s);
+}
+
+void TestLawRecords::emptyTextsAreNotAbsentTexts() {
+    // An empty JSON text reads as an empty text, an absent one as none (a null text).
+    const Law law = fromText(
+        u"{\"title\":\"\",\"summary\":\"\",\"nodes_tree\":[{\"id\":\"\",\"title\":\"\"},{}]}"_s);
+    QVERIFY(law.title.isEmpty() && !law.title.isNull());
+    QVERIFY(law.summary && law.summary->isEmpty() && !law.summary->isNull());
+    QVERIFY(law.shortTitle.isNull());
+    const LawNode& given = law.nodesTree.at(0);
+    QVERIFY(given.id.isEmpty() && !given.id.isNull());
+    QVERIFY(given.title.isEmpty() && !given.title.isNull());
+    const LawNode& absent = law.nodesTree.at(1);
+    QVERIFY(absent.title.isNull());
+    QCOMPARE(json_text::toQString(""), QString(u""_s));
+    QVERIFY(!json_text::toQString("").isNull());
 }
 
 void TestLawRecords::toJsonKeyOrder() {
