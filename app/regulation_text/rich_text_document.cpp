@@ -648,7 +648,11 @@ std::vector<Overlay> DocumentBuild::overlays(QTextDocument& doc) const {
         if (!line.isValid())
             continue;
         const QRectF blockRect = layout->blockBoundingRect(block);
-        const double x = blockRect.x() + line.cursorToX(inBlock);
+        // The object's left edge: where its position's cursor stands when it is laid out left to
+        // right, where the next position's does when it is laid out right to left (as a neutral
+        // character between a right-to-left letter and a number is).
+        const double x =
+            blockRect.x() + std::min(line.cursorToX(inBlock), line.cursorToX(inBlock + 1));
         const double baseline = blockRect.y() + line.y() + line.ascent();
         Overlay o = p.overlay;
         const QSizeF size = o.rect.size();

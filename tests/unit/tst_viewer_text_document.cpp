@@ -97,6 +97,8 @@ private slots:
     void scriptsKeepTheLineHeight();
     void overlaysInsideBlocks_data();
     void overlaysInsideBlocks();
+    void overlayInRightToLeftRun_data();
+    void overlayInRightToLeftRun();
     void wideFormulaFitsItsParagraph();
     void longScriptWrapsByWords();
     void trailingBoxes();
@@ -323,6 +325,34 @@ void TestViewerTextDocument::overlaysInsideBlocks() {
     QVERIFY(b->overlays[0].rect.bottom() > line.top && b->overlays[0].rect.top() < line.bottom);
 }
 
+void TestViewerTextDocument::overlayInRightToLeftRun_data() {
+    QTest::addColumn<QString>("html");
+    // Between a right-to-left letter and a number the object's character is laid out right to
+    // left: its left edge is where the cursor after it stands.
+    QTest::newRow("formula") << u"<p>\u0627\u0644\u0639 `x^2+y^2` 2024 teks</p>"_s;
+    QTest::newRow("superscript") << u"<p>\u0627\u0644\u0639 <sup>2</sup> 2024 teks</p>"_s;
+    QTest::newRow("left to right") << u"<p>nilai `x^2+y^2` 2024 teks</p>"_s;
+}
+
+void TestViewerTextDocument::overlayInRightToLeftRun() {
+    QFETCH(QString, html);
+    auto b = draw(html, options(600));
+    QCOMPARE(b->overlays.size(), std::size_t(1));
+    const Overlay& overlay = b->overlays[0];
+    // Drawn in the room left for it: no other character of the paragraph stands inside it.
+    const QTextBlock block = b->doc->findBlock(overlay.position);
+    for (int q = block.position(); q < block.position() + block.length() - 1; ++q) {
+        if (q == overlay.position || q == overlay.position + 1)
+            continue;
+        const double x = xAt(*b->doc, q);
+        QVERIFY2(x <= overlay.rect.left() + 0.5 || x >= overlay.rect.right() - 0.5,
+                 qPrintable(u"position %1 at %2 inside the overlay %3..%4"_s.arg(q)
+                                .arg(x)
+                                .arg(overlay.rect.left())
+                                .arg(overlay.rect.right())));
+    }
+}
+
 void TestViewerTextDocument::wideFormulaFitsItsParagraph() {
     const QString formula = u"`UM_(t+1) = UM_(t) + (Max(PE_(t), Inflasi_(t)) xx UM_(t))`"_s;
     // At the text's size however narrow the paragraph (at 600 and font 20 too): the formula
@@ -479,6 +509,17 @@ void TestViewerTextDocument::foundInputsStayInside_data() {
         << true << 90.0 << 16.0 << 52.0;
     QTest::newRow("blanks after a list, before the boxes")
         << QByteArray("<ol><li>y</li></ol>\t\t\t\t\t\t\t") << false << 90.0 << 16.0 << 52.0;
+    // A formula between a right-to-left letter and a number is itself laid out right to left.
+    QTest::newRow("formula after unreadable bytes in a narrow column")
+        << QByteArray::fromBase64(
+               "bz5ERkthaVNodSM8PL5MdWFzIG08c3VwPjE8L3N1cD5odbQjPGI+"
+               "TyBkZW5nYWxhIGBCID0gKFYgeFhWICkv"
+               "KDA2KWAgZGFuIG4gZm9kZW4CAGdhbtqZkI2SipOeIGBCbF7/39/f39/"
+               "f399jPG5zYSBgbGFzcz0nc3VvKURG"
+               "39/f39/f399jPCBkYW4gSDxzdWI+Mjwvc3ViPk8gZGVuZ2FuIGZvcm11bGEgYEJsXv/f39/f39/"
+               "f32M8bnNh"
+               "IGBsYXNzdXA+IGRhbiBIPHN1Yj4ycz0nc3VvKURG39/f39/f399jPG5zYSBgbGFzcz0nc0th")
+        << false << 90.0 << 10.0 << 0.0;
 }
 
 void TestViewerTextDocument::foundInputsStayInside() {
@@ -497,6 +538,10 @@ void TestViewerTextDocument::foundInputsStayInside() {
                    rich_text::parseHtmlToTextSpans(QString::fromUtf8(input), {explanation}), o);
     b->doc->setTextWidth(width);
     checkLinesInside(*b->doc, width);
+    for (const Overlay& overlay : b->build.overlays(*b->doc))
+        QVERIFY2(
+            overlay.rect.left() >= -0.01 && overlay.rect.right() <= width + 0.01,
+            qPrintable(u"overlay %1..%2"_s.arg(overlay.rect.left()).arg(overlay.rect.right())));
 }
 
 QTEST_MAIN(TestViewerTextDocument)
