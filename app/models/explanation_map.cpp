@@ -9,7 +9,8 @@
 #include <boost/json/serialize.hpp>
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -97,8 +98,33 @@ bool isAsciiDigits(QStringView s) {
 
 // For each node of the subtree that rendering can reach: whether it or an admitted node below it
 // has an explanation (the admission of the node itself is checked by whoever looks it up).
-// Computed once, children before parents, so that rendering stays linear on deep trees.
-using Reach = std::unordered_map<const LawNode*, bool>;
+// Computed once, children before parents, so that rendering stays linear on deep trees. Held
+// sorted by node in one list: an article's subtree is small, and a map would make an entry for
+// each of its nodes.
+class Reach {
+public:
+    void set(const LawNode* node, bool found) { entries_.push_back({node, found}); }
+    void seal() {
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry& a, const Entry& b) { return std::less<>()(a.node, b.node); });
+    }
+    // Throws std::out_of_range for a node it was not given.
+    bool at(const LawNode* node) const {
+        const auto it = std::lower_bound(
+            entries_.begin(), entries_.end(), node,
+            [](const Entry& e, const LawNode* n) { return std::less<>()(e.node, n); });
+        if (it == entries_.end() || it->node != node)
+            throw std::out_of_range("explanation reach: a node outside the subtree");
+        return it->found;
+    }
+
+private:
+    struct Entry {
+        const LawNode* node;
+        bool found;
+    };
+    std::vector<Entry> entries_;
+};
 
 Reach explanationReach(const LawNode& root) {
     Reach reach;
@@ -121,11 +147,12 @@ Reach explanationReach(const LawNode& root) {
             continue;
         }
         const bool found = top.found;
-        reach[top.node] = found;
+        reach.set(top.node, found);
         stack.pop_back();
         if (!stack.empty() && found)
             stack.back().found = true;
     }
+    reach.seal();
     return reach;
 }
 
