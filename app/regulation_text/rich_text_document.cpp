@@ -106,6 +106,11 @@ public:
         emitPieces(cursor, pieces, root);
         for (const InlineBox& box : o_.trailing) {
             beginContent(cursor, root);
+            // A break opportunity between the text and the first box: text that allows none
+            // after it (an opening bracket) would otherwise take the boxes along past the edge.
+            // Only there: a line of boxes alone keeps the height of its boxes.
+            if (&box == &o_.trailing.front() && !lineStarts_)
+                insertText(cursor, QString(QChar(0x200B)), charFormat({}, {}));
             Overlay overlay;
             overlay.kind = Overlay::Kind::Box;
             overlay.boxId = box.id;

@@ -102,6 +102,7 @@ private slots:
     void wideFormulaFitsItsParagraph();
     void longScriptWrapsByWords();
     void trailingBoxes();
+    void boxesWrapAfterAnOpeningBracket();
     void smallBoxesKeepTheLineHeight();
     void linksAreAnchors();
     void leadingBlockLeavesNoEmptyLine();
@@ -399,6 +400,28 @@ void TestViewerTextDocument::trailingBoxes() {
     const LineBox line = lineAt(*b->doc, b->overlays[0].position);
     const double middle = line.baseline - (fm.ascent() - fm.descent()) / 2;
     QVERIFY(qAbs(b->overlays[0].rect.center().y() - middle) < 0.5);
+}
+
+void TestViewerTextDocument::boxesWrapAfterAnOpeningBracket() {
+    // Found by the fuzzer: an unfinished formula whose raw text ends in opening brackets of two
+    // styles. No line may break after an opening bracket, and Qt breaks a word too wide for its
+    // line only within one run of text, so the boxes went along with it past the edge.
+    const QByteArray input = QByteArray::fromBase64(
+        "biBmb3ItbWx1YSD///v/YP9nKS8oMFtTaFtbX28tU290eS85/7kui6Loui57e3t7PSZ1OzwvW3RbOzx1W1s=");
+    rich_text::LayoutOptions o = options(90);
+    o.style.pixelSize = 16;
+    o.parentLeftPadding = 52;
+    o.trailing = {{0, 60, 14, 6}, {1, 20, 14, 5}};
+    auto b = std::make_unique<Built>();
+    b->doc->setDocumentMargin(0);
+    b->build.build(*b->doc, rich_text::parseHtmlToTextSpans(QString::fromUtf8(input), {true}), o);
+    b->doc->setTextWidth(90);
+    b->overlays = b->build.overlays(*b->doc);
+    QCOMPARE(b->overlays.size(), std::size_t(2));
+    for (const Overlay& overlay : b->overlays)
+        QVERIFY2(
+            overlay.rect.left() >= -0.01 && overlay.rect.right() <= 90.01,
+            qPrintable(u"overlay %1..%2"_s.arg(overlay.rect.left()).arg(overlay.rect.right())));
 }
 
 void TestViewerTextDocument::smallBoxesKeepTheLineHeight() {
