@@ -15,12 +15,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-void check(bool condition) {
+// A failed check names its line, so a crash found in CI tells which rule the input broke.
+void check(bool condition, unsigned line = __builtin_LINE()) {
     if (!condition) {
+        std::fprintf(stderr, "fuzz_viewer_text: check failed at line %u\n", line);
         std::abort();
     }
 }

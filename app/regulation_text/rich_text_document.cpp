@@ -656,8 +656,13 @@ std::vector<Overlay> DocumentBuild::overlays(QTextDocument& doc) const {
         // The object's left edge: where its position's cursor stands when it is laid out left to
         // right, where the next position's does when it is laid out right to left (as a neutral
         // character between a right-to-left letter and a number is).
-        const double x =
-            blockRect.x() + std::min(line.cursorToX(inBlock), line.cursorToX(inBlock + 1));
+        double x = blockRect.x() + std::min(line.cursorToX(inBlock), line.cursorToX(inBlock + 1));
+        // Qt places the cursor after such an object oddly when the object ends its line (the
+        // line's trailing blanks are laid out left to right): whatever the cursor says, the
+        // object stays on its line, as Qt draws it.
+        const double lineLeft = blockRect.x() + line.x();
+        const double lineRight = lineLeft + line.width();
+        x = std::max(lineLeft, std::min(x, lineRight - p.overlay.rect.right()));
         const double baseline = blockRect.y() + line.y() + line.ascent();
         Overlay o = p.overlay;
         const QSizeF size = o.rect.size();

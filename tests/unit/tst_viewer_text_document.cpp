@@ -543,6 +543,16 @@ void TestViewerTextDocument::foundInputsStayInside_data() {
                "f32M8bnNh"
                "IGBsYXNzdXA+IGRhbiBIPHN1Yj4ycz0nc3VvKURG39/f39/f399jPG5zYSBgbGFzcz0nc0th")
         << false << 90.0 << 10.0 << 0.0;
+    // The same, with the formula alone on its line before blanks: Qt's cursor after it stands
+    // well inside the line.
+    QTest::newRow("right-to-left formula ending its line")
+        << QByteArray::fromBase64(
+               "bz5ERkthaVNodSM8PL5MdWFzIG08c3VwPjE8L3N1cD5odbQjPGI+TyAgPSAoViB4WFYgKS8oMDYp"
+               "YCBkICkvKDA2KWAgZGFuIG4gZm9kZW4CAGdhbtqZkI2SipOeIGBCbF7/39/f39/f399jPG5zYSBg"
+               "bGFzcz0nc3VvKURG3wsAAAAAAAAAPgEAAAIJCQkJCTEJCSYJCQkJYEIgAEAAAAAAAAAAAGxpOjxs"
+               "aT55PC9saT48L29sPjwvj5bBw/b29vYJCQk+IGRhtCBIPHN1Yj4zcz0nc3VvKURG39/f39/f399j"
+               "PG5zYSBgbGFzcz0nc0th")
+        << false << 90.0 << 10.0 << 0.0;
 }
 
 void TestViewerTextDocument::foundInputsStayInside() {
