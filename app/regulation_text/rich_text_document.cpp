@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace rich_text {
 
@@ -128,6 +129,14 @@ private:
         double right = 0;
         Qt::Alignment alignment = Qt::AlignJustify;
         double width() const { return std::max(1.0, right - left); }
+    };
+
+    // Whether a formula or a script needs a break opportunity before or after it: Qt allows no
+    // break between an object and the text it touches after an opening bracket or before a
+    // closing one, so a word glued to an object can be wider than the line.
+    struct Glue {
+        bool breakBefore = false;
+        bool breakAfter = false;
     };
 
     // The paragraph the cursor stands in.
@@ -287,11 +296,28 @@ private:
         out_.placeholders_.push_back({std::move(overlay), reserved, rise});
     }
 
-    void emitScript(QTextCursor& cursor, const Piece& piece, double available) {
-        // Text at 0.75 of the font size. A superscript sits at the top of the line, raised 4
-        // more; a subscript at its bottom, lowered 2 more. Lines keep their height.
-        const double size = 0.75 * (o_.style.pixelSize > 0 ? o_.style.pixelSize : 14);
-        const QFont small = fontFor(o_.style, piece.style, size);
+    // Text at 0.75 of the font size.
+    QFont scriptFont(const Piece& piece) const {
+        return fontFor(o_.style, piece.style,
+                       0.75 * (o_.style.pixelSize > 0 ? o_.style.pixelSize : 14));
+    }
+
+    // The width of a word of a superscript or subscript: a word wider than the paragraph is cut
+    // to it.
+    static double scriptWordWidth(const QFontMetricsF& sm, QStringView word, double available) {
+        return std::min(std::ceil(sm.horizontalAdvance(word.toString())),
+                        std::max(1.0, std::floor(available) - 1));
+    }
+
+    // A zero-width break opportunity, where Qt would allow none.
+    void insertBreakOpportunity(QTextCursor& cursor) {
+        insertText(cursor, QString(QChar(0x200B)), charFormat({}, {}));
+    }
+
+    void emitScript(QTextCursor& cursor, const Piece& piece, double available, Glue glue) {
+        // A superscript sits at the top of the line, raised 4 more; a subscript at its bottom,
+        // lowered 2 more. Lines keep their height.
+        const QFont small = scriptFont(piece);
         const QFontMetricsF sm(small);
         const QFontMetricsF bm(baseFont_);
         const double lineHeight = o_.style.lineHeight * baseFont_.pixelSize();
@@ -323,24 +349,45 @@ private:
             if (space) {
                 insertText(cursor, withoutLeadingBlanks(part), blank);
             } else {
+                if (start == 0 && glue.breakBefore && !lineStarts_)
+                    insertBreakOpportunity(cursor);
                 Overlay word = overlay;
                 word.text = part;
-                const double width = std::min(std::ceil(sm.horizontalAdvance(part)),
-                                              std::max(1.0, std::floor(available) - 1));
+                const double width = scriptWordWidth(sm, part, available);
                 word.rect = QRectF(0, 0, width, std::ceil(sm.ascent() + sm.descent()));
                 insertPlaceholder(cursor, std::move(word), width, 1, rise);
+                if (end == text.size() && glue.breakAfter)
+                    insertBreakOpportunity(cursor);
             }
             start = end;
         }
     }
 
-    void emitFormula(QTextCursor& cursor, const Piece& piece, double available) {
+    tex::Font formulaFont(const Piece& piece) const {
+        return {o_.style.family, double(baseFont_.pixelSize()), o_.style.bold || piece.style.bold,
+                o_.style.italic || piece.style.italic};
+    }
+
+    // Measured once, for the words it makes (overwideWords) and for its placeholder.
+    const tex::Metrics& formulaMetrics(const Piece& piece) {
+        auto found = formulaMetrics_.find(&piece);
+        if (found == formulaMetrics_.end())
+            found =
+                formulaMetrics_.emplace(&piece, tex::measure(piece.tex, formulaFont(piece))).first;
+        return found->second;
+    }
+
+    // The formula with 2 of room left and right, never wider than the paragraph.
+    static double formulaWidth(const tex::Metrics& metrics, double available) {
+        return std::min(metrics.width + 4, std::max(1.0, std::floor(available) - 1));
+    }
+
+    void emitFormula(QTextCursor& cursor, const Piece& piece, double available, Glue glue) {
         const RunStyle flags = piece.style;
-        tex::Font font{o_.style.family, double(baseFont_.pixelSize()), o_.style.bold || flags.bold,
-                       o_.style.italic || flags.italic};
+        const tex::Font font = formulaFont(piece);
         // Always at the text's size: a formula wider than its paragraph takes the paragraph's
         // width and scrolls sideways within it.
-        const tex::Metrics metrics = tex::measure(piece.tex, font);
+        const tex::Metrics& metrics = formulaMetrics(piece);
         if (!metrics.ok) {
             QTextCharFormat format = charFormat(flags, {});
             format.setForeground(o_.errorColor);
@@ -348,7 +395,7 @@ private:
             // and within its own words that are too wide (see overwideWords).
             const Pieces raw{Piece::run(piece.text, flags)};
             QString text = withoutLeadingBlanks(
-                withBreaks(drawableText(piece.text), overwideWords(raw, available)[0]));
+                withBreaks(drawableText(piece.text), overwideWords(raw, available).stretches[0]));
             if (text.isEmpty())
                 return;
             if (!lineStarts_)
@@ -367,10 +414,14 @@ private:
         overlay.pixelSize = font.pixelSize;
         // The formula with 2 of room left and right and 4 above and below.
         overlay.contentWidth = metrics.width + 4;
-        const double width = std::min(metrics.width + 4, std::max(1.0, std::floor(available) - 1));
+        const double width = formulaWidth(metrics, available);
         const double height = metrics.height() + 8;
         overlay.rect = QRectF(0, 0, width, height);
+        if (glue.breakBefore && !lineStarts_)
+            insertBreakOpportunity(cursor);
         insertMiddlePlaceholder(cursor, std::move(overlay), width, height);
+        if (glue.breakAfter)
+            insertBreakOpportunity(cursor);
     }
 
     // A stretch of a run's text (in drawableText's terms) that belongs to one word.
@@ -379,13 +430,28 @@ private:
         qsizetype end = 0;
     };
 
+    // What overwideWords finds, per piece.
+    struct Overwide {
+        std::vector<std::vector<Stretch>> stretches; // runs: the words wider than the line
+        std::vector<Glue> glue;                      // formulas and scripts
+    };
+
+    double textWidth(const Piece& piece, Stretch stretch) {
+        const QFontMetricsF metrics(piece.styled ? charFormat(piece.style, {}).font() : baseFont_);
+        return metrics.horizontalAdvance(
+            drawableText(piece.text).mid(stretch.start, stretch.end - stretch.start));
+    }
+
     // Qt breaks a word wider than its line anywhere only within one item of text (one style,
     // script and direction): a word that crosses such a boundary (runs of other styles, a letter
     // of another script) runs past the edge. So the words wider than the line are found here,
     // per run, and drawn with a zero-width break opportunity before every letter; words that fit
-    // are left whole.
-    std::vector<std::vector<Stretch>> overwideWords(const Pieces& pieces, double width) {
-        std::vector<std::vector<Stretch>> out(pieces.size());
+    // are left whole. A word that holds a formula or a script is measured whole too: when it is
+    // wider than the line, its objects get a break opportunity on both sides, and its text
+    // between them is a word of its own.
+    Overwide overwideWords(const Pieces& pieces, double width) {
+        Overwide out{std::vector<std::vector<Stretch>>(pieces.size()),
+                     std::vector<Glue>(pieces.size())};
         struct Part {
             std::size_t piece;
             Stretch stretch;
@@ -398,31 +464,99 @@ private:
             // Only a word with enough letters can be too wide; measure only those.
             if (!word.empty() && double(letters) * bound > width) {
                 double wordWidth = 0;
-                for (const Part& part : word) {
-                    const Piece& piece = pieces[part.piece];
-                    const QFontMetricsF metrics(piece.styled ? charFormat(piece.style, {}).font()
-                                                             : baseFont_);
-                    wordWidth += metrics.horizontalAdvance(
-                        drawableText(piece.text)
-                            .mid(part.stretch.start, part.stretch.end - part.stretch.start));
-                }
+                for (const Part& part : word)
+                    wordWidth += textWidth(pieces[part.piece], part.stretch);
                 if (wordWidth > width)
                     for (const Part& part : word)
-                        out[part.piece].push_back(part.stretch);
+                        out.stretches[part.piece].push_back(part.stretch);
             }
             word.clear();
             letters = 0;
         };
+
+        // The word across objects: its text parts and its objects (a formula, or a word of a
+        // script, first and last telling whether it starts or ends its script).
+        struct UnitPart {
+            std::size_t piece;
+            Stretch stretch;    // text
+            double objectWidth; // an object: its placeholder's width; text: -1
+            bool first = false;
+            bool last = false;
+        };
+        std::vector<UnitPart> unit;
+        bool unitHasObject = false;
+        const auto endUnit = [&] {
+            // An object alone always fits: it is never wider than the line.
+            if (unitHasObject && unit.size() > 1) {
+                double unitWidth = 0;
+                for (const UnitPart& part : unit)
+                    unitWidth += part.objectWidth >= 0
+                                     ? part.objectWidth
+                                     : textWidth(pieces[part.piece], part.stretch);
+                if (unitWidth > width)
+                    for (const UnitPart& part : unit) {
+                        if (part.objectWidth < 0)
+                            continue;
+                        out.glue[part.piece].breakBefore |= part.first;
+                        out.glue[part.piece].breakAfter |= part.last;
+                    }
+            }
+            unit.clear();
+            unitHasObject = false;
+        };
+        const auto addObject = [&](std::size_t piece, double objectWidth, bool first, bool last) {
+            unit.push_back({piece, {}, objectWidth, first, last});
+            unitHasObject = true;
+        };
+
         for (std::size_t i = 0; i < pieces.size(); ++i) {
-            if (pieces[i].kind != Piece::Kind::Run) {
+            const Piece& piece = pieces[i];
+            switch (piece.kind) {
+            case Piece::Kind::Block:
                 endWord();
+                endUnit();
+                continue;
+            case Piece::Kind::Formula: {
+                endWord();
+                const tex::Metrics& metrics = formulaMetrics(piece);
+                if (metrics.ok) {
+                    addObject(i, formulaWidth(metrics, width), true, true);
+                } else {
+                    // Its raw text is drawn with break opportunities on both sides.
+                    endUnit();
+                }
                 continue;
             }
-            const QString text = drawableText(pieces[i].text);
+            case Piece::Kind::Superscript:
+            case Piece::Kind::Subscript: {
+                endWord();
+                const QFontMetricsF sm(scriptFont(piece));
+                const QString text = drawableText(piece.text);
+                qsizetype pos = 0;
+                while (pos < text.size()) {
+                    qsizetype end = pos;
+                    const bool space = text[pos].isSpace();
+                    while (end < text.size() && text[end].isSpace() == space)
+                        ++end;
+                    if (space)
+                        endUnit();
+                    else
+                        addObject(i,
+                                  scriptWordWidth(sm, QStringView(text).mid(pos, end - pos), width),
+                                  pos == 0, end == text.size());
+                    pos = end;
+                }
+                continue;
+            }
+            case Piece::Kind::Run:
+                break;
+            }
+            const QString text = drawableText(piece.text);
             qsizetype pos = 0;
             while (pos < text.size()) {
                 if (text[pos] == u' ' || text[pos] == QChar::LineSeparator) {
                     endWord();
+                    endUnit();
                     ++pos;
                     continue;
                 }
@@ -430,11 +564,13 @@ private:
                 while (end < text.size() && text[end] != u' ' && text[end] != QChar::LineSeparator)
                     ++end;
                 word.push_back({i, {pos, end}});
+                unit.push_back({i, {pos, end}, -1});
                 letters += end - pos;
                 pos = end;
             }
         }
         endWord();
+        endUnit();
         return out;
     }
 
@@ -462,7 +598,7 @@ private:
     }
 
     void emitPieces(QTextCursor& cursor, const Pieces& pieces, const Area& area) {
-        const std::vector<std::vector<Stretch>> overwide = overwideWords(pieces, area.width());
+        const Overwide overwide = overwideWords(pieces, area.width());
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const Piece& piece = pieces[i];
             if (piece.kind == Piece::Kind::Block) {
@@ -471,7 +607,8 @@ private:
             }
             QString text;
             if (piece.kind == Piece::Kind::Run) {
-                text = withoutLeadingBlanks(withBreaks(drawableText(piece.text), overwide[i]));
+                text = withoutLeadingBlanks(
+                    withBreaks(drawableText(piece.text), overwide.stretches[i]));
                 if (text.isEmpty())
                     continue;
             }
@@ -484,10 +621,10 @@ private:
                 break;
             case Piece::Kind::Superscript:
             case Piece::Kind::Subscript:
-                emitScript(cursor, piece, area.width());
+                emitScript(cursor, piece, area.width(), overwide.glue[i]);
                 break;
             case Piece::Kind::Formula:
-                emitFormula(cursor, piece, area.width());
+                emitFormula(cursor, piece, area.width(), overwide.glue[i]);
                 break;
             case Piece::Kind::Block:
                 break;
@@ -564,6 +701,7 @@ private:
     DocumentBuild& out_;
     QFont baseFont_;
     std::array<std::optional<QFont>, 8> fonts_;
+    std::unordered_map<const Piece*, tex::Metrics> formulaMetrics_;
     Para para_ = Para::Empty;
     double lineStart_ = 0;   // where the paragraph's first line starts
     double markersEnd_ = 0;  // where the markers drawn on that line end

@@ -113,6 +113,7 @@ private slots:
     void justifiedBetweenWords();
     void foundInputsStayInside_data();
     void foundInputsStayInside();
+    void formulaGluedToABracketWraps();
 };
 
 void TestViewerTextDocument::blocksNeverWiderThanTheirParagraph_data() {
@@ -575,6 +576,40 @@ void TestViewerTextDocument::foundInputsStayInside() {
         QVERIFY2(
             overlay.rect.left() >= -0.01 && overlay.rect.right() <= width + 0.01,
             qPrintable(u"overlay %1..%2"_s.arg(overlay.rect.left()).arg(overlay.rect.right())));
+}
+
+void TestViewerTextDocument::formulaGluedToABracketWraps() {
+    // Found by the fuzzer: an unfinished formula glued to an opening bracket, after a word too
+    // wide for the line (the bytes are not UTF-8). Qt allowed no break between the bracket and
+    // the formula, so the formula went past the edge with the word's last letters. Qt's own
+    // rounding lets "H" and its subscript pass the edge by half a pixel: lines get the fuzzer's
+    // slack, the formula none.
+    const QByteArray input("Luas m updan H<sub>2</sub>O \xff\xff\xff\xff\xff\xff\xff\xffs[`B"
+                           "\xff\xff\xff\xff\xff\xff\xffs");
+    const double width = 90;
+    rich_text::LayoutOptions o = options(width);
+    o.style.pixelSize = 10;
+    o.parentLeftPadding = 52;
+    o.trailing = {{0, 60, 14, 6}, {1, 20, 14, 5}};
+    auto b = std::make_unique<Built>();
+    b->doc->setDocumentMargin(0);
+    b->build.build(*b->doc, rich_text::parseHtmlToTextSpans(QString::fromUtf8(input), {true}), o);
+    b->doc->setTextWidth(width);
+    for (QTextBlock block = b->doc->begin(); block.isValid(); block = block.next()) {
+        const double x = b->doc->documentLayout()->blockBoundingRect(block).x();
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            QVERIFY(x + line.x() + line.naturalTextWidth() <= width + 1);
+        }
+    }
+    bool formula = false;
+    for (const Overlay& overlay : b->build.overlays(*b->doc)) {
+        formula = formula || overlay.kind == Overlay::Kind::Formula;
+        QVERIFY2(
+            overlay.rect.left() >= -0.01 && overlay.rect.right() <= width + 0.01,
+            qPrintable(u"overlay %1..%2"_s.arg(overlay.rect.left()).arg(overlay.rect.right())));
+    }
+    QVERIFY(formula);
 }
 
 QTEST_MAIN(TestViewerTextDocument)
