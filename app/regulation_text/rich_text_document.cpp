@@ -68,6 +68,19 @@ QString drawableText(QString text) {
     return out;
 }
 
+// Calls f(start, end, blank) for each stretch of text, blanks and the rest in turn.
+template <typename F> void forEachStretch(const QString& text, F f) {
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        const bool blank = text[start].isSpace();
+        while (end < text.size() && text[end].isSpace() == blank)
+            ++end;
+        f(start, end, blank);
+        start = end;
+    }
+}
+
 } // namespace
 
 QFont fontFor(const TextStyle& style, RunStyle flags, double pixelSize) {
@@ -339,28 +352,22 @@ private:
         QTextCharFormat blank;
         blank.setFont(small, QTextCharFormat::FontPropertiesAll);
         const QString text = drawableText(piece.text);
-        qsizetype start = 0;
-        while (start < text.size()) {
-            qsizetype end = start;
-            const bool space = text[start].isSpace();
-            while (end < text.size() && text[end].isSpace() == space)
-                ++end;
+        forEachStretch(text, [&](qsizetype start, qsizetype end, bool space) {
             const QString part = text.mid(start, end - start);
             if (space) {
                 insertText(cursor, withoutLeadingBlanks(part), blank);
-            } else {
-                if (start == 0 && glue.breakBefore && !lineStarts_)
-                    insertBreakOpportunity(cursor);
-                Overlay word = overlay;
-                word.text = part;
-                const double width = scriptWordWidth(sm, part, available);
-                word.rect = QRectF(0, 0, width, std::ceil(sm.ascent() + sm.descent()));
-                insertPlaceholder(cursor, std::move(word), width, 1, rise);
-                if (end == text.size() && glue.breakAfter)
-                    insertBreakOpportunity(cursor);
+                return;
             }
-            start = end;
-        }
+            if (start == 0 && glue.breakBefore && !lineStarts_)
+                insertBreakOpportunity(cursor);
+            Overlay word = overlay;
+            word.text = part;
+            const double width = scriptWordWidth(sm, part, available);
+            word.rect = QRectF(0, 0, width, std::ceil(sm.ascent() + sm.descent()));
+            insertPlaceholder(cursor, std::move(word), width, 1, rise);
+            if (end == text.size() && glue.breakAfter)
+                insertBreakOpportunity(cursor);
+        });
     }
 
     tex::Font formulaFont(const Piece& piece) const {
@@ -532,20 +539,15 @@ private:
                 endWord();
                 const QFontMetricsF sm(scriptFont(piece));
                 const QString text = drawableText(piece.text);
-                qsizetype pos = 0;
-                while (pos < text.size()) {
-                    qsizetype end = pos;
-                    const bool space = text[pos].isSpace();
-                    while (end < text.size() && text[end].isSpace() == space)
-                        ++end;
+                forEachStretch(text, [&](qsizetype start, qsizetype end, bool space) {
                     if (space)
                         endUnit();
                     else
-                        addObject(i,
-                                  scriptWordWidth(sm, QStringView(text).mid(pos, end - pos), width),
-                                  pos == 0, end == text.size());
-                    pos = end;
-                }
+                        addObject(
+                            i,
+                            scriptWordWidth(sm, QStringView(text).mid(start, end - start), width),
+                            start == 0, end == text.size());
+                });
                 continue;
             }
             case Piece::Kind::Run:

@@ -33,10 +33,11 @@ struct Built {
     std::vector<Overlay> overlays;
 };
 
-std::unique_ptr<Built> draw(const QString& html, const rich_text::LayoutOptions& o) {
+std::unique_ptr<Built> draw(const QString& html, const rich_text::LayoutOptions& o,
+                            rich_text::ParseOptions parse = {}) {
     auto b = std::make_unique<Built>();
     b->doc->setDocumentMargin(0);
-    b->build.build(*b->doc, rich_text::parseHtmlToTextSpans(html), o);
+    b->build.build(*b->doc, rich_text::parseHtmlToTextSpans(html, parse), o);
     b->doc->setTextWidth(o.width);
     b->overlays = b->build.overlays(*b->doc);
     return b;
@@ -413,11 +414,7 @@ void TestViewerTextDocument::boxesWrapAfterAnOpeningBracket() {
     o.style.pixelSize = 16;
     o.parentLeftPadding = 52;
     o.trailing = {{0, 60, 14, 6}, {1, 20, 14, 5}};
-    auto b = std::make_unique<Built>();
-    b->doc->setDocumentMargin(0);
-    b->build.build(*b->doc, rich_text::parseHtmlToTextSpans(QString::fromUtf8(input), {true}), o);
-    b->doc->setTextWidth(90);
-    b->overlays = b->build.overlays(*b->doc);
+    auto b = draw(QString::fromUtf8(input), o, {true});
     QCOMPARE(b->overlays.size(), std::size_t(2));
     for (const Overlay& overlay : b->overlays)
         QVERIFY2(
@@ -566,13 +563,9 @@ void TestViewerTextDocument::foundInputsStayInside() {
     o.style.pixelSize = fontSize;
     o.parentLeftPadding = parentLeftPadding;
     o.trailing = {{0, 60, 14, 6}, {1, 20, 14, 5}};
-    auto b = std::make_unique<Built>();
-    b->doc->setDocumentMargin(0);
-    b->build.build(*b->doc,
-                   rich_text::parseHtmlToTextSpans(QString::fromUtf8(input), {explanation}), o);
-    b->doc->setTextWidth(width);
+    auto b = draw(QString::fromUtf8(input), o, {explanation});
     checkLinesInside(*b->doc, width);
-    for (const Overlay& overlay : b->build.overlays(*b->doc))
+    for (const Overlay& overlay : b->overlays)
         QVERIFY2(
             overlay.rect.left() >= -0.01 && overlay.rect.right() <= width + 0.01,
             qPrintable(u"overlay %1..%2"_s.arg(overlay.rect.left()).arg(overlay.rect.right())));
@@ -591,10 +584,7 @@ void TestViewerTextDocument::formulaGluedToABracketWraps() {
     o.style.pixelSize = 10;
     o.parentLeftPadding = 52;
     o.trailing = {{0, 60, 14, 6}, {1, 20, 14, 5}};
-    auto b = std::make_unique<Built>();
-    b->doc->setDocumentMargin(0);
-    b->build.build(*b->doc, rich_text::parseHtmlToTextSpans(QString::fromUtf8(input), {true}), o);
-    b->doc->setTextWidth(width);
+    auto b = draw(QString::fromUtf8(input), o, {true});
     for (QTextBlock block = b->doc->begin(); block.isValid(); block = block.next()) {
         const double x = b->doc->documentLayout()->blockBoundingRect(block).x();
         for (int i = 0; i < block.layout()->lineCount(); ++i) {
@@ -603,7 +593,7 @@ void TestViewerTextDocument::formulaGluedToABracketWraps() {
         }
     }
     bool formula = false;
-    for (const Overlay& overlay : b->build.overlays(*b->doc)) {
+    for (const Overlay& overlay : b->overlays) {
         formula = formula || overlay.kind == Overlay::Kind::Formula;
         QVERIFY2(
             overlay.rect.left() >= -0.01 && overlay.rect.right() <= width + 0.01,
