@@ -60,12 +60,27 @@ bool latinText(const QString& text) {
     return true;
 }
 
+// Where the line's text ends: the right edge of its last character that draws anything (trailing
+// blanks hang past the edge, as in any flowing text), in the layout's coordinates.
+double lineEnd(const QString& text, const QTextLine& line) {
+    for (int i = line.textStart() + line.textLength() - 1; i >= line.textStart(); --i) {
+        const QChar c = text[i];
+        if (c == u' ' || c == u'\t' || c == QChar(0x200B) || c == QChar::LineSeparator)
+            continue;
+        return std::max(line.cursorToX(i), line.cursorToX(i + 1));
+    }
+    return line.x();
+}
+
 // Every line of text, at any depth of blocks, lies inside the paragraph, and so does what it
-// draws.
-void checkLines(QTextDocument& doc, double width, double fontSize) {
-    // Qt lets a line's last letter pass the edge a little: by its fixed-point rounding, and by
-    // the overhang of a slanted letter (its ink leans out past its advance).
-    const double slack = std::max(1.0, 0.15 * fontSize);
+// draws; the document is no wider than its lines.
+void checkLines(QTextDocument& doc, double width) {
+    // Qt breaks lines by the letters' advances, to its fixed-point rounding. A letter's ink may
+    // reach past its advance (a slanted letter, an angle bracket: 2 px at 10 px), and Qt's own
+    // width of a line counts that overhang, even for the letter before an object that ends the
+    // line; the text's advances are what must stay inside.
+    const double slack = 1.0;
+    double widest = 0;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const QRectF r = doc.documentLayout()->blockBoundingRect(block);
         QTextLayout* layout = block.layout();
@@ -73,10 +88,11 @@ void checkLines(QTextDocument& doc, double width, double fontSize) {
             const QTextLine line = layout->lineAt(i);
             const double left = r.x() + line.x();
             check(left >= -0.01);
-            check(left + std::max(line.width(), line.naturalTextWidth()) <= width + slack);
+            widest = std::max(widest, left + std::max(line.width(), line.naturalTextWidth()));
+            check(r.x() + lineEnd(block.text(), line) <= width + slack);
         }
     }
-    check(doc.size().width() <= width + slack);
+    check(doc.size().width() <= std::max(width + slack, widest + 0.01));
 }
 
 QGuiApplication* application = nullptr;
@@ -123,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.setTextWidth(options.width);
     checkParagraphs(doc, options.width);
     if (latinText(doc.toPlainText()))
-        checkLines(doc, options.width, options.style.pixelSize);
+        checkLines(doc, options.width);
     for (const rich_text::Overlay& o : build.overlays(doc)) {
         check(std::isfinite(o.rect.x()) && std::isfinite(o.rect.y()));
         check(std::isfinite(o.rect.width()) && o.rect.width() >= 0);
