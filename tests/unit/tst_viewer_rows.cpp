@@ -466,8 +466,8 @@ void TestViewerRows::explanationFocusNode() {
     // An article explanation row carries its entry.
     const ExplanationEntry* entry = rows.last().explanationEntry();
     QVERIFY(entry);
-    QCOMPARE(entry->key, u"Pasal II"_s);
-    QCOMPARE(entry->html.toString(), law.penjelasanPasal.value(u"Pasal II"_s));
+    QCOMPARE(entry->key(), u"Pasal II"_s);
+    QCOMPARE(entry->html().toString(), law.penjelasanPasal.value(u"Pasal II"_s));
 }
 
 void TestViewerRows::duplicateIdsFocusTheFirst() {

@@ -566,7 +566,7 @@ QString ViewerScreenState::explanationHtml(const ViewerRowItem& row) const {
         html = HtmlHelper::formatExplanationHtml(law().penjelasanUmum);
     } else if (const ExplanationEntry* entry = row.explanationEntry()) {
         // Text that already holds division markup is used as it is.
-        html = entry->html.toString();
+        html = entry->html().toString();
         if (!html.contains(u"<div"))
             html = HtmlHelper::formatRawExplanationPasal(html);
     }

@@ -146,7 +146,7 @@ QVariant ViewerRowModel::data(const QModelIndex& index, int role) const {
         return index.row() == rows_.size() - 1;
     case ExplanationKeyRole:
         if (const ExplanationEntry* e = row.explanationEntry())
-            return e->key;
+            return e->key();
         return QString();
     case ExplanationHtmlRole:
         return context_->explanationHtml(row);

@@ -5,8 +5,13 @@
 
 namespace {
 
+// A node's type against a name, the lengths first (the name is not measured at every node).
+template <qsizetype N> bool isType(const QString& type, const char16_t (&name)[N]) {
+    return QStringView(type) == QStringView(name, N - 1);
+}
+
 bool isAyatOrSub(const QString& type) {
-    return type == u"AYAT" || type == u"SUB";
+    return isType(type, u"AYAT") || isType(type, u"SUB");
 }
 
 // A node's own fields, without its children.
@@ -47,10 +52,10 @@ void appendExplanationRows(const Law& law, QList<ViewerRowItem>& rows) {
     if (hasPasal) {
         rows.append(fixedRow(ViewerRowType::explanationPasalTitle,
                              QStringLiteral("explanation_pasal_title")));
-        for (const auto& [key, html] : law.penjelasanPasal) {
+        for (const ExplanationMap::Entry& entry : law.penjelasanPasal) {
             ViewerRowItem row;
             row.type = ViewerRowType::explanationPasalItem;
-            row.data = ExplanationEntry{key, html};
+            row.data = ExplanationEntry{&entry};
             rows.append(std::move(row));
         }
     }
@@ -105,7 +110,7 @@ QString ViewerRowItem::key() const {
     if (type == ViewerRowType::nodeContinuation && n)
         return n->id + kContinuationSuffix.toString();
     if (const ExplanationEntry* entry = explanationEntry())
-        return kExplanationPrefix.toString() + entry->key;
+        return kExplanationPrefix.toString() + entry->key();
     return fixedKey;
 }
 
@@ -117,8 +122,8 @@ bool ViewerRowItem::hasKey(QStringView key) const {
         return key.size() == n->id.size() + kContinuationSuffix.size() && key.startsWith(n->id) &&
                key.endsWith(kContinuationSuffix);
     if (const ExplanationEntry* entry = explanationEntry())
-        return key.size() == kExplanationPrefix.size() + entry->key.size() &&
-               key.startsWith(kExplanationPrefix) && key.endsWith(entry->key);
+        return key.size() == kExplanationPrefix.size() + entry->key().size() &&
+               key.startsWith(kExplanationPrefix) && key.endsWith(entry->key());
     return fixedKey == key;
 }
 
@@ -131,7 +136,7 @@ bool ViewerRowItem::sameKey(const ViewerRowItem& other) const {
         const ExplanationEntry* x = explanationEntry();
         const ExplanationEntry* y = other.explanationEntry();
         if (x && y)
-            return x->key == y->key;
+            return x->key() == y->key();
     }
     return hasKey(other.key());
 }
@@ -221,18 +226,20 @@ bool ViewerRowBuilder::findPath(const QList<LawNode>& nodes, const QString& targ
 }
 
 bool ViewerRowBuilder::labelRepeatedFor(const LawNode& node) {
-    if (node.type == u"PASAL") {
+    if (isType(node.type, u"PASAL")) {
         if (lastPasalNumber_ && *lastPasalNumber_ == node.number)
             return true;
         lastPasalNumber_ = &node.number;
         return false;
     }
-    const bool ayat = node.type == u"AYAT";
-    if (ayat || node.type == u"SUB") {
+    const bool ayat = isType(node.type, u"AYAT");
+    if (ayat || isType(node.type, u"SUB")) {
         const std::optional<QString>*& lastParent = ayat ? lastAyatParentId_ : lastSubParentId_;
         const QString*& lastNumber = ayat ? lastAyatNumber_ : lastSubNumber_;
+        // The numbers first: short, and most often different, so the long parent ids of a long
+        // regulation are rarely read.
         const bool repeated =
-            *lastParent == node.parentId && lastNumber && *lastNumber == node.number;
+            lastNumber && *lastNumber == node.number && *lastParent == node.parentId;
         lastParent = &node.parentId;
         lastNumber = &node.number;
         return repeated;
@@ -249,7 +256,7 @@ void ViewerRowBuilder::flattenNodes(const QList<LawNode>& nodes, double indent, 
         qsizetype next;
         double parentIndent;
         double parentLabelWidth;
-        QString parentType;
+        const QString* parentType;
         const LawNode* owner;
         double ownerIndent;
     };
@@ -263,7 +270,7 @@ void ViewerRowBuilder::flattenNodes(const QList<LawNode>& nodes, double indent, 
         rows_.append(std::move(row));
     };
 
-    std::vector<Frame> stack{{&nodes, 0, indent, labelWidth, parentType, nullptr, 0}};
+    std::vector<Frame> stack{{&nodes, 0, indent, labelWidth, &parentType, nullptr, 0}};
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next >= frame.list->size()) {
@@ -280,11 +287,12 @@ void ViewerRowBuilder::flattenNodes(const QList<LawNode>& nodes, double indent, 
 
         const bool repeated = labelRepeatedFor(node);
         double rowIndent = 0;
-        if (node.type == u"AYAT")
+        if (isType(node.type, u"AYAT"))
             rowIndent = 8;
-        else if (node.type == u"SUB")
-            rowIndent =
-                frame.parentType == u"PASAL" ? 0 : frame.parentIndent + frame.parentLabelWidth;
+        else if (isType(node.type, u"SUB"))
+            rowIndent = isType(*frame.parentType, u"PASAL")
+                            ? 0
+                            : frame.parentIndent + frame.parentLabelWidth;
         const double childLabelWidth =
             isAyatOrSub(node.type) ? viewerLabelBoxWidth(node.number, fontSize_) + 8 : 20;
 
@@ -297,7 +305,7 @@ void ViewerRowBuilder::flattenNodes(const QList<LawNode>& nodes, double indent, 
 
         if (!node.children.isEmpty())
             stack.push_back(
-                {&node.children, 0, rowIndent, childLabelWidth, node.type, &node, rowIndent});
+                {&node.children, 0, rowIndent, childLabelWidth, &node.type, &node, rowIndent});
         else
             appendContinuation(node, rowIndent);
     }

@@ -40,12 +40,17 @@ QString viewerRowTypeValueName(ViewerRowType type);
 // The text form: "ViewerRowType." followed by the value's name.
 QString viewerRowTypeName(ViewerRowType type);
 
-// One entry of Law::penjelasanPasal: the article label and its explanation HTML as stored.
+// One entry of Law::penjelasanPasal: the article label and its explanation HTML as stored. It
+// points into the regulation, which outlives its rows as it does for the node rows: copying the
+// texts would touch every entry's text once more while the rows are built.
 struct ExplanationEntry {
-    QString key;
-    CompactText html;
+    const ExplanationMap::Entry* entry = nullptr;
 
-    bool operator==(const ExplanationEntry&) const = default;
+    const QString& key() const { return entry->first; }
+    const CompactText& html() const { return entry->second; }
+    bool operator==(const ExplanationEntry& other) const {
+        return entry == other.entry || *entry == *other.entry;
+    }
 };
 
 // One row.
