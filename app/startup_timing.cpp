@@ -109,6 +109,11 @@ void StartupTiming::checkLibraryListed() {
 }
 
 void StartupTiming::synchronized() {
+    // Called while the UI thread waits for the synchronisation: the items can be read. A frame of
+    // the window's background alone (the root's first, see FramePacing) shows no moment yet.
+    const QQuickWindow* window = window_.data();
+    if (!window || window->contentItem()->opacity() <= 0)
+        return;
     for (Moment* m : {&viewer_, &library_, &loaded_}) {
         int noticed = Noticed;
         m->stage.compare_exchange_strong(noticed, Synchronized);

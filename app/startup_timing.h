@@ -20,7 +20,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 
 // Reports when the start reaches what a user waits for: the first frame that shows the viewer
 // opened by a link, the first frame that shows the library's list, and the first frame after
-// the store's first load has ended (the start's work is then done). Each moment is one line
+// the store's first load has ended (the start's work is then done). A frame counts only when it
+// shows the window's content, not its background alone. Each moment is one line
 // of lcStartup with the monotonic clock's time in milliseconds (the clock a benchmark that
 // started the process reads too) and the longest time until then that the UI thread did not
 // turn. Made only while the category is on.
