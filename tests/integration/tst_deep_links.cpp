@@ -37,7 +37,8 @@ public:
 };
 
 // Holds every thread of the global pool, where the folder scan lists and reads its files, until
-// released.
+// released. It ends only once every held task has left it: a task woken by the release still
+// touches the gate after its wait.
 class PoolHold {
 public:
     PoolHold()
@@ -46,10 +47,14 @@ public:
             QThreadPool::globalInstance()->start([this] {
                 started_.release();
                 gate_.acquire();
+                left_.release();
             });
         started_.acquire(threads_);
     }
-    ~PoolHold() { release(); }
+    ~PoolHold() {
+        release();
+        left_.acquire(threads_);
+    }
     void release() {
         if (!released_)
             gate_.release(threads_);
@@ -60,6 +65,7 @@ private:
     const int threads_;
     QSemaphore started_;
     QSemaphore gate_;
+    QSemaphore left_;
     bool released_ = false;
 };
 
