@@ -1,6 +1,6 @@
 #include "application.h"
 
-#include "frame_pacing.h"
+#include "first_frame_reveal.h"
 #include "incubated_root.h"
 #include "links/deep_link_helper.h"
 #include "links/instance_owner.h"
@@ -249,7 +249,7 @@ void Application::runRoot(RootCallbacks callbacks) {
         }
         // Owned by the window.
         if (auto* quick = qobject_cast<QQuickWindow*>(window))
-            new FramePacing(quick);
+            new FirstFrameReveal(quick);
         if (callbacks.ready)
             readyAfterStartLink(window, callbacks.ready);
     });

@@ -110,7 +110,7 @@ void StartupTiming::checkLibraryListed() {
 
 void StartupTiming::synchronized() {
     // Called while the UI thread waits for the synchronisation: the items can be read. A frame of
-    // the window's background alone (the root's first, see FramePacing) shows no moment yet.
+    // the window's background alone (the root's first, see FirstFrameReveal) shows no moment yet.
     const QQuickWindow* window = window_.data();
     if (!window || window->contentItem()->opacity() <= 0)
         return;
