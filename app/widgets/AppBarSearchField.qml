@@ -10,6 +10,8 @@ TextField {
     id: field
     property string hint
     signal closeRequested()
+    
+    Accessible.name: hint
 
     implicitHeight: 40
     leftPadding: 44

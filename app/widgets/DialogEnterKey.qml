@@ -5,7 +5,8 @@ import QtQuick
 // it as its close policy allows; Tab moves on to the fields and buttons. Enter (the main key or
 // the keypad's) presses the main button while it is shown and enabled (a field's own Enter calls
 // press() for the same); on a button or row of the popup that has the keyboard focus, Enter
-// presses that one, as Space does.
+// presses that one, as Space does. Once the popup starts to close, neither keys nor presses
+// reach its buttons (PopupPressGuard).
 Item {
     id: key
     required property var popup
@@ -30,7 +31,7 @@ Item {
     Keys.onEnterPressed: press()
 
     function press() {
-        if (mainButton && mainButton.enabled && mainButton.visible)
+        if (!guard.closing && mainButton && mainButton.enabled && mainButton.visible)
             mainButton.clicked()
     }
 
@@ -51,8 +52,13 @@ Item {
     // Before the focused button sees the key (a button takes only Space itself).
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: key.popup.opened && key.focusedButton !== null
+        enabled: key.popup.opened && !guard.closing && key.focusedButton !== null
         onActivated: key.focusedButton.clicked()
+    }
+
+    PopupPressGuard {
+        id: guard
+        popup: key.popup
     }
 
     Connections {

@@ -43,6 +43,7 @@ ToolBar {
             FocusRing {}
             visible: bar.showBack
             objectName: "appBarBack"
+            Accessible.name: "Kembali"
             contentItem: MaterialIcon { name: "arrow_back"; color: AppTheme.appBarForeground }
             onClicked: Navigator.pop()
         }

@@ -1,10 +1,14 @@
 // kavorind-service: the local service as a program, for local runs of the application.
 //
-//   kavorind-service [--port N] [--fixtures DIR]... [--demo-account]
+//   kavorind-service [--port N] [--fixtures DIR]... [--demo-account] [--control]
 //
 // Prints "kavorind-service: listening on <base URL>" once it accepts connections (with --port 0,
-// the default, on a free port), then serves until it is interrupted.
+// the default, on a free port), then serves until it is interrupted. With --control it keeps
+// every request and takes commands on standard input, one JSON object a line, answering each
+// with one JSON line on standard output (see service_control.h); the end of standard input ends
+// it.
 #include "fake_service.h"
+#include "service_control.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,6 +17,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +28,31 @@ int g_signalPipe[2] = {-1, -1};
 void onSignal(int) {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// Answers every whole command line that standard input holds; false at its end.
+bool answerCommands(fake_service::FakeService& service, QByteArray& pending) {
+    char chunk[65536];
+    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n <= 0)
+        return false;
+    pending.append(chunk, n);
+    for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+        const QByteArray line = pending.left(end);
+        pending.remove(0, end + 1);
+        boost::json::object answer;
+        boost::system::error_code error;
+        const boost::json::value command =
+            boost::json::parse(boost::json::string_view(line.constData(), line.size()), error);
+        if (error || !command.is_object())
+            answer = {{"ok", false}, {"error", "a command is one JSON object"}};
+        else
+            answer = fake_service::runControl(service, command.as_object());
+        const std::string out = boost::json::serialize(answer) + '\n';
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+    }
+    return true;
 }
 
 } // namespace
@@ -44,7 +75,11 @@ int main(int argc, char** argv) {
         QStringLiteral("Create the demo account (demo / demo@kavorind.local, password demo1234)."));
     parser.addOption(portOption);
     parser.addOption(fixturesOption);
+    const QCommandLineOption controlOption(
+        QStringLiteral("control"),
+        QStringLiteral("Take commands on standard input (one JSON object a line)."));
     parser.addOption(demoOption);
+    parser.addOption(controlOption);
     parser.process(app);
 
     bool ok = false;
@@ -54,7 +89,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    fake_service::FakeService service({parser.values(fixturesOption), quint16(port), false});
+    const bool control = parser.isSet(controlOption);
+    fake_service::FakeService service({parser.values(fixturesOption), quint16(port), control});
     for (const QString& problem : service.fixtureProblems())
         std::fprintf(stderr, "kavorind-service: skipped %s\n", qPrintable(problem));
     if (!service.isListening()) {
@@ -78,6 +114,14 @@ int main(int argc, char** argv) {
         QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
+    }
+    if (control) {
+        auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
+        auto pending = std::make_shared<QByteArray>();
+        QObject::connect(input, &QSocketNotifier::activated, &app, [&service, &app, pending] {
+            if (!answerCommands(service, *pending))
+                app.quit();
+        });
     }
     return app.exec();
 }

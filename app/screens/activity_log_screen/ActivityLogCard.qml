@@ -10,6 +10,10 @@ Rectangle {
     id: root
     property var card: ({})
     property bool expanded: false
+    
+    Accessible.role: Accessible.Button
+    Accessible.name: root.card.title || ""
+    Accessible.onPressAction: root.expanded = !root.expanded
 
     implicitHeight: content.implicitHeight + 24
     radius: 12

@@ -21,6 +21,7 @@ Page {
         ToolButton {
             FocusRing {}
             objectName: "activityLogRefresh"
+            Accessible.name: "Muat Ulang"
             contentItem: MaterialIcon { name: "refresh"; color: AppTheme.appBarForeground }
             onClicked: logState.refresh()
         }

@@ -25,6 +25,9 @@ Rectangle {
     // Under the content: the buttons and the link take their own clicks.
     MouseArea {
         objectName: "cardArea"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Buka Peraturan"
+        Accessible.onPressAction: cardItem.openRequested()
         anchors.fill: parent
         onClicked: cardItem.openRequested()
     }
@@ -125,6 +128,9 @@ Rectangle {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: cardItem.linkRequested()
+                Accessible.role: Accessible.Link
+                Accessible.name: cardItem.card.link
+                Accessible.onPressAction: cardItem.linkRequested()
             }
         }
         Rectangle { height: 1; color: AppTheme.outlineVariant; Layout.fillWidth: true }
@@ -142,6 +148,7 @@ Rectangle {
                     required property var modelData
                     required property int index
                     objectName: "annotationAction_" + index
+                    Accessible.name: modelData.tip
                     ToolTip.text: modelData.tip
                     ToolTip.visible: hovered
                     contentItem: MaterialIcon { name: modelData.icon; size: 20; color: modelData.color }

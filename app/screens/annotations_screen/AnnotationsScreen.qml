@@ -71,6 +71,7 @@ SavedListPage {
                     TextArea {
                         id: noteField
                         objectName: "editNoteField"
+                        Accessible.name: "Catatan Penafsiran"
                         wrapMode: TextEdit.Wrap
                     }
                 }
@@ -78,6 +79,7 @@ SavedListPage {
                 TextField {
                     id: linkField
                     objectName: "editLinkField"
+                    Accessible.name: "Link Rujukan (Opsional)"
                     onAccepted: editKey.press()
                     placeholderText: "https://..."
                     leftPadding: 36
@@ -98,6 +100,7 @@ SavedListPage {
                 }
                 ComboBox {
                     objectName: "editFolderChoice"
+                    Accessible.name: "Kategori / Folder"
                     Layout.fillWidth: true
                     model: editDialog.choices
                     textRole: "label"

@@ -165,12 +165,15 @@ Page {
                     spacing: 0
                     CheckBox {
                         objectName: "rememberMeBox"
+                        Accessible.name: "Ingat Saya"
                         checked: form.rememberMe
                         leftPadding: 0
                         onToggled: form.rememberMe = checked
                     }
                     Label {
                         objectName: "rememberMeLabel"
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.onPressAction: form.toggleRememberMe()
                         text: "Ingat Saya"
                         textFormat: Text.PlainText
                         font.pixelSize: 13
@@ -192,6 +195,7 @@ Page {
                 Button {
                     id: submitButton
                     objectName: "submitButton"
+                    Accessible.name: submitLabel.text
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     highlighted: true

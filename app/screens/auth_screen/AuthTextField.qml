@@ -57,6 +57,7 @@ ColumnLayout {
         }
         ToolButton {
             objectName: field.objectName + "Eye"
+            Accessible.name: field.obscured ? "Tampilkan Password" : "Sembunyikan Password"
             visible: field.passwordField
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter

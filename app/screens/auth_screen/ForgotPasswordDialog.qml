@@ -104,6 +104,7 @@ Dialog {
         Button {
             id: resetButton
             objectName: "resetSubmit"
+            Accessible.name: "Reset"
             highlighted: true
             Material.accent: AppTheme.filledButton
             enabled: !resetState.isLoading

@@ -24,6 +24,9 @@ Rectangle {
     // Under the content: the buttons and the link take their own clicks.
     MouseArea {
         objectName: "cardArea"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Buka Peraturan"
+        Accessible.onPressAction: cardItem.openRequested()
         anchors.fill: parent
         onClicked: cardItem.openRequested()
     }
@@ -94,6 +97,7 @@ Rectangle {
                     required property var modelData
                     required property int index
                     objectName: "bookmarkAction_" + index
+                    Accessible.name: modelData.tip
                     ToolTip.text: modelData.tip
                     ToolTip.visible: hovered
                     contentItem: MaterialIcon { name: modelData.icon; size: 20; color: modelData.color }

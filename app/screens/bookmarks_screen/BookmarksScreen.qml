@@ -19,6 +19,7 @@ SavedListPage {
         ToolButton {
             FocusRing {}
             objectName: "clearAllBookmarks"
+            Accessible.name: "Hapus Semua"
             visible: bookmarks.canClearAll
             ToolTip.text: "Hapus Semua"
             ToolTip.visible: hovered
@@ -30,6 +31,7 @@ SavedListPage {
     folderButtons: [
         ToolButton {
             objectName: "renameFolderButton"
+            Accessible.name: "Ubah Nama Folder"
             ToolTip.text: "Ubah Nama Folder"
             ToolTip.visible: hovered
             contentItem: MaterialIcon { name: "edit"; size: 18; color: AppTheme.accentText }
@@ -38,6 +40,7 @@ SavedListPage {
         },
         ToolButton {
             objectName: "deleteFolderButton"
+            Accessible.name: "Hapus Folder"
             ToolTip.text: "Hapus Folder"
             ToolTip.visible: hovered
             contentItem: MaterialIcon { name: "delete"; size: 18; color: AppTheme.danger }
@@ -124,6 +127,7 @@ SavedListPage {
             TextField {
                 id: renameField
                 objectName: "renameFolderField"
+                Accessible.name: "Nama Folder"
                 Layout.fillWidth: true
                 onAccepted: renameKey.press()
             }

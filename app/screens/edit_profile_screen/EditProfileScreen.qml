@@ -62,6 +62,7 @@ Page {
                 }
                 RoundButton {
                     objectName: "cameraButton"
+                    Accessible.name: "Ganti Foto Profil"
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     width: 40
@@ -82,6 +83,7 @@ Page {
                 spacing: 8
                 Button {
                     objectName: "pickGalleryButton"
+                    Accessible.name: "Pilih Galeri"
                     flat: true
                     contentItem: RowLayout {
                         spacing: 6
@@ -96,6 +98,7 @@ Page {
                 }
                 Button {
                     objectName: "removePhotoButton"
+                    Accessible.name: "Hapus Foto"
                     visible: profile.hasPhoto
                     flat: true
                     contentItem: RowLayout {
@@ -139,6 +142,7 @@ Page {
 
             Button {
                 objectName: "saveProfileButton"
+                Accessible.name: "SIMPAN PERUBAHAN"
                 enabled: !profile.isSaving
                 highlighted: true
                 Material.accent: AppTheme.filledButton

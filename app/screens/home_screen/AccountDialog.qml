@@ -94,6 +94,7 @@ Dialog {
                 }
                 ItemDelegate {
                     objectName: "accountRow:" + entry.modelData.key
+                    Accessible.name: entry.modelData.label
                     readonly property bool danger: entry.modelData.key === "logout"
                     Layout.fillWidth: true
                     implicitHeight: 44

@@ -87,6 +87,7 @@ Dialog {
         Button {
             id: saveButton
             objectName: "changePasswordSave"
+            Accessible.name: "Simpan"
             enabled: !state.isChangingPassword
             highlighted: true
             Material.accent: AppTheme.accent
@@ -127,6 +128,7 @@ Dialog {
         TextField {
             id: passwordInput
             objectName: parent.objectName + ":input"
+            Accessible.name: placeholderText
             echoMode: TextInput.Password
             leftPadding: 40
             topPadding: 12

@@ -27,6 +27,7 @@ Rectangle {
 
         ItemDelegate {
             objectName: "disclaimerHeader"
+            Accessible.name: "Disclaimer & Sumber Resmi"
             Layout.fillWidth: true
             implicitHeight: 48
             leftPadding: 16
@@ -88,6 +89,9 @@ Rectangle {
                 Layout.fillWidth: true
                 MouseArea {
                     objectName: "portalLinkArea"
+                    Accessible.role: Accessible.Link
+                    Accessible.name: link.text
+                    Accessible.onPressAction: card.portalClicked()
                     width: link.contentWidth
                     height: parent.height
                     cursorShape: Qt.PointingHandCursor

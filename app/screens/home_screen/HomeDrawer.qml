@@ -162,6 +162,7 @@ Drawer {
                     id: item
                     ItemDelegate {
                         objectName: "drawerEntry:" + row.modelData.label
+                        Accessible.name: row.modelData.label
                         height: 48
                         leftPadding: 20
                         contentItem: RowLayout {
@@ -205,6 +206,7 @@ Drawer {
             }
             AbstractButton {
                 objectName: "drawerLegalLink"
+                Accessible.name: "Disclaimer & Sumber Resmi"
                 Layout.alignment: Qt.AlignHCenter
                 implicitWidth: link.implicitWidth
                 implicitHeight: link.implicitHeight + 8

@@ -33,6 +33,7 @@ Page {
         ToolButton {
             FocusRing {}
             objectName: "homeMenuButton"
+            Accessible.name: "Menu"
             visible: page.drawer !== null
             contentItem: MaterialIcon { name: "menu"; color: AppTheme.appBarForeground }
             onClicked: page.drawer.open()
@@ -82,12 +83,14 @@ Page {
         ToolButton {
             FocusRing {}
             objectName: "homeSearchToggle"
+            Accessible.name: home.isSearching ? "Tutup Pencarian" : "Cari"
             contentItem: MaterialIcon { name: home.isSearching ? "close" : "search"; color: AppTheme.appBarForeground }
             onClicked: home.toggleSearch()
         }
         ToolButton {
             FocusRing {}
             objectName: "homeBell"
+            Accessible.name: "Notifikasi"
             readonly property bool ringing: AuthProvider.requestNotifications.length > 0
             contentItem: MaterialIcon {
                 name: parent.ringing ? "notifications_active" : "notifications_none"
@@ -97,6 +100,7 @@ Page {
         }
         AbstractButton {
             objectName: "homeAvatar"
+            Accessible.name: AuthProvider.signedIn ? "Akun" : "Masuk"
             implicitWidth: 36
             implicitHeight: 36
             Layout.leftMargin: 4
@@ -158,6 +162,7 @@ Page {
                 Layout.bottomMargin: 4
                 ToolButton {
                     objectName: "listViewButton"
+                    Accessible.name: "Tampilan Daftar"
                     contentItem: MaterialIcon {
                         name: "view_list"
                         color: home.isGridView ? AppTheme.onSurfaceVariant : AppTheme.primary
@@ -166,6 +171,7 @@ Page {
                 }
                 ToolButton {
                     objectName: "gridViewButton"
+                    Accessible.name: "Tampilan Grid"
                     contentItem: MaterialIcon {
                         name: "grid_view"
                         color: home.isGridView ? AppTheme.primary : AppTheme.onSurfaceVariant
@@ -296,6 +302,7 @@ Page {
                 }
                 Button {
                     objectName: "emptyStateButton"
+                    Accessible.name: home.emptyState.buttonText
                     readonly property bool restoring: home.emptyState.kind === "folderRestricted"
                     implicitHeight: 44
                     Layout.alignment: Qt.AlignHCenter

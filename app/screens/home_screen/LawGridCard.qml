@@ -14,6 +14,7 @@ ItemDelegate {
     required property string jenisPeraturan
 
     objectName: "homeLawCard:" + index
+    Accessible.name: title
     padding: 20
     hoverEnabled: true
     clip: true

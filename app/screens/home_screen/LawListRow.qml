@@ -14,6 +14,7 @@ ItemDelegate {
     required property string jenisPeraturan
 
     objectName: "homeLawRow:" + index
+    Accessible.name: title
     implicitHeight: Math.max(76, content.implicitHeight + 24)
     leftPadding: 16
     rightPadding: 16

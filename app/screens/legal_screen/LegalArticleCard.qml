@@ -29,6 +29,7 @@ Rectangle {
 
         ItemDelegate {
             objectName: "legalArticleHeader"
+            Accessible.name: card.article.title
             Layout.fillWidth: true
             implicitHeight: Math.max(60, header.implicitHeight + 20)
             leftPadding: 16

@@ -28,6 +28,7 @@ Rectangle {
 
         ItemDelegate {
             objectName: "legalDisclaimerHeader"
+            Accessible.name: "Pernyataan Penolakan (Disclaimer)"
             Layout.fillWidth: true
             implicitHeight: 52
             leftPadding: 16
@@ -96,6 +97,8 @@ Rectangle {
                     delegate: Label {
                         required property var modelData
                         objectName: "sourceLink:" + modelData.label
+                        Accessible.role: Accessible.Link
+                        Accessible.onPressAction: card.linkClicked(modelData.url)
                         text: modelData.label
                         textFormat: Text.PlainText
                         font.pixelSize: 13

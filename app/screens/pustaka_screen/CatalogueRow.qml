@@ -118,6 +118,8 @@ Rectangle {
         ToolButton {
             id: action
             objectName: "catalogueAction"
+            Accessible.name: kind === "update" ? "Pembaruan Tersedia. Klik untuk Perbarui."
+                            : kind === "stored" ? "Sudah Terpasang Offline" : "Unduh"
             // "download", "update" or "stored".
             readonly property string kind: row.downloaded ? (row.updateAvailable ? "update" : "stored")
                                                           : "download"

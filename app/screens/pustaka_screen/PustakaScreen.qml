@@ -47,6 +47,7 @@ Page {
         ToolButton {
             FocusRing {}
             objectName: "pustakaSearchToggle"
+            Accessible.name: catalogue.isSearching ? "Tutup Pencarian" : "Cari"
             contentItem: MaterialIcon {
                 name: catalogue.isSearching ? "close" : "search"
                 color: AppTheme.appBarForeground

@@ -45,6 +45,7 @@ Page {
                     required property var modelData
                     required property int index
                     objectName: "reportsTab:" + index
+                    Accessible.name: modelData.text
                     contentItem: RowLayout {
                         spacing: 6
                         opacity: tabs.currentIndex === index ? 1 : 0.6
@@ -92,6 +93,7 @@ Page {
         }
         Button {
             objectName: "reportsSignIn"
+            Accessible.name: "Masuk Sekarang"
             Layout.alignment: Qt.AlignHCenter
             Material.background: AppTheme.seed
             Material.foreground: AppTheme.onAccent
@@ -203,6 +205,7 @@ Page {
                 }
                 Button {
                     objectName: "reportsSend"
+                    Accessible.name: "Kirim Laporan"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 48
                     Layout.topMargin: 8

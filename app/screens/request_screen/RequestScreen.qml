@@ -169,6 +169,7 @@ Page {
                 }
                 Button {
                     objectName: "requestSend"
+                    Accessible.name: "Kirim Permohonan"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 48
                     Layout.topMargin: 8

@@ -41,6 +41,7 @@ Dialog {
         TextField {
             id: nameField
             objectName: "createFolderName"
+            Accessible.name: "Nama Folder"
             Layout.fillWidth: true
             placeholderText: "Contoh: Hukum Pidana, KUHP, Pajak"
             onAccepted: enterKey.press()
@@ -53,6 +54,7 @@ Dialog {
         Label { text: "Induk Folder (Multi-level)"; font.pixelSize: 12; Layout.topMargin: 6 }
         ComboBox {
             objectName: "createFolderParent"
+            Accessible.name: "Induk Folder (Multi-level)"
             Layout.fillWidth: true
             model: dialog.choices
             textRole: "label"

@@ -134,6 +134,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Label {
             text: "Root"
+            Accessible.role: Accessible.Link
+            Accessible.onPressAction: bar.listState.selectFolderFilter("ALL")
             color: AppTheme.linkText
             font.pixelSize: 13
             TapHandler { onTapped: bar.listState.selectFolderFilter("ALL") }
@@ -146,6 +148,8 @@ ColumnLayout {
                 MaterialIcon { name: "chevron_right"; size: 16; color: AppTheme.hintText }
                 Label {
                     text: modelData.name
+                    Accessible.role: Accessible.Link
+                    Accessible.onPressAction: bar.listState.selectFolderFilter(modelData.id)
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.bold: modelData.selected
@@ -167,6 +171,9 @@ ColumnLayout {
             Rectangle {
                 required property var modelData
                 objectName: "subfolder_" + modelData.id
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.label
+                Accessible.onPressAction: bar.listState.selectFolderFilter(modelData.id)
                 height: 28
                 width: subLabel.implicitWidth + 20
                 radius: 14

@@ -33,6 +33,7 @@ Page {
         TextField {
             id: searchField
             objectName: "savedSearchField"
+            Accessible.name: placeholderText
             Layout.fillWidth: true
             placeholderText: page.listState.texts.searchHint
             leftPadding: 40
@@ -49,6 +50,7 @@ Page {
             }
             ToolButton {
                 objectName: "searchClear"
+                Accessible.name: "Hapus Pencarian"
                 visible: searchField.text.length > 0
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter

@@ -64,6 +64,7 @@ Popup {
                     required property var modelData
                     required property int index
                     objectName: "moveRow_" + index
+                    Accessible.name: modelData.name
                     Layout.fillWidth: true
                     // Every row starts at the sheet's left edge; the check mark ends at its right.
                     contentItem: RowLayout {

@@ -51,6 +51,7 @@ Page {
                     subtitle: settings.themeLabel
                     ComboBox {
                         objectName: "themeChoice"
+                        Accessible.name: "Tema Aplikasi"
                         model: settings.themeLabels
                         currentIndex: settings.themeIndex
                         onActivated: index => settings.setThemeMode(index)
@@ -63,6 +64,7 @@ Page {
                     subtitle: settings.fontName
                     ComboBox {
                         objectName: "fontChoice"
+                        Accessible.name: "Jenis Font"
                         implicitWidth: 200
                         model: settings.fontLabels
                         currentIndex: settings.fontIndex
@@ -77,6 +79,7 @@ Page {
                     subtitle: settings.fontSizeText
                     Slider {
                         objectName: "fontSizeSlider"
+                        Accessible.name: "Ukuran Font"
                         width: 140
                         from: 10
                         to: 24
@@ -106,6 +109,7 @@ Page {
                     Switch {
                         id: pushSwitch
                         objectName: "pushSwitch"
+                        Accessible.name: "Notifikasi Push"
                         checked: settings.pushNotifications
                         onToggled: settings.setPushNotifications(checked)
                     }

@@ -14,6 +14,8 @@ ItemDelegate {
     property bool first: false
     default property alias trailing: trailingRow.data
     property alias subtitleItem: subtitleSlot.data
+    Accessible.name: title
+    Accessible.description: subtitle
 
     Layout.fillWidth: true
     implicitHeight: Math.max(56, row.implicitHeight + 20)

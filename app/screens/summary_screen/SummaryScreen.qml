@@ -25,6 +25,7 @@ Page {
         ToolButton {
             FocusRing {}
             objectName: "summaryShareButton"
+            Accessible.name: "Bagikan ke Media Sosial"
             enabled: summaryPage.screenState.hasSummary
             opacity: enabled ? 1 : 0.4
             contentItem: MaterialIcon { name: "share"; color: AppTheme.appBarForeground }
@@ -282,6 +283,7 @@ Page {
         }
         Button {
             objectName: "openFullTextButton"
+            Accessible.name: "Buka Naskah Lengkap"
             anchors.fill: parent
             anchors.margins: 12
             Material.background: AppTheme.tealButton
@@ -392,6 +394,7 @@ Page {
                     Layout.leftMargin: 8
                 }
                 ToolButton {
+                    Accessible.name: "Tutup"
                     contentItem: MaterialIcon { name: "close"; color: summaryPage.textColor }
                     onClicked: shareSheet.close()
                 }

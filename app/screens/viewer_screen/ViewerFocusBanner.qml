@@ -68,6 +68,7 @@ Item {
             Button {
                 id: button
                 objectName: "focusBannerShowAll"
+                Accessible.name: "Tampilkan Semua"
                 flat: true
                 anchors.verticalCenter: parent.verticalCenter
                 leftPadding: 8

@@ -38,6 +38,7 @@ Page {
         ToolButton {
             FocusRing {}
             objectName: "viewerOutlineButton"
+            Accessible.name: "Daftar Isi"
             contentItem: MaterialIcon { name: "menu"; color: AppTheme.appBarForeground }
             onClicked: outlineDrawer.open()
         }

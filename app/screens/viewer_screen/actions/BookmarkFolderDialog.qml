@@ -98,6 +98,7 @@ Dialog {
                     }
                     ToolButton {
                         objectName: "removeBookmarkButton"
+                        Accessible.name: "Hapus Bookmark"
                         implicitWidth: 32
                         implicitHeight: 32
                         padding: 0
@@ -126,6 +127,7 @@ Dialog {
                 }
                 Button {
                     objectName: "newFolderButton"
+                    Accessible.name: "Folder Baru"
                     flat: true
                     font.capitalization: Font.MixedCase
                     font.pixelSize: 12
@@ -164,6 +166,7 @@ Dialog {
             Button {
                 id: saveToFolder
                 objectName: "saveToFolderButton"
+                Accessible.name: "Simpan ke Folder Ini"
                 Layout.fillWidth: true
                 font.capitalization: Font.MixedCase
                 Material.background: dialog.accent

@@ -85,6 +85,8 @@ Dialog {
                 }
                 Label {
                     objectName: "newNoteLink"
+                    Accessible.role: Accessible.Link
+                    Accessible.onPressAction: dialog.dialogState.resetToNew()
                     visible: dialog.dialogState.editing
                     text: "+ Buat Baru"
                     font.pixelSize: 12
@@ -125,6 +127,7 @@ Dialog {
                             }
                             ToolButton {
                                 objectName: "editNoteButton"
+                                Accessible.name: "Edit Catatan"
                                 implicitWidth: 30
                                 implicitHeight: 30
                                 padding: 0
@@ -133,6 +136,7 @@ Dialog {
                             }
                             ToolButton {
                                 objectName: "deleteNoteButton"
+                                Accessible.name: "Hapus Catatan"
                                 implicitWidth: 30
                                 implicitHeight: 30
                                 padding: 0
@@ -195,6 +199,7 @@ Dialog {
                 }
                 Button {
                     objectName: "newFolderButton"
+                    Accessible.name: "Folder Baru"
                     flat: true
                     font.capitalization: Font.MixedCase
                     leftPadding: 8

@@ -49,6 +49,7 @@ Dialog {
         TextField {
             id: nameField
             objectName: "folderNameField"
+            Accessible.name: "Nama Folder"
             Layout.fillWidth: true
             placeholderText: "Misal: Hukum Perdata, Pidana..."
             text: dialog.folderState.name
@@ -63,6 +64,7 @@ Dialog {
         }
         ComboBox {
             objectName: "parentChoice"
+            Accessible.name: "Folder Induk (Opsional)"
             Layout.fillWidth: true
             model: dialog.folderState.parentLabels
             currentIndex: dialog.folderState.parentIndex

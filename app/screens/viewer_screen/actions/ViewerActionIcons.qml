@@ -25,6 +25,9 @@ Row {
 
     MaterialIcon {
         objectName: "bookmarkAction"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Bookmark"
+        Accessible.onPressAction: if (icons.actions) icons.actions.bookmarkTapped(icons.nodeId)
         width: icons.boxWidth
         height: icons.boxHeight
         name: icons.bookmarked ? "bookmark" : "bookmark_border"
@@ -38,6 +41,9 @@ Row {
     }
     MaterialIcon {
         objectName: "copyAction"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Salin"
+        Accessible.onPressAction: if (icons.actions) icons.actions.copyTapped(icons.nodeId)
         width: icons.boxWidth
         height: icons.boxHeight
         name: "content_copy"
@@ -50,6 +56,9 @@ Row {
     }
     MaterialIcon {
         objectName: "shareAction"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Bagikan"
+        Accessible.onPressAction: if (icons.actions) icons.actions.shareTapped(icons.nodeId)
         width: icons.boxWidth
         height: icons.boxHeight
         name: "share"
@@ -62,6 +71,9 @@ Row {
     }
     MaterialIcon {
         objectName: "noteAction"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Catatan"
+        Accessible.onPressAction: if (icons.actions) icons.actions.showAnnotationDialog(icons.nodeId)
         width: icons.boxWidth
         height: icons.boxHeight
         name: icons.hasNote ? "edit_note" : "note_add"

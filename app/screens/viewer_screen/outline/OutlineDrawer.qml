@@ -200,6 +200,7 @@ Drawer {
                 ToolButton {
                     id: clearButton
                     objectName: "outlineClearButton"
+                    Accessible.name: "Hapus Filter"
                     visible: drawer.outline !== null && drawer.outline.query !== ""
                     anchors.right: parent.right
                     anchors.rightMargin: 2

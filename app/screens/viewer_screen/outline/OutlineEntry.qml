@@ -7,6 +7,7 @@ import Kavorind
 // 16 on the left, the expansion arrow (or an empty space of its width) and the label. A tap on
 // the arrow only folds or opens the entry; a tap elsewhere on the line activates it.
 ItemDelegate {
+    Accessible.name: label
     id: entry
     required property int index
     required property string nodeId
@@ -48,6 +49,9 @@ ItemDelegate {
             }
             MouseArea {
                 objectName: "outlineArrow:" + entry.nodeId
+                Accessible.role: Accessible.Button
+                Accessible.name: "Buka atau Tutup " + entry.label
+                Accessible.onPressAction: if (enabled) entry.toggleRequested(entry.index)
                 enabled: entry.hasArrow
                 // A target a little larger than the icon.
                 x: -6

@@ -6,6 +6,7 @@ import Kavorind
 // One fixed entry of the outline drawer ("Awal Dokumen (Tampilkan Semua)", "PENUTUP",
 // "PENJELASAN"): an icon and a bold text on one tappable line.
 ItemDelegate {
+    Accessible.name: label
     id: entry
     property string iconName
     property string label

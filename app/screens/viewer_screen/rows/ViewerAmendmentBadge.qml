@@ -6,6 +6,10 @@ Rectangle {
     id: badge
     property string symbol
     signal tapped()
+    
+    Accessible.role: Accessible.Button
+    Accessible.name: symbol
+    Accessible.onPressAction: tapped()
 
     implicitWidth: label.implicitWidth + 8
     implicitHeight: label.implicitHeight + 4

@@ -7,6 +7,10 @@ Rectangle {
     id: toggle
     property bool inline: false
     signal toggled()
+    
+    Accessible.role: Accessible.Button
+    Accessible.name: "Penjelasan"
+    Accessible.onPressAction: toggled()
 
     readonly property real across: inline ? 5 : 6
     readonly property real down: inline ? 1.5 : 2

@@ -49,6 +49,9 @@ Column {
             Item {
                 id: head
                 objectName: "disclaimerHead"
+                Accessible.role: Accessible.Button
+                Accessible.name: metadata.texts.disclaimerTitle
+                Accessible.onPressAction: metadata.open = !metadata.open
                 width: parent.width
                 height: headRow.implicitHeight + 24
                 Row {
@@ -101,6 +104,9 @@ Column {
                 }
                 Text {
                     objectName: "disclaimerLink"
+                    Accessible.role: Accessible.Link
+                    Accessible.name: text
+                    Accessible.onPressAction: metadata.sectionTexts.openSource()
                     width: parent.width
                     text: metadata.texts.linkText
                     textFormat: Text.PlainText
