@@ -148,15 +148,16 @@ class Desktop:
 
 class Service:
     """The local service (kavorind-service --control) with the sample catalogue and the demo
-    account; scripted and asked through its standard input."""
+    account (demo / demo1234), with its fulfilled regulation request when demo_request;
+    scripted and asked through its standard input."""
 
-    def __init__(self, out, fixtures=None, demo=True):
+    def __init__(self, out, fixtures=None, demo_request=True):
         fixtures = fixtures or [os.path.join(SOURCE, "tests/service/fixtures"),
                                 os.path.join(SOURCE, "tests/fixtures/regulations")]
         command = [os.path.join(BUILD, "kavorind-service"), "--port", "0", "--control"]
         for folder in fixtures:
             command += ["--fixtures", folder]
-        if demo:
+        if demo_request:
             command.append("--demo-account")
         self.errors = open(os.path.join(out, "service.log"), "w")
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -168,6 +169,9 @@ class Service:
                 break
         if not self.base_url:
             raise ScenarioFailed("the local service did not start")
+        if not demo_request:
+            self.command(op="createAccount", user="demo", email="demo@kavorind.local",
+                         password="demo1234", fullname="Pengguna Demo")
 
     def command(self, **fields):
         self.process.stdin.write(json.dumps(fields) + "\n")
@@ -191,6 +195,10 @@ class Service:
 
     def requests(self, method, path):
         return self.command(op="requests", method=method, path=path)["bodies"]
+
+    def wait_for_request(self, method, path, count=1, timeout=TREE_TIMEOUT):
+        wait_until(lambda: len(self.requests(method, path)) >= count, timeout,
+                   f"the service got no {method} {path}")
 
     def list(self, user, kind):
         return self.command(op="list", user=user, kind=kind)["items"]
@@ -226,6 +234,27 @@ def _walk(node):
 def _extents(node):
     e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return (e.x, e.y, e.width, e.height)
+
+
+def _same(a, b):
+    try:
+        return (a.getRoleName(), a.name, _extents(a)) == (b.getRoleName(), b.name, _extents(b))
+    except Exception:
+        return False
+
+
+def _inside(node, ancestor):
+    """Whether node is ancestor or stands below it in the tree."""
+    for _ in range(64):
+        if node is None:
+            return False
+        if _same(node, ancestor):
+            return True
+        try:
+            node = node.parent
+        except Exception:
+            return False
+    return False
 
 
 def _showing(node):
@@ -364,6 +393,15 @@ class Program:
                 return False
         return match
 
+    def in_row_of(self, element, name, role="push button"):
+        """The one showing element of that name whose middle stands level with element's (the
+        action of a list row)."""
+        y = element.centre[1]
+        found = [e for e in self.find_all(name, role) if abs(e.centre[1] - y) < 40]
+        if len(found) != 1:
+            raise ScenarioFailed(f"{len(found)} {role} {name!r} beside {element}")
+        return found[0]
+
     def find_all(self, name=None, role=None, contains=None):
         return [e for e in self.elements() if self._match(name, role, contains)(e)]
 
@@ -417,10 +455,65 @@ class Program:
             last = rect
             time.sleep(0.15)
 
+    def element_at(self, x, y):
+        """The deepest element at a point of the screen, as the tree's hit test finds it (what a
+        press there reaches: a message or dialog over an element covers it)."""
+        node = self.window().node
+        while True:
+            try:
+                child = node.queryComponent().getAccessibleAtPoint(x, y, pyatspi.DESKTOP_COORDS)
+            except Exception:
+                child = None
+            if child is None or _same(child, node):
+                return Element(node)
+            node = child
+
+    def wait_uncovered(self, element, timeout=TREE_TIMEOUT):
+        """Waits until a press at the element's middle reaches it (or an element inside it)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            x, y = element.centre
+            hit = self.element_at(x, y)
+            if _inside(hit.node, element.node):
+                return
+            if time.monotonic() > deadline:
+                raise ScenarioFailed(f"{element} stays covered by {hit}")
+            time.sleep(0.1)
+
     def press(self, element):
         self.settle(element)
+        self.wait_uncovered(element)
         x, y = element.centre
         self.desktop.click(x, y)
+
+    def press_repeatedly(self, element, times, interval=0.15):
+        """Presses the element times times, interval seconds apart, where it stood at the first
+        press (a user who presses again because nothing seemed to happen)."""
+        self.settle(element)
+        x, y = element.centre
+        for i in range(times):
+            if i:
+                time.sleep(interval)
+            self.desktop.click(x, y)
+
+    def sign_in(self, user="demo", password="demo1234"):
+        """Signs in from the home screen through the sign-in form, and waits for the home screen
+        to show again."""
+        self.press(self.find("Masuk", role="push button"))
+        self.type_into(self.find("Username / Email", role="text"), user)
+        self.type_into(self.find(role="password text"), password)
+        self.key("Return")
+        self.find("Akun", role="push button")
+        self.wait_gone("Login Kavorind")
+
+    def download(self, title):
+        """Downloads the catalogue's entry of that title from the empty library, and goes back
+        to the library."""
+        self.press(self.find("Buka Pustaka Regulasi", role="push button"))
+        row = self.find(title)
+        self.press(self.in_row_of(row, "Unduh"))
+        self.find("Sudah Terpasang Offline", role="push button")
+        self.press(self.find("Kembali", role="push button"))
 
     def type_into(self, element, text):
         self.press(element)
@@ -431,8 +524,11 @@ class Program:
             time.sleep(0.05)
         self.desktop.type(text)
 
-    def key(self, name, shift=False):
-        self.desktop.key(name, shift)
+    def key(self, name, shift=False, times=1, interval=0.04):
+        for i in range(times):
+            if i:
+                time.sleep(interval)
+            self.desktop.key(name, shift)
 
     # -- the screen --
 

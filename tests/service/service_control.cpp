@@ -80,6 +80,14 @@ boost::json::object runControl(FakeService& service, const boost::json::object& 
         service.setList(text(command, "user"), text(command, "kind"), items->as_array());
         return {{"ok", true}};
     }
+    if (op == QLatin1String("createAccount")) {
+        const QString user = text(command, "user");
+        if (user.isEmpty())
+            return failure("createAccount needs a user");
+        service.createAccount(user, text(command, "email"), text(command, "password"),
+                              text(command, "fullname"));
+        return {{"ok", true}};
+    }
     return failure("unknown op");
 }
 

@@ -18,6 +18,8 @@ class FakeService;
 //   {"op":"clearRequests"}                                          -> {"ok":true}
 //   {"op":"list","user":"demo","kind":"folders"}                    -> {"ok":true,"items":[...]}
 //   {"op":"setList","user":"demo","kind":"folders","items":[...]}   -> {"ok":true}
+//   {"op":"createAccount","user":"budi","email":"...","password":"...","fullname":"..."}
+//                                                                   -> {"ok":true}
 // A command that cannot be carried out answers {"ok":false,"error":"..."}.
 boost::json::object runControl(FakeService& service, const boost::json::object& command);
 

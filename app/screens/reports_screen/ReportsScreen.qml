@@ -146,6 +146,7 @@ Page {
                         required property var modelData
                         required property int index
                         objectName: "reportsCategoryChoice:" + index
+                        Accessible.name: modelData.label
                         width: ListView.view.width
                         highlighted: category.highlightedIndex === index
                         contentItem: Label {

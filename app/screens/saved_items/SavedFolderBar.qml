@@ -76,6 +76,7 @@ ColumnLayout {
             required property var modelData
             required property int index
             objectName: "chip_" + modelData.value
+            Accessible.name: modelData.label
             height: 32
             width: chipRow.implicitWidth + 24
             focusPolicy: Qt.StrongFocus

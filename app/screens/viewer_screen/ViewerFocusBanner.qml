@@ -45,6 +45,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: "Mode Fokus Aktif"
                     textFormat: Text.PlainText
                     font.pixelSize: 10
@@ -53,6 +55,8 @@ Item {
                     color: AppTheme.focusLabel
                 }
                 Text {
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     objectName: "focusBannerLine"
                     width: parent.width
                     text: bannerView.banner.line
@@ -82,6 +86,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         text: "Tampilkan Semua"
                         textFormat: Text.PlainText
                         font.pixelSize: 11

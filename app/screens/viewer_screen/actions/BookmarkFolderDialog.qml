@@ -153,6 +153,7 @@ Dialog {
                 delegate: ItemDelegate {
                     required property var modelData
                     required property int index
+                    Accessible.name: modelData.label
                     width: folderChoice.width
                     highlighted: folderChoice.highlightedIndex === index
                     contentItem: Label {

@@ -175,6 +175,7 @@ Dialog {
             TextArea {
                 id: noteField
                 objectName: "noteField"
+                Accessible.name: "Catatan"
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.max(implicitHeight, font.pixelSize * 1.4 * 3 + 24)
                 wrapMode: TextEdit.Wrap
@@ -224,6 +225,7 @@ Dialog {
                 delegate: ItemDelegate {
                     required property var modelData
                     required property int index
+                    Accessible.name: modelData.label
                     width: folderChoice.width
                     highlighted: folderChoice.highlightedIndex === index
                     contentItem: Label {
@@ -247,6 +249,7 @@ Dialog {
                 TextField {
                     id: linkField
                     objectName: "linkField"
+                    Accessible.name: "Link Rujukan (Opsional)"
                     Layout.fillWidth: true
                     placeholderText: "https://contoh.go.id/rujukan"
                     text: dialog.dialogState.linkText

@@ -38,6 +38,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Text {
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: "Penjelasan:"
                     textFormat: Text.PlainText
                     renderType: Text.NativeRendering

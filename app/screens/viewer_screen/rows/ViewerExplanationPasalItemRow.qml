@@ -13,6 +13,8 @@ Column {
     spacing: 6
 
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: item.row.explanationKey
         text: item.row.explanationKey
         textFormat: Text.PlainText
         renderType: Text.NativeRendering

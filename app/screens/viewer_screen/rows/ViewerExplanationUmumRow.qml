@@ -12,6 +12,8 @@ Column {
     spacing: 12
 
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         text: "I. UMUM"
         textFormat: Text.PlainText
         renderType: Text.NativeRendering

@@ -16,6 +16,8 @@ Row {
     spacing: 5
 
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         width: Math.min(implicitWidth, line.maxWidth - (badgeRow.width > 0 ? badgeRow.width + line.spacing : 0))
         text: line.text
         textFormat: Text.PlainText

@@ -66,6 +66,8 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         text: metadata.texts.disclaimerTitle
                         textFormat: Text.PlainText
                         font.pointSize: 11.5 * 72 / 96 // 11.5 logical pixels
@@ -93,6 +95,8 @@ Column {
                 bottomPadding: 12
                 spacing: 6
                 Text {
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     objectName: "disclaimerText"
                     width: parent.width
                     text: metadata.texts.disclaimerText

@@ -169,6 +169,8 @@ Column {
             // The label on the first line of the paragraph; the box keeps its width when the
             // label repeats the one before.
             Text {
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 id: plainNumber
                 visible: body.labelled || body.numbered
                 width: body.labelled ? nodeRow.row.labelWidth : implicitWidth

@@ -35,6 +35,10 @@ Item {
         readOnly: true
         selectByMouse: false
         activeFocusOnPress: false
+        // What a screen reader reads: the paragraph's words, without the places of formulas and
+        // inline boxes.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: length >= 0 ? getText(0, length).replace(/[\u200b\ufffc]/g, "") : ""
         wrapMode: TextEdit.Wrap
         renderType: TextEdit.NativeRendering
         color: root.color
