@@ -663,7 +663,12 @@ void TestSavedLists::renameFolder() {
     QSignalSpy renamed(s.get(), &BookmarksScreenState::folderRenamed);
     QVERIFY(!s->renameFolder(QStringLiteral("fA1"), QStringLiteral("   ")));
     QVERIFY(s->renameFolder(QStringLiteral("fA1"), QStringLiteral(" Perdata ")));
+    // A second "Simpan" while the rename runs does nothing; so does a deletion.
+    QVERIFY(s->changingFolder());
+    QVERIFY(!s->renameFolder(QStringLiteral("fA1"), QStringLiteral("Pidana")));
+    s->deleteFolder(QStringLiteral("fA1"));
     QTRY_COMPARE(renamed.size(), 1);
+    QVERIFY(!s->changingFolder());
     const auto folder = w.folders->getFolderById(QStringLiteral("fA1"));
     QCOMPARE(folder->name, QStringLiteral("Perdata"));
     QCOMPARE(folder->parentId, std::optional<QString>(QStringLiteral("fA")));

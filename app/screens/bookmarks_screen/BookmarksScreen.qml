@@ -145,6 +145,7 @@ SavedListPage {
                 id: renameSave
                 objectName: "renameFolderSave"
                 text: "Simpan"
+                enabled: !bookmarks.changingFolder
                 onClicked: bookmarks.renameFolder(renameDialog.folderId, renameField.text)
             }
         }
@@ -196,6 +197,7 @@ SavedListPage {
                 Material.foreground: AppTheme.onAccent
                 Layout.bottomMargin: 8
                 Layout.rightMargin: 16
+                enabled: !bookmarks.changingFolder
                 onClicked: bookmarks.deleteFolder(deleteFolderDialog.folderId)
             }
         }

@@ -10,6 +10,8 @@
 #include "utils/ecma_regex.h"
 #include "widgets/messenger.h"
 
+#include <QScopeGuard>
+
 #include <utility>
 
 using namespace saved_items;
@@ -198,10 +200,18 @@ void BookmarksScreenState::clearAll() {
     loadInitialData();
 }
 
+void BookmarksScreenState::setChangingFolder(bool changing) {
+    if (changingFolder_ == changing)
+        return;
+    changingFolder_ = changing;
+    emit changingFolderChanged();
+}
+
 bool BookmarksScreenState::renameFolder(const QString& folderId, const QString& name) {
     const QString trimmed = ecmaTrim(name);
-    if (trimmed.isEmpty())
+    if (trimmed.isEmpty() || changingFolder_)
         return false;
+    setChangingFolder(true);
     async::startDetached(renameFolderTo(folderId, trimmed),
                          QStringLiteral("Renaming a folder failed: "));
     return true;
@@ -209,6 +219,10 @@ bool BookmarksScreenState::renameFolder(const QString& folderId, const QString& 
 
 QCoro::Task<void> BookmarksScreenState::renameFolderTo(QString folderId, QString name) {
     QPointer<BookmarksScreenState> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->setChangingFolder(false);
+    });
     FoldersProvider* folders = deps().folders;
     if (!folders)
         co_return;
@@ -218,6 +232,7 @@ QCoro::Task<void> BookmarksScreenState::renameFolderTo(QString folderId, QString
     co_await folders->updateFolder(folder->id, std::move(name), folder->parentId);
     if (!self)
         co_return;
+    setChangingFolder(false);
     emit folderRenamed();
     loadInitialData();
 }
@@ -229,12 +244,19 @@ QString BookmarksScreenState::deleteFolderText(const QString& name) {
 }
 
 void BookmarksScreenState::deleteFolder(const QString& folderId) {
+    if (changingFolder_)
+        return;
+    setChangingFolder(true);
     async::startDetached(deleteFolderAndMove(folderId),
                          QStringLiteral("Deleting a folder failed: "));
 }
 
 QCoro::Task<void> BookmarksScreenState::deleteFolderAndMove(QString folderId) {
     QPointer<BookmarksScreenState> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->setChangingFolder(false);
+    });
     FoldersProvider* folders = deps().folders;
     SettingsProvider* settings = settings_;
     AnnotationsProvider* annotations = annotations_;
@@ -255,6 +277,7 @@ QCoro::Task<void> BookmarksScreenState::deleteFolderAndMove(QString folderId) {
                                  QStringLiteral("Moving a note to the root failed: "));
     if (!self)
         co_return;
+    setChangingFolder(false);
     emit folderDeleted();
     if (folderFilter() == folderId)
         selectFolderFilter(kAllFilter);

@@ -18,6 +18,8 @@ class BookmarksScreenState : public SavedListState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool canClearAll READ canClearAll NOTIFY itemsChanged)
+    // While a rename or a deletion of a folder runs (its dialog's button takes no presses).
+    Q_PROPERTY(bool changingFolder READ changingFolder NOTIFY changingFolderChanged)
 public:
     struct Dependencies {
         SavedListState::Dependencies list;
@@ -52,11 +54,15 @@ public:
     // "Ya, Hapus" of "Hapus Semua Bookmark?".
     Q_INVOKABLE void clearAll();
 
-    // "Simpan" of the rename dialog: false for a blank name (the dialog stays). Otherwise renames
+    bool changingFolder() const { return changingFolder_; }
+
+    // "Simpan" of the rename dialog: false for a blank name (the dialog stays) and while a change
+    // of a folder runs. Otherwise renames
     // the folder and then, while the screen exists, emits folderRenamed() and reloads.
     Q_INVOKABLE bool renameFolder(const QString& folderId, const QString& name);
     QCoro::Task<void> renameFolderTo(QString folderId, QString name);
-    // "Hapus" of the delete-folder dialog: removes the folder and its descendants, moves their
+    // "Hapus" of the delete-folder dialog (nothing while a change of a folder runs): removes the
+    // folder and its descendants, moves their
     // bookmarks and notes to the root, then, while the screen exists, emits folderDeleted(),
     // returns the filter to "ALL" when it was that folder, and reloads.
     Q_INVOKABLE void deleteFolder(const QString& folderId);
@@ -77,6 +83,7 @@ public:
 signals:
     void folderRenamed();
     void folderDeleted();
+    void changingFolderChanged();
 
 protected:
     // QML's: the application's services handed to its engine.
@@ -91,6 +98,7 @@ protected:
 
 private:
     void attach(Dependencies dependencies);
+    void setChangingFolder(bool changing);
     // The store's record of a listed entry (from the list the entry was taken from).
     std::optional<BookmarkItem> recordOf(const QString& itemId) const;
 
@@ -100,4 +108,5 @@ private:
     std::function<void(QString, QString)> share_;
     // The store's list at the last load, which the entries' source indices point into.
     QList<BookmarkItem> snapshot_;
+    bool changingFolder_ = false;
 };
