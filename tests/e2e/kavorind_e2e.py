@@ -576,6 +576,50 @@ class Program:
             return None
         return (x0, y0, x1 - x0, y1 - y0)
 
+    def contrast_failures(self, within=None):
+        """The showing texts and controls (of the element within, else of the whole window) whose
+        ink does not stand out from their background as they need: 4.5:1 for text, 3:1 for large
+        text (a line 28 px high or more: 24 px type) and for icons (a button or image without a
+        text of its own). Elements covered by another (a dialog over the page), disabled or mostly
+        outside the window are passed over. Returns (element, measured, needed) triples."""
+        root = within.node if within else self.window().node
+        failures = []
+        for node in _walk(root):
+            e = Element(node)
+            try:
+                role = e.role
+                if role not in ("label", "push button", "check box", "radio button", "link",
+                                "combo box", "list item", "icon", "image"):
+                    continue
+                if not e.showing or not e.state(pyatspi.STATE_ENABLED):
+                    continue
+                rect = self.on_screen(e.rect)
+                if rect is None or rect[2] < 4 or rect[3] < 4:
+                    continue
+                x, y = e.centre
+                if not _inside(self.element_at(x, y).node, node):
+                    continue
+                texts = [c for c in _walk(node) if c is not node and _showing(c)
+                         and c.getRoleName() == "label"]
+                if role != "label" and texts:
+                    continue  # its texts are measured themselves
+                icon = role != "label"
+                needed = 3.0 if icon or rect[3] >= 28 else 4.5
+                measured = ink(self.desktop.grab(rect))[2]
+                if measured < needed:
+                    failures.append((e, measured, needed))
+            except Exception:
+                continue
+        return failures
+
+    def expect_readable(self, what, within=None):
+        """Every text and control on the screen (or in within) stands out enough."""
+        failures = self.contrast_failures(within)
+        if failures:
+            self.save("low-contrast")
+            lines = "; ".join(f"{e.role} {e.name!r} {m:.2f} < {n}" for e, m, n in failures)
+            raise ScenarioFailed(f"{what}: too little contrast: {lines}")
+
     def save(self, label):
         path = os.path.join(OUT, f"{int(time.monotonic() * 1000) % 10000000:07d}-{label}.png")
         self.desktop.grab().save(path)
