@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace sync_test;
 using fake_service::Reply;
 
@@ -84,6 +86,8 @@ private slots:
     void failedFetchHoldsTheUploadBack();
     void changeBeforeTheLoadEndsIsKept_data();
     void changeBeforeTheLoadEndsIsKept();
+    void laterEditWinsAcrossZones_data();
+    void laterEditWinsAcrossZones();
     void deletedWhileSignedOutComesBack_data();
     void deletedWhileSignedOutComesBack();
     void failedUploadsAreLogged_data();
@@ -925,6 +929,103 @@ void TestListSync::changeBeforeTheLoadEndsIsKept() {
     // Nothing reached the store or the service before the load: the first upload came after the
     // service's copy was fetched.
     QCOMPARE(env.service.requests().first().method, QByteArray("GET"));
+}
+
+namespace {
+
+// The process's time zone (POSIX rules, no daylight saving) until the end of the scope.
+class ZoneSetting {
+public:
+    ZoneSetting()
+        : had_(qEnvironmentVariableIsSet("TZ"))
+        , previous_(qgetenv("TZ")) {}
+    ZoneSetting(const ZoneSetting&) = delete;
+    ZoneSetting& operator=(const ZoneSetting&) = delete;
+    ~ZoneSetting() {
+        if (had_)
+            qputenv("TZ", previous_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    void set(const QByteArray& zone) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray previous_;
+};
+
+} // namespace
+
+void TestListSync::laterEditWinsAcrossZones_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("firstZone");
+    QTest::addColumn<QByteArray>("secondZone");
+    for (Kind k : {Kind::folders, Kind::annotations}) { // a bookmark has no edit of its own
+        QTest::newRow(qPrintable(kindName(k) + QStringLiteral(": WITA, then WIB")))
+            << int(k) << QByteArray("WITA-8") << QByteArray("WIB-7");
+        QTest::newRow(qPrintable(kindName(k) + QStringLiteral(": WIB, then WITA")))
+            << int(k) << QByteArray("WIB-7") << QByteArray("WITA-8");
+    }
+}
+
+void TestListSync::laterEditWinsAcrossZones() {
+    // Two devices of one account, an hour apart in their clocks' zones, edit one record a moment
+    // apart: the later edit is the one every device keeps.
+    QFETCH(int, kind);
+    QFETCH(QByteArray, firstZone);
+    QFETCH(QByteArray, secondZone);
+    const Kind k = Kind(kind);
+    const QString id = QStringLiteral("n");
+    Env env; // the first device
+    OtherDevice second;
+    env.serviceHas(k, list(k, {id}));
+    ZoneSetting zone;
+
+    zone.set(firstZone);
+    env.signIn();
+    {
+        auto h = env.settled(k);
+        QVERIFY(h->relabel(id, QStringLiteral("first")));
+        QCoro::waitFor(h->idle());
+    }
+    QCOMPARE(env.serviceLabels(k), QStringList{"first"});
+
+    zone.set(secondZone);
+    second.signIn(env);
+    {
+        auto h = env.settled(k, &second.store);
+        QCOMPARE(h->labels(), QStringList{"first"});
+        QVERIFY(h->relabel(id, QStringLiteral("second")));
+        QCoro::waitFor(h->idle());
+    }
+    QCOMPARE(env.serviceLabels(k), QStringList{"second"});
+
+    // The next start of each device, in its own zone, keeps the later edit. (The service keeps
+    // one session per account: each device signs in again.)
+    zone.set(firstZone);
+    env.signIn();
+    {
+        auto h = env.settled(k);
+        QCOMPARE(h->labels(), QStringList{"second"});
+    }
+    zone.set(secondZone);
+    second.signIn(env);
+    {
+        auto h = env.settled(k, &second.store);
+        QCOMPARE(h->labels(), QStringList{"second"});
+    }
+    QCOMPARE(env.serviceLabels(k), QStringList{"second"});
+    // The edit's time went out in UTC.
+    const std::string_view time = env.service.list(kUser, kindName(k))
+                                      .at(0)
+                                      .as_object()
+                                      .at(timeKey(k).toStdString())
+                                      .as_string();
+    QVERIFY2(time.ends_with('Z'), std::string(time).c_str());
 }
 
 void TestListSync::deletedWhileSignedOutComesBack_data() {
