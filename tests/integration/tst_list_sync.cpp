@@ -1094,12 +1094,9 @@ void TestListSync::laterEditWinsAcrossZones() {
     }
     QCOMPARE(env.serviceLabels(k), QStringList{"second"});
     // The edit's time went out in UTC.
-    const std::string_view time = env.service.list(kUser, kindName(k))
-                                      .at(0)
-                                      .as_object()
-                                      .at(timeKey(k).toStdString())
-                                      .as_string();
-    QVERIFY2(time.ends_with('Z'), std::string(time).c_str());
+    const boost::json::array held = env.service.list(kUser, kindName(k));
+    const std::string time(held.at(0).as_object().at(timeKey(k).toStdString()).as_string());
+    QVERIFY2(time.ends_with('Z'), time.c_str());
 }
 
 void TestListSync::deletedWhileSignedOutComesBack_data() {
