@@ -93,28 +93,23 @@ QCoro::Task<void> AnnotationsProvider::addAnnotation(NewAnnotation args) {
 
 QCoro::Task<void> AnnotationsProvider::updateAnnotationById(AnnotationEdit args) {
     const IsoDateTime now = IsoDateTime::now();
-    const bool changed = list_.change([&](QList<AnnotationItem>& list) {
-        for (AnnotationItem& a : list) {
-            if (a.id != args.id)
-                continue;
-            a = AnnotationItem({
-                .folderId = args.folderId,
-                .lawId = a.lawId,
-                .lawTitle = a.lawTitle,
-                .link = args.link,
-                .nodeContent = a.nodeContent,
-                .nodeId = a.nodeId,
-                .nodeNumber = a.nodeNumber,
-                .nodeTitle = a.nodeTitle,
-                .nodeType = a.nodeType,
-                .note = args.note,
-                .timestamp = now,
-                .id = a.id,
-            });
-            notedNodes_.nodesKept();
-            return true;
-        }
-        return false;
+    const bool changed = list_.changeRecord(args.id, [&](AnnotationItem& a) {
+        a = AnnotationItem({
+            .folderId = args.folderId,
+            .lawId = a.lawId,
+            .lawTitle = a.lawTitle,
+            .link = args.link,
+            .nodeContent = a.nodeContent,
+            .nodeId = a.nodeId,
+            .nodeNumber = a.nodeNumber,
+            .nodeTitle = a.nodeTitle,
+            .nodeType = a.nodeType,
+            .note = args.note,
+            .timestamp = now,
+            .id = a.id,
+        });
+        notedNodes_.nodesKept();
+        return true;
     });
     if (changed)
         co_await list_.persist();
@@ -131,17 +126,12 @@ QCoro::Task<void> AnnotationsProvider::deleteAnnotationById(QString id) {
 
 QCoro::Task<void> AnnotationsProvider::moveToFolderById(QString id,
                                                         std::optional<QString> folderId) {
-    const bool changed = list_.change([&](QList<AnnotationItem>& list) {
-        for (AnnotationItem& a : list) {
-            if (a.id == id) {
-                AnnotationItem moved = a;
-                moved.folderId = folderId;
-                a = std::move(moved);
-                notedNodes_.nodesKept();
-                return true;
-            }
-        }
-        return false;
+    const bool changed = list_.changeRecord(id, [&](AnnotationItem& a) {
+        AnnotationItem moved = a;
+        moved.folderId = folderId;
+        a = std::move(moved);
+        notedNodes_.nodesKept();
+        return true;
     });
     if (changed)
         co_await list_.persist();

@@ -105,6 +105,16 @@ QString chosenFolderProblem(QString folder) {
     }
 }
 
+regulation_folder::Cleanup removeInterruptedSaves(QStringList folders) {
+    regulation_folder::Cleanup all;
+    for (const QString& folder : folders) {
+        regulation_folder::Cleanup one = regulation_folder::removeInterruptedSaves(folder);
+        all.removed += one.removed;
+        all.failed += one.failed;
+    }
+    return all;
+}
+
 // On a pool thread, which lives on after this work.
 ContentKey deriveKey(QString passPhrase) {
     const ContentKey key = ContentKey::forPassPhrase(passPhrase);
@@ -246,6 +256,23 @@ QCoro::Task<void> DatabaseProvider::initStorage() {
     }
     storagePathRead_ = true;
     storagePathWaiters_.resumeAll(this);
+    // What saves cut short by the end of an earlier run left in the folders saves write to.
+    QStringList folders{defaultStorageFolder()};
+    if (customStoragePath_ && !isEcmaBlank(*customStoragePath_) &&
+        !folders.contains(ecmaTrim(*customStoragePath_)))
+        folders.prepend(ecmaTrim(*customStoragePath_));
+    QFuture<regulation_folder::Cleanup> cleaning =
+        QtConcurrent::run(&removeInterruptedSaves, folders);
+    const regulation_folder::Cleanup cleanup = co_await cleaning;
+    for (const QString& path : cleanup.removed)
+        debug_log::line(lcStorage(),
+                        QStringLiteral("Removed the temporary file of an interrupted save: ") +
+                            path);
+    for (const auto& [path, problem] : cleanup.failed)
+        debug_log::failure(
+            lcStorage(),
+            QStringLiteral("Failed to remove the temporary file of an interrupted save %1: %2")
+                .arg(path, problem));
     co_await loadDownloadedLaws();
 }
 

@@ -84,14 +84,9 @@ QCoro::Task<void> FoldersProvider::updateFolder(QString id, QString name,
                                                 std::optional<QString> parentId) {
     const IsoDateTime now = IsoDateTime::now();
     const QString newName = ecmaTrim(name);
-    const bool changed = list_.change([&](QList<UserFolder>& list) {
-        for (UserFolder& f : list) {
-            if (f.id == id) {
-                f = f.copyWith(newName, parentId, now);
-                return true;
-            }
-        }
-        return false;
+    const bool changed = list_.changeRecord(id, [&](UserFolder& f) {
+        f = f.copyWith(newName, parentId, now);
+        return true;
     });
     if (changed)
         co_await list_.persist();

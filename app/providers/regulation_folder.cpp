@@ -453,6 +453,50 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
                               failure_text::diskCause(ec));
 }
 
+namespace {
+
+// "<id>.json.<hex>.tmp": the temporary name of a save of earlier versions.
+bool isEarlierTemporaryName(QStringView name) {
+    if (!name.endsWith(QLatin1String(".tmp")))
+        return false;
+    const QStringView stem = name.chopped(4);
+    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QStringView digits = stem.mid(dot + 1);
+    return digits.size() >= 1 && digits.size() <= 16 &&
+           std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) {
+                           return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                                  (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+                       }) &&
+           stem.left(dot).endsWith(QLatin1String(".json")) && dot > 5;
+}
+
+} // namespace
+
+Cleanup removeInterruptedSaves(const QString& folder) {
+    Cleanup cleanup;
+    std::error_code ec;
+    fs::directory_iterator it(toPath(folder), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const EntryName name = nameOf(it->path());
+        if (!name.readable ||
+            !(file_writing::isTemporaryName(name.text) || isEarlierTemporaryName(name.text)))
+            continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError))
+            continue;
+        const QString path = folder + QLatin1Char('/') + name.text;
+        const std::error_code removeError = file_writing::removeAbandoned(path);
+        if (!removeError)
+            cleanup.removed.append(path);
+        else if (removeError != std::errc::device_or_resource_busy)
+            cleanup.failed.append({path, reason(removeError)});
+    }
+    return cleanup;
+}
+
 void probeWriting(const QString& folder) {
     const QString probe = folder + QLatin1String("/.write_test");
     const fs::path p = toPath(probe);

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -110,6 +111,19 @@ QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, Cont
 // never ends in ".json") that is renamed over path once it is complete: a failure leaves the
 // previous file as it was. Throws FolderError.
 void replaceFile(const QString& path, const QByteArray& bytes);
+
+// What a start's clean-up of a folder did: the temporary files of interrupted saves it removed, and
+// the ones it could not remove with the reason (for the debug log).
+struct Cleanup {
+    QStringList removed;
+    QList<QPair<QString, QString>> failed; // path, reason
+};
+
+// Removes the temporary files that saves interrupted by the end of the program left in folder:
+// replaceFile's (file_writing::isTemporaryName) and the longer "<id>.json.<hex>.tmp" of earlier
+// versions, files only, by their names. A file that a save is still writing stays. A folder that
+// does not exist or cannot be listed is left alone. Blocking.
+Cleanup removeInterruptedSaves(const QString& folder);
 
 // Writes the probe file "<folder>/.write_test" with a short fixed text and deletes it again, as a
 // check that files can be written in folder. Whatever already has that name (a probe left by an

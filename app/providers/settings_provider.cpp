@@ -275,17 +275,12 @@ QCoro::Task<void> SettingsProvider::clearAllBookmarks() {
 }
 
 QCoro::Task<void> SettingsProvider::moveToFolderById(QString id, std::optional<QString> folderId) {
-    const bool changed = bookmarks_.change([&](QList<BookmarkItem>& list) {
-        for (BookmarkItem& b : list) {
-            if (b.id == id) {
-                BookmarkItem moved = b;
-                moved.folderId = folderId;
-                b = std::move(moved);
-                bookmarkedNodes_.nodesKept();
-                return true;
-            }
-        }
-        return false;
+    const bool changed = bookmarks_.changeRecord(id, [&](BookmarkItem& b) {
+        BookmarkItem moved = b;
+        moved.folderId = folderId;
+        b = std::move(moved);
+        bookmarkedNodes_.nodesKept();
+        return true;
     });
     if (changed)
         co_await bookmarks_.persist();

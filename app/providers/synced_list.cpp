@@ -5,6 +5,7 @@
 #include "utils/async.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCryptographicHash>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -156,6 +157,11 @@ QCoro::Task<void> SyncedListBase::save() {
     auto order = co_await saveOrder->lock();
     if (!*life)
         co_return;
+    // The pending changes first: a deletion written into the list but not into them would come
+    // back with the next fetch.
+    co_await writePendingInOrder();
+    if (!*life)
+        co_return;
     // The store takes a QString: decoded on the worker thread too.
     const QFuture<QString> making =
         QtConcurrent::run([job = listTextJob()] { return QString::fromUtf8(job()); });
@@ -245,7 +251,7 @@ QCoro::Task<bool> SyncedListBase::uploadOnce() {
 
     // The whole list as it is when it is sent, then the remote elements kept as received: an
     // acceptance settles the deletions made so far.
-    const quint64 deletionsSent = deletionSequence_;
+    const quint64 pendingSent = pendingSequence_;
     QByteArray list = co_await listText();
     if (!*life)
         co_return false;
@@ -271,10 +277,18 @@ QCoro::Task<bool> SyncedListBase::uploadOnce() {
     else if (r.status == 200) {
         debug_log::line(lcSync(), QStringLiteral("Successfully synced ") + kind +
                                       QStringLiteral(" to server."));
-        if (*life)
-            pendingDeletions_.removeIf([deletionsSent](const auto& entry) {
-                return entry.value().sequence <= deletionsSent;
-            });
+        if (*life) {
+            const auto carried = [pendingSent](const auto& entry) {
+                return entry.value().sequence <= pendingSent;
+            };
+            if (pendingDeletions_.removeIf(carried) + pendingChanges_.removeIf(carried) > 0) {
+                pendingDirty_ = true;
+                const std::shared_ptr<AsyncMutex> saveOrder = saveOrder_;
+                auto order = co_await saveOrder->lock();
+                if (*life)
+                    co_await writePendingInOrder();
+            }
+        }
     } else
         debug_log::failure(lcSync(), QStringLiteral("Failed to sync ") + kind +
                                          QStringLiteral(" to server: ") +
@@ -372,8 +386,11 @@ SyncedListBase::FetchScope::FetchScope(SyncedListBase* list)
     : list_(list)
     , life_(list->alive_)
     , pendingAtStart_(list->pendingDeletions_) {
+    for (auto it = list->pendingChanges_.cbegin(); it != list->pendingChanges_.cend(); ++it)
+        changedAtStart_.insert(it.key(), it->base);
     ++list_->fetchesInFlight_;
     list_->deletionWatches_.push_back(&deleted_);
+    list_->changeWatches_.push_back(&changed_);
 }
 
 SyncedListBase::FetchScope::~FetchScope() {
@@ -390,21 +407,184 @@ void SyncedListBase::FetchScope::stopWatching() {
     watching_ = false;
     auto& watches = list_->deletionWatches_;
     watches.erase(std::remove(watches.begin(), watches.end(), &deleted_), watches.end());
+    auto& changeWatches = list_->changeWatches_;
+    changeWatches.erase(std::remove(changeWatches.begin(), changeWatches.end(), &changed_),
+                        changeWatches.end());
+}
+
+QHash<QString, IsoDateTime> SyncedListBase::FetchScope::changed() const {
+    // The first version known for each id: the one the service may hold.
+    QHash<QString, IsoDateTime> bases = changedAtStart_;
+    for (auto it = changed_.cbegin(); it != changed_.cend(); ++it)
+        if (!bases.contains(it.key()))
+            bases.insert(it.key(), it.value());
+    for (auto it = list_->pendingChanges_.cbegin(); it != list_->pendingChanges_.cend(); ++it)
+        if (!bases.contains(it.key()))
+            bases.insert(it.key(), it->base);
+    return bases;
 }
 
 QSet<QString> SyncedListBase::FetchScope::deleted(const std::optional<QString>& token) const {
     QSet<QString> ids = deleted_;
+    const QByteArray session = fingerprint(token);
+    if (session.isEmpty())
+        return ids;
     for (auto it = pendingAtStart_.cbegin(); it != pendingAtStart_.cend(); ++it)
-        if (it->token && it->token == token)
+        if (it->session == session)
             ids.insert(it.key());
     return ids;
+}
+
+// ---- pending changes ----
+
+namespace {
+
+const std::string_view kMergedUnderKey = "mergedUnder";
+const std::string_view kDeletedKey = "deleted";
+const std::string_view kChangedKey = "changed";
+
+QString textOf(const boost::json::value* v) {
+    return v && v->is_string() ? json_text::toQString(v->get_string()) : QString();
+}
+
+// The entries in the order they were made.
+template <typename T> QList<QPair<QString, T>> inOrder(const QHash<QString, T>& entries) {
+    QList<QPair<QString, T>> out;
+    out.reserve(entries.size());
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        out.append({it.key(), it.value()});
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return a.second.sequence < b.second.sequence; });
+    return out;
+}
+
+} // namespace
+
+QByteArray SyncedListBase::fingerprint(const std::optional<QString>& token) {
+    if (!token || token->isEmpty())
+        return QByteArray();
+    return QCryptographicHash::hash(token->toUtf8(), QCryptographicHash::Sha256).left(16).toHex();
 }
 
 void SyncedListBase::recordDeletions(const QSet<QString>& removed) {
     for (QSet<QString>* watch : deletionWatches_)
         watch->unite(removed);
-    if (!mergedToken_)
+    for (const QString& id : removed)
+        if (pendingChanges_.remove(id) > 0)
+            pendingDirty_ = true;
+    // A list never merged with the service's copy (or changed before its load ended) holds no
+    // record that the service could bring back.
+    if (mergedUnder_.isEmpty() || !loaded_)
         return;
     for (const QString& id : removed)
-        pendingDeletions_.insert(id, PendingDeletion{mergedToken_, ++deletionSequence_});
+        pendingDeletions_.insert(id, PendingDeletion{mergedUnder_, ++pendingSequence_});
+    pendingDirty_ = true;
+}
+
+void SyncedListBase::recordChange(const QString& id, const IsoDateTime& before) {
+    for (QHash<QString, IsoDateTime>* watch : changeWatches_)
+        if (!watch->contains(id))
+            watch->insert(id, before);
+    if (!loaded_)
+        return;
+    const auto it = pendingChanges_.find(id);
+    if (it != pendingChanges_.end())
+        it->sequence = ++pendingSequence_; // the version the service may hold is still the first
+    else
+        pendingChanges_.insert(id, PendingChange{before, ++pendingSequence_});
+    pendingDirty_ = true;
+}
+
+void SyncedListBase::markMerged(const std::optional<QString>& token) {
+    mergedToken_ = token;
+    const QByteArray session = fingerprint(token);
+    if (session != mergedUnder_) {
+        mergedUnder_ = session;
+        pendingDirty_ = true;
+    }
+}
+
+QString SyncedListBase::pendingText() const {
+    if (mergedUnder_.isEmpty() && pendingDeletions_.isEmpty() && pendingChanges_.isEmpty())
+        return QString();
+    boost::json::object o;
+    if (!mergedUnder_.isEmpty())
+        o[kMergedUnderKey] = mergedUnder_.toStdString();
+    boost::json::array deleted;
+    for (const auto& [id, d] : inOrder(pendingDeletions_))
+        deleted.push_back(boost::json::object{{"id", json_text::toJson(id)},
+                                              {"session", d.session.toStdString()}});
+    o[kDeletedKey] = std::move(deleted);
+    boost::json::array changed;
+    for (const auto& [id, c] : inOrder(pendingChanges_))
+        changed.push_back(boost::json::object{{"id", json_text::toJson(id)},
+                                              {"base", json_text::toJson(c.base.toIsoString())}});
+    o[kChangedKey] = std::move(changed);
+    return json_text::serialize(o);
+}
+
+QCoro::Task<void> SyncedListBase::readPending() {
+    const Lifetime life = alive_;
+    const QString failure =
+        QStringLiteral("Error loading pending changes of ") + names_.kind + QStringLiteral(": ");
+    std::optional<QString> text;
+    try {
+        text = co_await storage_->read(pendingKey());
+    } catch (const std::exception& e) {
+        if (*life)
+            debug_log::failure(lcSync(), failure + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!*life || !text)
+        co_return;
+    json_text::ParseError ec;
+    const boost::json::value value = json_text::parse(*text, ec);
+    if (ec || !value.is_object()) {
+        debug_log::failure(lcSync(), failure + QStringLiteral("not a JSON object"));
+        co_return;
+    }
+    const boost::json::object& o = value.get_object();
+    if (mergedUnder_.isEmpty())
+        mergedUnder_ = textOf(o.if_contains(kMergedUnderKey)).toLatin1();
+    // What this run recorded before (nothing, as a rule: changes before the end of the load are
+    // not recorded) stays as it is.
+    if (const boost::json::value* d = o.if_contains(kDeletedKey); d && d->is_array())
+        for (const boost::json::value& e : d->get_array()) {
+            if (!e.is_object())
+                continue;
+            const QString id = textOf(e.get_object().if_contains("id"));
+            const QByteArray session = textOf(e.get_object().if_contains("session")).toLatin1();
+            if (!id.isEmpty() && !session.isEmpty() && !pendingDeletions_.contains(id))
+                pendingDeletions_.insert(id, PendingDeletion{session, ++pendingSequence_});
+        }
+    if (const boost::json::value* c = o.if_contains(kChangedKey); c && c->is_array())
+        for (const boost::json::value& e : c->get_array()) {
+            if (!e.is_object())
+                continue;
+            const QString id = textOf(e.get_object().if_contains("id"));
+            const std::optional<IsoDateTime> base =
+                IsoDateTime::parse(textOf(e.get_object().if_contains("base")));
+            if (!id.isEmpty() && base && !pendingChanges_.contains(id))
+                pendingChanges_.insert(id, PendingChange{*base, ++pendingSequence_});
+        }
+}
+
+QCoro::Task<void> SyncedListBase::writePendingInOrder() {
+    if (!pendingDirty_)
+        co_return;
+    const Lifetime life = alive_;
+    pendingDirty_ = false;
+    const QString text = pendingText();
+    try {
+        if (text.isEmpty())
+            co_await storage_->remove(pendingKey());
+        else
+            co_await storage_->write(pendingKey(), text);
+    } catch (const std::exception& e) {
+        if (!*life)
+            co_return;
+        pendingDirty_ = true; // written with the next save
+        debug_log::failure(lcSync(), QStringLiteral("Error saving ") + names_.kind +
+                                         QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
 }

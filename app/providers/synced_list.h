@@ -58,13 +58,26 @@ class SecureStore;
 // the end of every upload until a fetch no longer receives it; an element that is not an object
 // is named once and left out (the service refuses a list with one). A remote record whose id was
 // deleted locally is not brought back when the service may not have seen the deletion when it
-// answered: deleted while the answer was awaited, or deleted (while merged under the fetch's
-// token) before the fetch started and not yet in a list the service accepted (200) before then.
-// Then notify, save and upload.
+// answered: deleted while the answer was awaited, or deleted (while the list was last merged, in
+// this run or an earlier one, under the fetch's token) before the fetch started and not yet in a
+// list the service accepted (200) before then. Nor does a remote record undo a change made here
+// that no accepted list has carried yet when it is the version the change was made to (the same
+// merge time as the record had before it), even where the change's own time reads earlier (a
+// zone-less time written in a zone to the east). Then notify, save and upload.
 //
-// Load: the holder reads its key and hands the stored list to finishLoad(). Changes made before
-// that are not lost: their records are kept (in place of stored records with the same id, else
-// after them), and nothing is saved, uploaded or merged until the load has finished.
+// Pending changes: those deletions and changes are kept in the secure store beside the list,
+// under a key of its own ("user_folders_pending", "annotations_pending", "bookmarks_pending"), so
+// that they survive a restart: the next start's fetch does not bring a deleted record back, and
+// its upload carries the list without it. The key holds {"mergedUnder": fingerprint of the token
+// the list was last merged under, "deleted": [{"id", "session": that fingerprint when deleted}],
+// "changed": [{"id", "base": the merge time before the change}]} in the order they were made; a
+// fingerprint is a hash of the token, never the token itself. Each save writes it before the
+// list; an accepted upload takes out what it carried. The stored list itself keeps its form.
+//
+// Load: the holder reads its key and hands the stored list to finishLoad(), after the pending
+// changes are read. Changes made before that are not lost: their records are kept (in place of
+// stored records with the same id, else after them), and nothing is saved, uploaded or merged
+// until the load has finished.
 // A load whose read of the store failed (a locked key store) leaves the stored list unread
 // (storedListUnread()): the list is never saved over nor merged and uploaded while it is. Each
 // save and each fetch first reads the store again; once that succeeds, the stored list is taken
@@ -192,15 +205,25 @@ protected:
     static FetchAnswer readFetchAnswer(const service::Response& response, const QString& kind);
     QString fetchFailurePrefix() const;
 
-    // A deletion that no list accepted by the service has carried yet: the token the list was
-    // merged under when it was made, and its place in the order of deletions.
+    // A deletion that no list accepted by the service has carried yet: the fingerprint of the
+    // token the list was merged under when it was made, and its place in the order of pending
+    // changes.
     struct PendingDeletion {
-        std::optional<QString> token;
+        QByteArray session;
         quint64 sequence = 0;
     };
+    // A change of a record in place that no list accepted by the service has carried yet: the
+    // record's merge time before the first such change.
+    struct PendingChange {
+        IsoDateTime base;
+        quint64 sequence = 0;
+    };
+    // The fingerprint of a token (empty for none): what the pending changes keep of it.
+    static QByteArray fingerprint(const std::optional<QString>& token);
 
-    // A fetch under way: counted, holding the deletions pending when it started, and watching
-    // the ids that changes remove from the list until stopWatching() (the merge) or its end.
+    // A fetch under way: counted, holding the deletions and changes pending when it started, and
+    // watching the ids that changes remove from the list or change in place until stopWatching()
+    // (the merge) or its end.
     class FetchScope {
     public:
         explicit FetchScope(SyncedListBase* list);
@@ -210,21 +233,32 @@ protected:
         // The ids the service may still have although they were deleted here, for an answer
         // given under token.
         QSet<QString> deleted(const std::optional<QString>& token) const;
+        // The records changed here of which the answer may still hold the version before the
+        // change: id to that version's merge time.
+        QHash<QString, IsoDateTime> changed() const;
         void stopWatching();
 
     private:
         SyncedListBase* list_;
         Lifetime life_;
         QHash<QString, PendingDeletion> pendingAtStart_;
+        QHash<QString, IsoDateTime> changedAtStart_;
         QSet<QString> deleted_;
+        QHash<QString, IsoDateTime> changed_;
         bool watching_ = true;
     };
 
     // The ids removed by a change: pending until an accepted upload carries the list without
     // them, and watched by the fetches under way.
     void recordDeletions(const QSet<QString>& removed);
+    // A record changed in place; before is its merge time before the change.
+    void recordChange(const QString& id, const IsoDateTime& before);
+    // Reads the pending changes stored by earlier runs (part of the load). Never throws.
+    QCoro::Task<void> readPending();
+    // The list was merged with the service's copy under token.
+    void markMerged(const std::optional<QString>& token);
 
-    // The token under which the list was last merged with the service's copy.
+    // The token under which the list was last merged with the service's copy in this run.
     std::optional<QString> mergedToken_;
     // An element of the service's copy that could not be read, as received.
     struct ReceivedUnreadable {
@@ -248,6 +282,12 @@ private:
     QCoro::Task<void> runUploadRounds();
     QCoro::Task<bool> uploadOnce();
     QCoro::Task<void> mergeBeforeUpload();
+    QString pendingKey() const { return names_.storeKey + QStringLiteral("_pending"); }
+    // The stored form of the pending changes; empty when there is nothing to keep.
+    QString pendingText() const;
+    // Writes the pending changes when they changed since the last write; the caller holds the
+    // order of saves.
+    QCoro::Task<void> writePendingInOrder();
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Names names_;
@@ -263,8 +303,13 @@ private:
     std::vector<QByteArray> keptRemote_;
     std::vector<QByteArray> droppedRemote_; // not objects: named once, never sent back
     std::vector<QSet<QString>*> deletionWatches_;
+    std::vector<QHash<QString, IsoDateTime>*> changeWatches_;
     QHash<QString, PendingDeletion> pendingDeletions_;
-    quint64 deletionSequence_ = 0;
+    QHash<QString, PendingChange> pendingChanges_;
+    quint64 pendingSequence_ = 0;
+    // The fingerprint of the token the list was last merged under, in this run or an earlier one.
+    QByteArray mergedUnder_;
+    bool pendingDirty_ = false;           // changed since the last write
     std::shared_ptr<Round> currentRound_; // running
     std::shared_ptr<Round> nextRound_;    // serves the calls made while currentRound_ runs
     // Saves write in the order they started (shared: a save may end after the list).
@@ -322,6 +367,24 @@ public:
             recordDeletions(removed);
         notify();
         return true;
+    }
+
+    // Changes the first record with that id in place: f(record) returns false when it changed
+    // nothing, and then nothing is notified. The record's merge time before the change is kept
+    // (recordChange) until an accepted upload carries the change. Returns whether it changed.
+    template <typename F> bool changeRecord(const QString& id, F&& f) {
+        for (qsizetype i = 0; i < items_.size(); ++i) {
+            if (items_.at(i).id != id)
+                continue;
+            const IsoDateTime before = items_.at(i).mergeTime();
+            ++revision_;
+            if (!std::forward<F>(f)(items_[i]))
+                return false;
+            recordChange(id, before);
+            notify();
+            return true;
+        }
+        return false;
     }
 
     // The end of the holder's load: the stored list becomes the list, keeping the records that
@@ -386,7 +449,8 @@ public:
 
     // The merge of the service's copy into the local list (see SyncedListBase).
     static QList<R> merged(const QList<R>& local, const QList<R>& remote,
-                           const QSet<QString>& deletedMeanwhile = {}) {
+                           const QSet<QString>& deletedMeanwhile = {},
+                           const QHash<QString, IsoDateTime>& changedBases = {}) {
         QList<R> values;
         values.reserve(local.size() + remote.size());
         QHash<QString, qsizetype> index;
@@ -407,7 +471,10 @@ public:
                 index.insert(r.id, values.size());
                 values.append(r);
             } else if (!r.mergeTimeWasAbsent() && values[*it].mergeTime() < r.mergeTime()) {
-                values[*it] = r;
+                // The version a change here was made to does not undo the change.
+                const auto base = changedBases.constFind(r.id);
+                if (base == changedBases.cend() || *base != r.mergeTime())
+                    values[*it] = r;
             }
         }
         return values;
@@ -428,6 +495,9 @@ protected:
     QCoro::Task<void> takeInStored(std::optional<QString> text) override {
         const Lifetime life = lifetime();
         StoredText stored = co_await readStoredText(std::move(text), policy_.emptyIsAbsent);
+        if (!*life)
+            co_return;
+        co_await readPending();
         if (!*life)
             co_return;
         markStoredRead();
@@ -538,24 +608,26 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
         const QString name = kind();
         const QList<R> local = items_;
         const QSet<QString> deleted = scope.deleted(token);
-        const QFuture<void> reading = startOnWorker([received, response, name, local, deleted] {
-            try {
-                FetchAnswer answer = readFetchAnswer(response, name);
-                received->kind = answer.kind;
-                received->error = answer.error;
-                if (answer.kind != FetchAnswer::Kind::Payload)
-                    return;
-                std::vector<stored_list::UnreadableElement> unreadable;
-                received->remote = stored_list::decodeReadable<R>(
-                    answer.payload, QLatin1Char('"') + name + QLatin1Char('"'), unreadable);
-                received->unreadable =
-                    receivedUnreadable(response, answer.payload, unreadable, name);
-                received->merged = merged(local, received->remote, deleted);
-            } catch (const std::exception& e) {
-                received->kind = FetchAnswer::Kind::Failure;
-                received->error = QString::fromUtf8(e.what());
-            }
-        });
+        const QHash<QString, IsoDateTime> changed = scope.changed();
+        const QFuture<void> reading =
+            startOnWorker([received, response, name, local, deleted, changed] {
+                try {
+                    FetchAnswer answer = readFetchAnswer(response, name);
+                    received->kind = answer.kind;
+                    received->error = answer.error;
+                    if (answer.kind != FetchAnswer::Kind::Payload)
+                        return;
+                    std::vector<stored_list::UnreadableElement> unreadable;
+                    received->remote = stored_list::decodeReadable<R>(
+                        answer.payload, QLatin1Char('"') + name + QLatin1Char('"'), unreadable);
+                    received->unreadable =
+                        receivedUnreadable(response, answer.payload, unreadable, name);
+                    received->merged = merged(local, received->remote, deleted, changed);
+                } catch (const std::exception& e) {
+                    received->kind = FetchAnswer::Kind::Failure;
+                    received->error = QString::fromUtf8(e.what());
+                }
+            });
         co_await reading;
     }
     if (!*life)
@@ -574,7 +646,7 @@ template <SyncRecord R> QCoro::Task<void> SyncedList<R>::fetchAndMerge() {
     // Changes from here on are changes of the merged list.
     scope.stopWatching();
     items_ = std::move(result);
-    mergedToken_ = token;
+    markMerged(token);
     notify();
     co_await save();
     if (!*life)
@@ -604,6 +676,9 @@ template <SyncRecord R>
 QCoro::Task<bool> SyncedList<R>::finishLoadFrom(std::optional<QString> text, LoadPolicy policy) {
     const Lifetime life = lifetime();
     StoredText stored = co_await readStoredText(std::move(text), policy.emptyIsAbsent);
+    if (!*life)
+        co_return false;
+    co_await readPending();
     if (!*life)
         co_return false;
     co_return finishLoadFrom(std::move(stored), policy);
@@ -640,15 +715,17 @@ QCoro::Task<QList<R>> SyncedList<R>::mergeRemote(QList<R> remote, const FetchSco
         attemptRevision = revision_;
         const QList<R> local = items_;
         const QSet<QString> deleted = scope.deleted(token);
-        const QFuture<void> merging = startOnWorker(
-            [attempt, local, remote, deleted] { *attempt = merged(local, remote, deleted); });
+        const QHash<QString, IsoDateTime> changed = scope.changed();
+        const QFuture<void> merging = startOnWorker([attempt, local, remote, deleted, changed] {
+            *attempt = merged(local, remote, deleted, changed);
+        });
         co_await merging;
         if (!*life)
             co_return {};
     }
     if (revision_ == attemptRevision)
         co_return std::move(*attempt);
-    co_return merged(items_, remote, scope.deleted(token));
+    co_return merged(items_, remote, scope.deleted(token), scope.changed());
 }
 
 template <SyncRecord R> QCoro::Task<void> SyncedList<R>::load(LoadPolicy policy) {

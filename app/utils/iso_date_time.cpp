@@ -292,7 +292,7 @@ IsoDateTime IsoDateTime::now() {
     const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
-    return fromMicrosecondsSinceEpoch(us, false);
+    return fromMicrosecondsSinceEpoch(us, true);
 }
 
 IsoDateTime IsoDateTime::fromMicrosecondsSinceEpoch(qint64 microseconds, bool utc) {
@@ -344,6 +344,10 @@ QString IsoDateTime::toIsoString() const {
     if (utc_)
         out += QLatin1Char('Z');
     return out;
+}
+
+IsoDateTime IsoDateTime::toLocalTime() const {
+    return utc_ ? fromMicrosecondsSinceEpoch(instant_, false) : *this;
 }
 
 qint64 IsoDateTime::millisecondsSinceEpoch() const {

@@ -6,9 +6,12 @@
 #include <compare>
 #include <optional>
 
-// A point in time to the microsecond, held either in UTC or as a local (zone-less) time of this
-// device, as the synchronised lists keep their times. QDateTime keeps milliseconds only and
-// rewrites zones, so this type reads and writes the texts itself and compares instants.
+// A point in time to the microsecond, held either in UTC or as a local (zone-less) time, as the
+// synchronised lists keep their times: the times made here are in UTC, so that devices in other
+// time zones compare the instants that were meant; a zone-less text (written by earlier versions)
+// is read as a local time of this device and written back as it was. QDateTime keeps
+// milliseconds only and rewrites zones, so this type reads and writes the texts itself and
+// compares instants.
 //
 // Reading (parse) takes any ISO-8601 date-time: calendar, ordinal and week dates, basic and
 // extended forms, a time of reduced precision ("T14", "T14:30"), a decimal fraction of the last
@@ -29,7 +32,7 @@ public:
     // 1970-01-01T00:00:00.000Z.
     IsoDateTime() = default;
 
-    // The current time of this device, as a local time.
+    // The current time, held in UTC (written with "Z").
     static IsoDateTime now();
     // The instant `microseconds` after 1970-01-01T00:00:00Z, held in UTC or as local time.
     static IsoDateTime fromMicrosecondsSinceEpoch(qint64 microseconds, bool utc);
@@ -44,6 +47,9 @@ public:
     // The microsecond part of the time, 0 to 999.
     int microsecond() const;
     bool isUtc() const { return utc_; }
+    // The same instant as a local time of this device (a local time is returned as it is): the
+    // clock fields a screen shows.
+    IsoDateTime toLocalTime() const;
 
     // The same kind of time (UTC or local), microseconds later (or earlier when negative).
     IsoDateTime addMicroseconds(qint64 microseconds) const;

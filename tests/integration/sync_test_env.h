@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <memory>
@@ -279,21 +280,23 @@ struct Env : service_test::World {
     }
     void signOut() { QCoro::waitFor(store.remove(QStringLiteral("auth_token"))); }
 
-    // A holder of the kind on this world (its load has started, not necessarily ended).
-    std::unique_ptr<Holder> holder(Kind k) {
+    // A holder of the kind on this world (its load has started, not necessarily ended), on the
+    // world's store or on another device's.
+    std::unique_ptr<Holder> holder(Kind k, SecureStore* on = nullptr) {
+        SecureStore* s = on ? on : &store;
         switch (k) {
         case Kind::folders:
-            return std::make_unique<FoldersHolder>(&store, &client);
+            return std::make_unique<FoldersHolder>(s, &client);
         case Kind::annotations:
-            return std::make_unique<AnnotationsHolder>(&store, &client);
+            return std::make_unique<AnnotationsHolder>(s, &client);
         case Kind::bookmarks:
             break;
         }
-        return std::make_unique<BookmarksHolder>(&store, &client);
+        return std::make_unique<BookmarksHolder>(s, &client);
     }
     // The same, once its load and everything the load started have ended.
-    std::unique_ptr<Holder> settled(Kind k) {
-        auto h = holder(k);
+    std::unique_ptr<Holder> settled(Kind k, SecureStore* on = nullptr) {
+        auto h = holder(k, on);
         QCoro::waitFor(h->idle());
         return h;
     }
@@ -345,6 +348,18 @@ struct Env : service_test::World {
 
 private:
     QByteArray lockedStore_;
+};
+
+// Another device of the same account: a secure store of its own and a session of its own.
+struct OtherDevice {
+    QTemporaryDir dir;
+    SecureStore store{SecureStore::Options{dir.path(), QStringLiteral("KAVOrind-test"),
+                                           SecureStore::KeyService::KeyFileOnly}};
+
+    void signIn(Env& env) {
+        QCoro::waitFor(store.write(QStringLiteral("auth_token"),
+                                   env.service.signInElsewhere(kUser, kPassword)));
+    }
 };
 
 // Keeps a store folder busy: holds the store's process lock as another program would, with a

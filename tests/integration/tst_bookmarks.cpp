@@ -76,7 +76,7 @@ void TestBookmarks::addBookmark() {
     QCOMPARE(b.nodeContent, QStringLiteral("<p>Setiap orang</p>"));
     QCOMPARE(b.id,
              QStringLiteral("pasal-5_f1_") + QString::number(b.timestamp.millisecondsSinceEpoch()));
-    QVERIFY(!b.timestamp.isUtc());
+    QVERIFY(b.timestamp.isUtc());
     QVERIFY(w.p->isBookmarked(kLaw, QStringLiteral("pasal-5")));
     QCOMPARE(w.p->getBookmarksForNode(kLaw, QStringLiteral("pasal-5")).size(), 2);
     QCOMPARE(labelsOfText(Kind::bookmarks, w.env.stored(QStringLiteral("bookmarks"))).size(), 2);

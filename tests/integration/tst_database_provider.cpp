@@ -1,22 +1,29 @@
 // The local regulation store: folders and their order, the scan's debug lines, dedupe and sort,
 // damaged files, the pass phrase, saving, deleting, the chosen folder and overlapping loads.
+#include "platform/file_writing.h"
 #include "platform/secure_store.h"
 #include "providers/content_pass_phrase.h"
 #include "providers/database_provider.h"
 #include "providers/regulation_folder.h"
+#include "regulation_generator.h"
 #include "test_support.h"
+#include "utils/async.h"
 #include "utils/decryption.h"
 #include "utils/failure_text.h"
 #include "utils/json_text.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <QThreadPool>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -230,6 +237,10 @@ private slots:
     void saveRefusesTextThatIsNotARegulation_data();
     void saveRefusesTextThatIsNotARegulation();
     void failedSaveKeepsThePreviousFile();
+    void longIdsAreSavedAndRead_data();
+    void longIdsAreSavedAndRead();
+    void saveKilledMidwayIsCleanedAtTheNextStart();
+    void cleanupRemovesOnlyTheProgramsOwn();
     void awkwardFolderEntries_data();
     void awkwardFolderEntries();
     void writeProbeNeverFollowsALink_data();
@@ -644,6 +655,159 @@ void TestDatabaseProvider::failedSaveKeepsThePreviousFile() {
     QCOMPARE(titlesOf(*db), QStringList({"Besar"}));
 }
 
+void TestDatabaseProvider::longIdsAreSavedAndRead_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("fits"); // "<id>.json" within the system's 255 bytes of a name
+    QTest::newRow("234 characters") << QString(234, QLatin1Char('a')) << true;
+    QTest::newRow("250 characters, the longest") << QString(250, QLatin1Char('b')) << true;
+    // 250 bytes of UTF-8.
+    QTest::newRow("125 two-byte characters") << QString(125, QChar(0x00E9)) << true;
+    QTest::newRow("251 characters") << QString(251, QLatin1Char('c')) << false;
+}
+
+void TestDatabaseProvider::longIdsAreSavedAndRead() {
+    QFETCH(QString, id);
+    QFETCH(bool, fits);
+    Fixture fx;
+    auto db = fx.open();
+    const QString json = regulationJson(id, QStringLiteral("Panjang"));
+    const auto failure = QCoro::waitFor(userFailureOf(db->saveRegulation(json, id)));
+    if (!fits) {
+        QCOMPARE(failure, std::optional<QString>(QStringLiteral(
+                              "berkas tidak dapat disimpan: nama berkas terlalu panjang")));
+        QCOMPARE(entriesOf(fx.defaultFolder), QStringList());
+        return;
+    }
+    QCOMPARE(failure, std::nullopt);
+    QCOMPARE(entriesOf(fx.defaultFolder), QStringList{id + ".json"});
+    QCOMPARE(idsOf(*db), QStringList{id});
+    const std::optional<Law> read = QCoro::waitFor(db->readStoredRegulation(id));
+    QVERIFY(read);
+    QCOMPARE(read->id, id);
+    // Read back at the next start, and saved over.
+    db = fx.open();
+    QCOMPARE(idsOf(*db), QStringList{id});
+    QCOMPARE(outcomeOf(db->saveRegulation(regulationJson(id, QStringLiteral("Baru")), id)),
+             QStringLiteral("ok"));
+    QCOMPARE(titlesOf(*db), QStringList{"Baru"});
+    QCOMPARE(entriesOf(fx.defaultFolder), QStringList{id + ".json"});
+}
+
+namespace {
+
+// The id of fixture_gen::largeRegulationText().
+const QString kLargeId = QStringLiteral("uu-generated-1000");
+
+// The temporary files of saves in folder.
+QStringList temporariesIn(const QString& folder) {
+    QStringList out;
+    for (const QString& name : entriesOf(folder))
+        if (file_writing::isTemporaryName(name))
+            out << name;
+    return out;
+}
+
+} // namespace
+
+void TestDatabaseProvider::saveKilledMidwayIsCleanedAtTheNextStart() {
+    // A real program that saves a large regulation over and over, killed while a save writes.
+    Fixture fx;
+    const QString json = QString::fromStdString(fixture_gen::largeRegulationText());
+    QCOMPARE(outcomeOf(fx.open()->saveRegulation(json, kLargeId)), QStringLiteral("ok"));
+    const QByteArray whole = readBytes(fx.defaultFolder + "/" + kLargeId + ".json");
+
+    QStringList left;
+    QElapsedTimer trying;
+    trying.start();
+    for (int attempt = 0; attempt < 20 && left.isEmpty() && trying.elapsed() < 60000; ++attempt) {
+        QProcess saver;
+        saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        saver.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--save-forever"), fx.home.dataDir(), fx.home.documentsDir()});
+        QVERIFY(saver.waitForStarted());
+        // Killed as soon as a save's temporary file shows.
+        while (temporariesIn(fx.defaultFolder).isEmpty() && trying.elapsed() < 60000 &&
+               saver.state() == QProcess::Running)
+            QThread::usleep(200);
+        QCOMPARE(saver.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(saver.processId()), SIGKILL), 0);
+        QVERIFY(saver.waitForFinished());
+        QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+        // It may have been renamed into place just before the kill: then again.
+        left = temporariesIn(fx.defaultFolder);
+    }
+    QCOMPARE(left.size(), 1);
+    const QString leftPath = fx.defaultFolder + "/" + left.first();
+    QVERIFY(QFileInfo(leftPath).isFile());
+
+    // The next start removes it; the stored regulation is whole.
+    test_support::LogCapture log;
+    auto db = fx.open();
+    QVERIFY(log.contains("Removed the temporary file of an interrupted save: " + leftPath));
+    QCOMPARE(entriesOf(fx.defaultFolder), QStringList{kLargeId + ".json"});
+    QCOMPARE(readBytes(fx.defaultFolder + "/" + kLargeId + ".json"), whole);
+    QCOMPARE(idsOf(*db), QStringList{kLargeId});
+    QCOMPARE(linesStartingWith(log, "Error processing file"), QStringList());
+}
+
+void TestDatabaseProvider::cleanupRemovesOnlyTheProgramsOwn() {
+    Fixture fx;
+    const QString custom = fx.path("chosen");
+    QCoro::waitFor(writeEntry(fx.store.get(), "customStoragePath", " " + custom + " "));
+    writeStored(custom + "/a.json", regulationJson("a", "A"));
+    writeStored(fx.defaultFolder + "/b.json", regulationJson("b", "B"));
+    const QStringList ours = {
+        custom + "/.kavorind-0123456789abcdef.tmp",
+        fx.defaultFolder + "/.kavorind-fedcba9876543210.tmp",
+        // The longer name of earlier versions.
+        fx.defaultFolder + "/b.json.1f2e3d4c5b6a7980.tmp",
+        custom + "/a.json.7.tmp",
+    };
+    for (const QString& path : ours)
+        writeBytes(path, "half a regulation");
+    const QStringList others = {
+        fx.defaultFolder + "/notes.tmp",
+        fx.defaultFolder + "/b.json.tmp",
+        fx.defaultFolder + "/b.json.ABC.tmp",
+        fx.defaultFolder + "/b.json.12345678901234567.tmp",
+        fx.defaultFolder + "/.json.1.tmp",
+        fx.defaultFolder + "/.kavorind-0123.tmp",
+        fx.defaultFolder + "/.kavorind-0123456789ABCDEF.tmp",
+        fx.defaultFolder + "/kavorind-0123456789abcdef.tmp",
+        fx.path("elsewhere/.kavorind-0123456789abcdef.tmp"), // a folder that is not scanned
+    };
+    for (const QString& path : others)
+        writeBytes(path, "the user's own");
+    // A folder and a link with our name, and a save under way in another holder (it holds the
+    // lock on its temporary file).
+    QVERIFY(QDir().mkpath(fx.defaultFolder + "/.kavorind-00000000000000aa.tmp"));
+    const QString target = fx.path("target");
+    writeBytes(target, "linked");
+    QVERIFY(QFile::link(target, fx.defaultFolder + "/.kavorind-00000000000000bb.tmp"));
+    const QString busy = custom + "/.kavorind-00000000000000cc.tmp";
+    writeBytes(busy, "being written");
+    const int held = ::open(QFile::encodeName(busy).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+
+    test_support::LogCapture log;
+    auto db = fx.open();
+    ::close(held);
+    for (const QString& path : ours) {
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(log.contains("Removed the temporary file of an interrupted save: " + path));
+    }
+    for (const QString& path : others)
+        QCOMPARE(readBytes(path), QByteArray("the user's own"));
+    QVERIFY(QFileInfo(fx.defaultFolder + "/.kavorind-00000000000000aa.tmp").isDir());
+    QVERIFY(QFileInfo(fx.defaultFolder + "/.kavorind-00000000000000bb.tmp").isSymLink());
+    QCOMPARE(readBytes(target), QByteArray("linked"));
+    QCOMPARE(readBytes(busy), QByteArray("being written"));
+    QCOMPARE(linesStartingWith(log, "Removed the temporary file").size(), ours.size());
+    QCOMPARE(linesStartingWith(log, "Failed to remove"), QStringList());
+    QCOMPARE(idsOf(*db), QStringList({"a", "b"}));
+}
+
 void TestDatabaseProvider::awkwardFolderEntries_data() {
     QTest::addColumn<QByteArray>("name"); // the entry's name as bytes
     QTest::addColumn<int>("kind");        // 0 a stored regulation, 1 a sparse file past the limit
@@ -999,5 +1163,30 @@ void TestDatabaseProvider::localUpdatedAt() {
     QVERIFY(!db->isDownloaded("absent"));
 }
 
-QTEST_GUILESS_MAIN(TestDatabaseProvider)
+namespace {
+
+// The program that a test kills while it saves: saves a large regulation into the store of the
+// given folders again and again, until it is killed.
+QCoro::Task<void> saveForever(DatabaseProvider* db, QString json) {
+    for (;;)
+        co_await db->saveRegulation(json, kLargeId);
+}
+
+int runSaver(const QString& dataDir, const QString& documentsDir) {
+    SecureStore store(storeOptions(dataDir));
+    DatabaseProvider db(&store, documentsDir);
+    async::startDetached(
+        saveForever(&db, QString::fromStdString(fixture_gen::largeRegulationText())));
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--save-forever") == 0)
+        return runSaver(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestDatabaseProvider test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_database_provider.moc"

@@ -82,7 +82,7 @@ void TestFoldersProvider::createFolder() {
     QVERIFY(f.isRoot());
     QCOMPARE(f.type, QStringLiteral("all"));
     QCOMPARE(f.createdAt, f.updatedAt);
-    QVERIFY(!f.createdAt.isUtc());
+    QVERIFY(f.createdAt.isUtc());
     const auto m = QRegularExpression(QStringLiteral("^folder_(\\d+)_(\\d{1,3})$")).match(f.id);
     QVERIFY2(m.hasMatch(), qPrintable(f.id));
     QCOMPARE(m.captured(1).toLongLong(), f.createdAt.millisecondsSinceEpoch());

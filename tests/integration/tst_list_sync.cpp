@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace sync_test;
 using fake_service::Reply;
 
@@ -84,6 +86,8 @@ private slots:
     void failedFetchHoldsTheUploadBack();
     void changeBeforeTheLoadEndsIsKept_data();
     void changeBeforeTheLoadEndsIsKept();
+    void laterEditWinsAcrossZones_data();
+    void laterEditWinsAcrossZones();
     void deletedWhileSignedOutComesBack_data();
     void deletedWhileSignedOutComesBack();
     void failedUploadsAreLogged_data();
@@ -726,18 +730,29 @@ namespace {
 
 // How the upload of a change and a pull-to-refresh overlap.
 enum class Order {
-    fetchWhileUploadIsSlow, // the fetch is answered before the upload is applied
-    fetchAfterFailedUpload, // the upload is refused; then a fetch
-    fetchAfterCutUpload,    // the upload's answer breaks off; then a fetch
-    twoFetchesWhileSlow,    // two fetches answered before the upload is applied
-    changeWhileFetchIsSlow, // the change is made while the fetch's answer is awaited
+    fetchWhileUploadIsSlow,    // the fetch is answered before the upload is applied
+    fetchAfterFailedUpload,    // the upload is refused; then a fetch
+    fetchAfterCutUpload,       // the upload's answer breaks off; then a fetch
+    twoFetchesWhileSlow,       // two fetches answered before the upload is applied
+    changeWhileFetchIsSlow,    // the change is made while the fetch's answer is awaited
+    restartAfterRefusedUpload, // the upload is refused; the program quits and starts again
+    restartAfterNoAnswer,      // the upload gets no answer; the program quits and starts again
+    restartAfterOfflineStart,  // started without the service; changed, quit, started online
 };
+
+bool restarts(Order o) {
+    return o == Order::restartAfterRefusedUpload || o == Order::restartAfterNoAnswer ||
+           o == Order::restartAfterOfflineStart;
+}
 
 } // namespace
 
 void TestListSync::localChangesSurviveEveryOrder_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("edit"); // the change: b relabelled "b2" (else b deleted)
+    // The service's records carry a zone-less time written an hour to the east, which reads an
+    // hour ahead of this device's clock: the edit's own time is earlier than the version it edits.
+    QTest::addColumn<bool>("ahead");
     QTest::addColumn<int>("order");
     const QList<QPair<const char*, Order>> orders = {
         {"fetch while the upload is slow", Order::fetchWhileUploadIsSlow},
@@ -745,29 +760,53 @@ void TestListSync::localChangesSurviveEveryOrder_data() {
         {"fetch after an upload cut short", Order::fetchAfterCutUpload},
         {"two fetches while the upload is slow", Order::twoFetchesWhileSlow},
         {"change while the fetch is slow", Order::changeWhileFetchIsSlow},
+        {"restart after a refused upload", Order::restartAfterRefusedUpload},
+        {"restart after an upload without answer", Order::restartAfterNoAnswer},
+        {"restart after a start without the service", Order::restartAfterOfflineStart},
     };
     for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks})
-        for (bool edit : {false, true}) {
-            if (edit && k == Kind::bookmarks)
-                continue; // a bookmark has no edit of its own
-            for (const auto& [name, order] : orders)
-                QTest::newRow(qPrintable(kindName(k) + (edit ? ": edit, " : ": delete, ") + name))
-                    << int(k) << edit << int(order);
-        }
+        for (bool edit : {false, true})
+            for (bool ahead : {false, true}) {
+                if (edit && k == Kind::bookmarks)
+                    continue; // a bookmark has no edit of its own
+                if (ahead && !edit)
+                    continue;
+                for (const auto& [name, order] : orders)
+                    QTest::newRow(qPrintable(
+                        kindName(k) +
+                        (edit ? (ahead ? ": edit of a time ahead, " : ": edit, ") : ": delete, ") +
+                        name))
+                        << int(k) << edit << ahead << int(order);
+            }
 }
 
 void TestListSync::localChangesSurviveEveryOrder() {
     QFETCH(int, kind);
     QFETCH(bool, edit);
+    QFETCH(bool, ahead);
     QFETCH(int, order);
     const Kind k = Kind(kind);
     const Order o = Order(order);
     const QString path = QLatin1Char('/') + kindName(k);
     const QString syncPath = path + QStringLiteral("/sync");
+    const QString time =
+        ahead ? IsoDateTime::fromMicrosecondsSinceEpoch(
+                    IsoDateTime::now().microsecondsSinceEpoch() + 3'600'000'000, false)
+                    .toIsoString()
+              : kTime;
+    boost::json::array copy;
+    for (const char* label : {"a", "b"})
+        copy.push_back(record(k, label, label, time));
     Env env;
-    env.signIn();
-    env.serviceHas(k, list(k, {"a", "b"}));
-    auto h = env.settled(k);
+    const QString token = env.signIn();
+    env.serviceHas(k, copy);
+    std::unique_ptr<Holder> h;
+    if (o == Order::restartAfterOfflineStart) {
+        // Merged once, in an earlier run; this run starts without the service.
+        env.settled(k).reset();
+        env.service.script("*", QStringLiteral("*"), Reply::closeConnection());
+    }
+    h = env.settled(k);
     QCOMPARE(h->labels(), (QStringList{"a", "b"}));
     env.service.clearRequests();
     const QStringList expected = edit ? QStringList{"a", "b2"} : QStringList{"a"};
@@ -802,11 +841,34 @@ void TestListSync::localChangesSurviveEveryOrder() {
         async::startDetached(h->fetchAndMerge());
         break;
     case Order::changeWhileFetchIsSlow:
-        env.service.script(
-            "GET", path, Reply::answer(200, envelope(k, list(k, {"a", "b"}))).after(400ms).once());
+        env.service.script("GET", path, Reply::answer(200, envelope(k, copy)).after(400ms).once());
         async::startDetached(h->fetchAndMerge());
         QVERIFY(env.service.waitForRequests("GET", path, 1));
         makeChange();
+        break;
+    case Order::restartAfterRefusedUpload:
+    case Order::restartAfterNoAnswer:
+    case Order::restartAfterOfflineStart:
+        if (o != Order::restartAfterOfflineStart)
+            env.service.script("POST", syncPath,
+                               o == Order::restartAfterRefusedUpload
+                                   ? Reply::answer(500, R"({"success":false})")
+                                   : Reply::closeConnection());
+        makeChange();
+        QCoro::waitFor(h->idle());
+        QCOMPARE(env.serviceLabels(k), (QStringList{"a", "b"}));
+        QCOMPARE(labelsOfText(k, env.stored(storeKey(k))), expected);
+        {
+            // Kept beside the list, with no token in it.
+            const std::optional<QString> pending =
+                env.stored(storeKey(k) + QStringLiteral("_pending"));
+            QVERIFY(pending);
+            QVERIFY2(pending->contains(QStringLiteral("\"id\":\"b\"")), qPrintable(*pending));
+            QVERIFY(!pending->contains(token));
+        }
+        h.reset();
+        env.service.clearScripts();
+        h = env.holder(k);
         break;
     }
     QCoro::waitFor(h->idle());
@@ -820,6 +882,22 @@ void TestListSync::localChangesSurviveEveryOrder() {
     const boost::json::value last = json_text::parse(uploads.last().body.toStdString(), ec);
     QVERIFY(!ec);
     QCOMPARE(labelsOf(k, last.at(kindName(k).toStdString()).as_array()), expected);
+    // The service has taken the change: nothing is pending any more.
+    json_text::ParseError pendingError;
+    const boost::json::value pending = json_text::parse(
+        env.stored(storeKey(k) + QStringLiteral("_pending")).value_or(QStringLiteral("{}")),
+        pendingError);
+    QVERIFY(!pendingError && pending.is_object());
+    for (const char* key : {"deleted", "changed"}) {
+        const boost::json::value* entries = pending.get_object().if_contains(key);
+        QCOMPARE(entries ? text(*entries) : QStringLiteral("absent"), QStringLiteral("[]"));
+    }
+    if (restarts(o)) {
+        // And the start after that keeps it.
+        h = env.settled(k);
+        QCOMPARE(h->labels(), expected);
+        QCOMPARE(env.serviceLabels(k), expected);
+    }
 }
 
 void TestListSync::unmergedListIsFetchedBeforeUpload_data() {
@@ -927,13 +1005,113 @@ void TestListSync::changeBeforeTheLoadEndsIsKept() {
     QCOMPARE(env.service.requests().first().method, QByteArray("GET"));
 }
 
+namespace {
+
+// The process's time zone (POSIX rules, no daylight saving) until the end of the scope.
+class ZoneSetting {
+public:
+    ZoneSetting()
+        : had_(qEnvironmentVariableIsSet("TZ"))
+        , previous_(qgetenv("TZ")) {}
+    ZoneSetting(const ZoneSetting&) = delete;
+    ZoneSetting& operator=(const ZoneSetting&) = delete;
+    ~ZoneSetting() {
+        if (had_)
+            qputenv("TZ", previous_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    void set(const QByteArray& zone) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray previous_;
+};
+
+} // namespace
+
+void TestListSync::laterEditWinsAcrossZones_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("firstZone");
+    QTest::addColumn<QByteArray>("secondZone");
+    for (Kind k : {Kind::folders, Kind::annotations}) { // a bookmark has no edit of its own
+        QTest::newRow(qPrintable(kindName(k) + QStringLiteral(": WITA, then WIB")))
+            << int(k) << QByteArray("WITA-8") << QByteArray("WIB-7");
+        QTest::newRow(qPrintable(kindName(k) + QStringLiteral(": WIB, then WITA")))
+            << int(k) << QByteArray("WIB-7") << QByteArray("WITA-8");
+    }
+}
+
+void TestListSync::laterEditWinsAcrossZones() {
+    // Two devices of one account, an hour apart in their clocks' zones, edit one record a moment
+    // apart: the later edit is the one every device keeps.
+    QFETCH(int, kind);
+    QFETCH(QByteArray, firstZone);
+    QFETCH(QByteArray, secondZone);
+    const Kind k = Kind(kind);
+    const QString id = QStringLiteral("n");
+    Env env; // the first device
+    OtherDevice second;
+    env.serviceHas(k, list(k, {id}));
+    ZoneSetting zone;
+
+    zone.set(firstZone);
+    env.signIn();
+    {
+        auto h = env.settled(k);
+        QVERIFY(h->relabel(id, QStringLiteral("first")));
+        QCoro::waitFor(h->idle());
+    }
+    QCOMPARE(env.serviceLabels(k), QStringList{"first"});
+
+    zone.set(secondZone);
+    second.signIn(env);
+    {
+        auto h = env.settled(k, &second.store);
+        QCOMPARE(h->labels(), QStringList{"first"});
+        QVERIFY(h->relabel(id, QStringLiteral("second")));
+        QCoro::waitFor(h->idle());
+    }
+    QCOMPARE(env.serviceLabels(k), QStringList{"second"});
+
+    // The next start of each device, in its own zone, keeps the later edit. (The service keeps
+    // one session per account: each device signs in again.)
+    zone.set(firstZone);
+    env.signIn();
+    {
+        auto h = env.settled(k);
+        QCOMPARE(h->labels(), QStringList{"second"});
+    }
+    zone.set(secondZone);
+    second.signIn(env);
+    {
+        auto h = env.settled(k, &second.store);
+        QCOMPARE(h->labels(), QStringList{"second"});
+    }
+    QCOMPARE(env.serviceLabels(k), QStringList{"second"});
+    // The edit's time went out in UTC.
+    const boost::json::array held = env.service.list(kUser, kindName(k));
+    const std::string time(held.at(0).as_object().at(timeKey(k).toStdString()).as_string());
+    QVERIFY2(time.ends_with('Z'), time.c_str());
+}
+
 void TestListSync::deletedWhileSignedOutComesBack_data() {
     QTest::addColumn<int>("kind");
-    addKindRows();
+    QTest::addColumn<bool>("restart"); // the program quits and starts again before the sign-in
+    for (Kind k : {Kind::folders, Kind::annotations, Kind::bookmarks})
+        for (bool restart : {false, true})
+            QTest::newRow(qPrintable(
+                kindName(k) + (restart ? QStringLiteral(", restarted") : QStringLiteral(""))))
+                << int(k) << restart;
 }
 
 void TestListSync::deletedWhileSignedOutComesBack() {
     QFETCH(int, kind);
+    QFETCH(bool, restart);
     const Kind k = Kind(kind);
     Env env;
     env.signIn();
@@ -943,6 +1121,10 @@ void TestListSync::deletedWhileSignedOutComesBack() {
     h->remove(QStringLiteral("a"));
     QCoro::waitFor(h->idle());
     QCOMPARE(h->labels(), QStringList{"b"});
+    if (restart) {
+        h.reset();
+        h = env.settled(k);
+    }
     env.signIn();
     QCoro::waitFor(h->fetchAndMerge());
     QCOMPARE(h->labels(), (QStringList{"b", "a"}));

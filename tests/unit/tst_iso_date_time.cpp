@@ -34,7 +34,9 @@ private slots:
     void writes();
     void comparesToTheMicrosecond();
     void comparesAcrossZones();
-    void nowIsLocalAndReadsBack();
+    void nowIsUtcAndReadsBack();
+    void localTimeOfAnInstant_data();
+    void localTimeOfAnInstant();
     void millisecondsAndMicrosecondPart_data();
     void millisecondsAndMicrosecondPart();
 };
@@ -228,11 +230,12 @@ void TestIsoDateTime::comparesAcrossZones() {
     QVERIFY(!local->isUtc());
 }
 
-void TestIsoDateTime::nowIsLocalAndReadsBack() {
+void TestIsoDateTime::nowIsUtcAndReadsBack() {
+    // A time made here is written in UTC: another device, in another zone, reads the same instant.
     const IsoDateTime before = IsoDateTime::now();
     const IsoDateTime t = IsoDateTime::now();
-    QVERIFY(!t.isUtc());
-    QVERIFY(!t.toIsoString().endsWith(QLatin1Char('Z')));
+    QVERIFY(t.isUtc());
+    QVERIFY(t.toIsoString().endsWith(QLatin1Char('Z')));
     QVERIFY(before <= t);
     const auto back = IsoDateTime::parse(t.toIsoString());
     QVERIFY(back);
@@ -240,6 +243,31 @@ void TestIsoDateTime::nowIsLocalAndReadsBack() {
     QCOMPARE(back->toIsoString(), t.toIsoString());
     const qint64 system = QDateTime::currentMSecsSinceEpoch();
     QVERIFY(qAbs(system - t.millisecondsSinceEpoch()) < 5000);
+}
+
+void TestIsoDateTime::localTimeOfAnInstant_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("local");
+    QTest::newRow("UTC, seven hours later here") << "2024-03-05T14:07:09.120456Z"
+                                                 << "2024-03-05T21:07:09.120456";
+    QTest::newRow("UTC, into the next day here") << "2024-12-31T20:30:00.000Z"
+                                                 << "2025-01-01T03:30:00.000";
+    QTest::newRow("an offset") << "2024-03-05T09:29:10.162+08:00"
+                               << "2024-03-05T08:29:10.162";
+    // A zone-less time stays as it was written.
+    QTest::newRow("local") << "2024-03-05T09:29:10.162026"
+                           << "2024-03-05T09:29:10.162026";
+}
+
+void TestIsoDateTime::localTimeOfAnInstant() {
+    QFETCH(QString, text);
+    QFETCH(QString, local);
+    const auto t = IsoDateTime::parse(text);
+    QVERIFY(t);
+    const IsoDateTime l = t->toLocalTime();
+    QVERIFY(!l.isUtc());
+    QCOMPARE(l.toIsoString(), local);
+    QVERIFY(l == *t);
 }
 
 void TestIsoDateTime::millisecondsAndMicrosecondPart_data() {

@@ -1,10 +1,12 @@
 // The saved-item lists' pure parts: the folder filter and search over a fixture list, the
-// newest-first order, the clean content and the card dates.
+// newest-first order, the clean content and the card dates (in a zone seven hours east of UTC).
 #include "screens/annotations_screen/annotations_screen.h"
 #include "screens/bookmarks_screen/bookmarks_screen.h"
 #include "screens/saved_items/saved_entry.h"
 
 #include <QtTest>
+
+#include <ctime>
 
 using namespace saved_items;
 
@@ -152,10 +154,13 @@ void TestSavedEntry::cardTimes_data() {
     QTest::newRow("november evening") << "2024-11-09T23:59:59.000"
                                       << "09/11/2024 23:59"
                                       << "9/11/2024";
-    // The fields as the time carries them, also for a UTC time (no conversion).
-    QTest::newRow("utc as written") << "2024-12-31T22:30:00.000Z"
-                                    << "31/12/2024 22:30"
-                                    << "31/12/2024";
+    // A UTC time (as this device writes its own) is shown in local time, seven hours later.
+    QTest::newRow("utc in local time") << "2024-12-31T15:30:00.000Z"
+                                       << "31/12/2024 22:30"
+                                       << "31/12/2024";
+    QTest::newRow("utc into the next day") << "2024-12-31T22:30:00.000Z"
+                                           << "01/01/2025 05:30"
+                                           << "1/1/2025";
     QTest::newRow("short year unpadded") << "0987-06-07T01:02:00.000"
                                          << "07/06/987 01:02"
                                          << "7/6/987";
@@ -178,5 +183,12 @@ void TestSavedEntry::copyText() {
              QStringLiteral("Undang-Undang Nomor 1 Tahun 2024\nPASAL 5\n\nAyat (1) berlaku"));
 }
 
-QTEST_GUILESS_MAIN(TestSavedEntry)
+int main(int argc, char** argv) {
+    // A fixed zone, UTC+7 all year, before anything reads the local time.
+    qputenv("TZ", "WIB-7");
+    tzset();
+    QCoreApplication app(argc, argv);
+    TestSavedEntry test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_saved_entry.moc"

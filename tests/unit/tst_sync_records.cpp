@@ -367,42 +367,58 @@ void TestSyncRecords::merge_data() {
     QTest::addColumn<QStringList>("local");
     QTest::addColumn<QStringList>("remote");
     QTest::addColumn<QStringList>("deleted");
+    // Changed here, not yet accepted: "a@5" is a, changed from its version at 5.
+    QTest::addColumn<QStringList>("changed");
     QTest::addColumn<QStringList>("merged");
     QTest::newRow("new remote records come after the local ones, in the answer's order")
-        << QStringList{"a@1", "b@1"} << QStringList{"d@1", "c@1"} << QStringList{}
+        << QStringList{"a@1", "b@1"} << QStringList{"d@1", "c@1"} << QStringList{} << QStringList{}
         << QStringList{"a@1", "b@1", "d@1", "c@1"};
     QTest::newRow("a later remote record takes the local one's place")
-        << QStringList{"a@1", "b@1", "c@1"} << QStringList{"b@2"} << QStringList{}
+        << QStringList{"a@1", "b@1", "c@1"} << QStringList{"b@2"} << QStringList{} << QStringList{}
         << QStringList{"a@1", "b@2", "c@1"};
     QTest::newRow("equal times keep the local record")
-        << QStringList{"a@5"} << QStringList{"a@5"} << QStringList{} << QStringList{"a@5"};
+        << QStringList{"a@5"} << QStringList{"a@5"} << QStringList{} << QStringList{}
+        << QStringList{"a@5"};
     QTest::newRow("an earlier remote record is ignored")
-        << QStringList{"a@5"} << QStringList{"a@4"} << QStringList{} << QStringList{"a@5"};
+        << QStringList{"a@5"} << QStringList{"a@4"} << QStringList{} << QStringList{}
+        << QStringList{"a@5"};
     QTest::newRow("a remote record without a time never replaces")
-        << QStringList{"a@5"} << QStringList{"a@-", "b@-"} << QStringList{}
+        << QStringList{"a@5"} << QStringList{"a@-", "b@-"} << QStringList{} << QStringList{}
         << QStringList{"a@5", "b@-"};
     QTest::newRow("local duplicates: the later takes the earlier's place")
-        << QStringList{"a@1", "b@1", "a@3"} << QStringList{} << QStringList{}
+        << QStringList{"a@1", "b@1", "a@3"} << QStringList{} << QStringList{} << QStringList{}
         << QStringList{"a@3", "b@1"};
     QTest::newRow("remote duplicates compare with what the map holds")
-        << QStringList{"a@1"} << QStringList{"a@3", "a@2", "a@4"} << QStringList{}
+        << QStringList{"a@1"} << QStringList{"a@3", "a@2", "a@4"} << QStringList{} << QStringList{}
         << QStringList{"a@4"};
     QTest::newRow("deleted while fetching: not brought back")
         << QStringList{"a@1"} << QStringList{"a@1", "b@1", "b@2"} << QStringList{"b"}
-        << QStringList{"a@1"};
+        << QStringList{} << QStringList{"a@1"};
     QTest::newRow("deleted and made again: merged as usual")
-        << QStringList{"b@1"} << QStringList{"b@2"} << QStringList{"b"} << QStringList{"b@2"};
+        << QStringList{"b@1"} << QStringList{"b@2"} << QStringList{"b"} << QStringList{}
+        << QStringList{"b@2"};
     QTest::newRow("records the service lacks stay")
-        << QStringList{"a@1", "b@1"} << QStringList{} << QStringList{} << QStringList{"a@1", "b@1"};
+        << QStringList{"a@1", "b@1"} << QStringList{} << QStringList{} << QStringList{}
+        << QStringList{"a@1", "b@1"};
+    QTest::newRow("changed here: the version it was made to does not undo it")
+        << QStringList{"a@3", "b@1"} << QStringList{"a@5", "b@1"} << QStringList{}
+        << QStringList{"a@5"} << QStringList{"a@3", "b@1"};
+    QTest::newRow("changed here: a later version from elsewhere still wins")
+        << QStringList{"a@3"} << QStringList{"a@7"} << QStringList{} << QStringList{"a@5"}
+        << QStringList{"a@7"};
 }
 
 void TestSyncRecords::merge() {
     QFETCH(QStringList, local);
     QFETCH(QStringList, remote);
     QFETCH(QStringList, deleted);
+    QFETCH(QStringList, changed);
     QFETCH(QStringList, merged);
     const QSet<QString> gone(deleted.cbegin(), deleted.cend());
-    QCOMPARE(labels(SyncedList<Rec>::merged(recs(local), recs(remote), gone)), merged);
+    QHash<QString, IsoDateTime> bases;
+    for (const Rec& r : recs(changed))
+        bases.insert(r.id, r.time);
+    QCOMPARE(labels(SyncedList<Rec>::merged(recs(local), recs(remote), gone, bases)), merged);
 }
 
 QTEST_GUILESS_MAIN(TestSyncRecords)

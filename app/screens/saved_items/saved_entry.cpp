@@ -80,7 +80,7 @@ QString cleanContent(const QString& html) {
 
 WallClock wallClockOf(const IsoDateTime& time) {
     // The written form carries the fields as the time holds them: "[sign]YYYY-MM-DDTHH:MM...".
-    const QString text = time.toIsoString();
+    const QString text = time.toLocalTime().toIsoString();
     WallClock w;
     const qsizetype t = text.indexOf(QLatin1Char('T'));
     if (t < 0)

@@ -70,7 +70,8 @@ QList<SavedEntry> filterAndSort(const QList<SavedEntry>& entries, const QString&
 // The markup text without its tags (every run from "<" to the next ">"), entity-decoded.
 QString cleanContent(const QString& html);
 
-// The calendar and clock fields of a time as it carries them (no conversion to local time).
+// The calendar and clock fields of a time in this device's local time: a UTC time is converted,
+// a zone-less (local) time is taken as it carries them.
 struct WallClock {
     int year = 1970;
     int month = 1;
