@@ -350,6 +350,14 @@ public:
         : QAbstractHttpServer(parent)
         , shared_(std::move(shared)) {}
 
+    // The connections that brought a request and are still open.
+    int connectionsOpen() {
+        sockets_.removeIf([](const QPointer<QTcpSocket>& s) {
+            return !s || s->state() != QAbstractSocket::ConnectedState;
+        });
+        return int(sockets_.size());
+    }
+
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
         Request r;
@@ -360,6 +368,8 @@ protected:
         r.headers = request.headers();
         r.body = request.body();
         r.peerPort = socket->peerPort();
+        if (!sockets_.contains(socket))
+            sockets_.append(socket);
         {
             QMutexLocker lock(&shared_->mutex);
             if (shared_->record)
@@ -457,6 +467,7 @@ private:
     }
 
     std::shared_ptr<Shared> shared_;
+    QList<QPointer<QTcpSocket>> sockets_;
 };
 
 // ---- FakeService ----
@@ -510,6 +521,19 @@ FakeService::~FakeService() {
 QString FakeService::origin() const {
     return (tls_ ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
         .arg(port_);
+}
+
+int FakeService::connectionsOpen() const {
+    int open = 0;
+    QObject* worker = worker_;
+    QMetaObject::invokeMethod(
+        worker_,
+        [worker, &open] {
+            if (auto* server = worker->findChild<Server*>())
+                open = server->connectionsOpen();
+        },
+        Qt::BlockingQueuedConnection);
+    return open;
 }
 
 QSslCertificate FakeService::tlsCertificate() {

@@ -127,6 +127,9 @@ public:
     // Those of one route (path under "/api" as sent, without the query; "*" for all).
     QList<Request> requests(const QByteArray& method, const QString& path) const;
     void clearRequests();
+    // The connections that brought a request and are still open (the client has not closed them,
+    // nor has the service).
+    int connectionsOpen() const;
     // Waits (running the calling thread's events) until the route has received count requests.
     bool waitForRequests(const QByteArray& method, const QString& path, int count,
                          int timeoutMs = 5000) const;
