@@ -618,7 +618,8 @@ void TestAuthSession::hugeUnauthorisedAnswersAreNeverHeld() {
     QVERIFY(auth->isSignedIn());
     QVERIFY(auth->heartbeatRunning());
 #if defined(__SANITIZE_ADDRESS__)
-    const qint64 room = 128;
+    // AddressSanitizer keeps up to 256 MiB of freed memory in quarantine.
+    const qint64 room = 384;
 #else
     const qint64 room = 64;
 #endif

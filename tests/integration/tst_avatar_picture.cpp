@@ -227,7 +227,8 @@ void TestAvatarPicture::twoAvatarsOfAHugePhoto() {
     QVERIFY(!first->loaded());
     QVERIFY(!second->loaded());
 #if defined(__SANITIZE_ADDRESS__)
-    const qint64 room = 160;
+    // AddressSanitizer keeps up to 256 MiB of freed memory in quarantine.
+    const qint64 room = 384;
 #else
     const qint64 room = 80;
 #endif
