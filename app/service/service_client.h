@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/response.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -12,8 +14,6 @@
 #include <functional>
 #include <optional>
 #include <utility>
-
-class QNetworkAccessManager;
 
 // The one client of the online service.
 //
@@ -41,11 +41,14 @@ class QNetworkAccessManager;
 //
 // Deadlines: a call ends when no byte has come or gone for its time (CallOptions::timeout), so a
 // slow but steady answer is never cut off; regulation downloads also have a generous limit on the
-// whole call. QtNetwork runs six connections per host at once, so a stalled call without a
-// deadline would hold up the calls behind it.
+// whole call. Each call has a connection of its own (kept open for the next call once its answer
+// is whole), so a stalled call holds up no other.
 //
-// Size: every answer has a limit on its body, counted decoded as it arrives (compressed bodies
+// Size: every answer, whatever its status (a 401 as much as a 200, an error page, a redirect),
+// has a limit on its headers and on its body, counted decoded as it arrives (compressed bodies
 // are inflated by the client itself, in steps); past it the call ends and what came is released.
+// The calls run over HttpExchange (http_exchange.h), which reads the HTTP answer itself: QtNetwork
+// holds a 401 answer's body whole before it tells of it.
 //
 // The client never writes anything to the debug log: no address, header, token or body. Callers
 // log their own failures with Response::error (English, for the log), which holds neither, and
@@ -54,6 +57,8 @@ class QNetworkAccessManager;
 // A call never throws: a failure comes back as a Response without an answer. Everything runs on
 // the thread of the client (the UI thread); the coroutines take their arguments by value.
 namespace service {
+
+class ConnectionPool;
 
 // The inactivity deadline of a call that names none (ServiceClient::defaultTimeout()).
 inline constexpr std::chrono::milliseconds kDefaultTimeout{30000};
@@ -115,39 +120,6 @@ struct CallOptions {
     static CallOptions regulationDownload();
 };
 
-// Why a call got no answer.
-enum class Failure {
-    None,
-    NoAnswerInTime,    // no byte for the inactivity deadline
-    TooSlow,           // the whole-call limit ended it
-    ConnectionRefused, // nothing listens at the service's address
-    ConnectionClosed,  // the connection closed before the answer was whole
-    HostNotFound,
-    Unreachable, // another network failure
-    RedirectRefused,
-    AnswerTooLarge,
-    Tls,
-    Unreadable, // an answer that cannot be read (a broken HTTP answer, an unknown encoding)
-    Cancelled,  // abortAll()
-    InvalidAddress,
-};
-
-// What came back. An answer is any HTTP status with its body, 4xx and 5xx included; "no answer"
-// is a refused or closed connection, a redirect to another host, the deadline, a body past its
-// limit, ...
-struct Response {
-    int status = 0;    // the HTTP status; 0 when no answer came
-    QByteArray body;   // the answer's body, decoded (UTF-8 JSON text from the service)
-    QString error;     // why no answer came, in English for the debug log; empty when one came
-    QString userError; // the same for the user, in Indonesian (failure_text)
-    Failure failure = Failure::None;
-    bool timedOut = false; // a deadline ended the call
-    QString bearer;        // the token the request carried (empty: none), for the session rule
-
-    bool answered() const { return status != 0; }
-    QString text() const { return QString::fromUtf8(body); }
-};
-
 class ServiceClient : public QObject {
     Q_OBJECT
 public:
@@ -181,7 +153,7 @@ private:
     QString baseUrl_;
     QByteArray userAgent_; // "KAVOrind/<version> (<system>)"
     std::chrono::milliseconds defaultTimeout_ = kDefaultTimeout;
-    QNetworkAccessManager* network_;
+    ConnectionPool* pool_; // the connections kept open to the service, child of the client
 };
 
 } // namespace service

@@ -1,16 +1,17 @@
 #include "widgets/profile_avatar.h"
 
+#include "service/http_exchange.h"
 #include "utils/build_config.h"
 #include "utils/debug_log.h"
 #include "utils/ecma_regex.h"
 
+#include <QBuffer>
 #include <QCache>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QFutureWatcher>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QQmlContext>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace profile_avatar {
 
@@ -83,6 +84,59 @@ Picture choosePicture(const QString& profilePhoto, const QString& generatorDomai
     return p;
 }
 
+QByteArray rasterFormat(const QByteArray& bytes) {
+    const auto startsWith = [&bytes](QByteArrayView magic, qsizetype at = 0) {
+        return bytes.size() >= at + magic.size() &&
+               QByteArrayView(bytes).sliced(at).startsWith(magic);
+    };
+    if (startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (startsWith("GIF87a") || startsWith("GIF89a"))
+        return "gif";
+    if (startsWith("BM") && bytes.size() >= 26)
+        return "bmp";
+    if (startsWith("RIFF") && startsWith("WEBP", 8))
+        return "webp";
+    if (startsWith(QByteArrayView("II*\0", 4)) || startsWith(QByteArrayView("MM\0*", 4)))
+        return "tiff";
+    return QByteArray();
+}
+
+Decoded decodeRaster(const QByteArray& bytes) {
+    const QByteArray format = rasterFormat(bytes);
+    if (format.isEmpty())
+        return {QImage(), QStringLiteral("not a PNG, JPEG, GIF, BMP, WebP or TIFF picture")};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // Only the reader of the format found: no guess from the content, which could hand the bytes
+    // to a reader of another format.
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(int(kMaxDecodedPixels * 4 / (1024 * 1024)));
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        if (qint64(size.width()) * size.height() > kMaxDecodedPixels)
+            return {QImage(), QStringLiteral("the picture has more than %1 pixels (%2 by %3)")
+                                  .arg(kMaxDecodedPixels)
+                                  .arg(size.width())
+                                  .arg(size.height())};
+        if (size.width() > kKeptSide || size.height() > kKeptSide)
+            reader.setScaledSize(
+                size.scaled(kKeptSide, kKeptSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return {QImage(), reader.errorString()};
+    if (image.width() > kKeptSide || image.height() > kKeptSide)
+        image = image.scaled(kKeptSide, kKeptSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return {image, QString()};
+}
+
 } // namespace profile_avatar
 
 namespace {
@@ -101,17 +155,19 @@ AvatarPicture::AvatarPicture(QQuickItem* parent)
 }
 
 AvatarPicture::~AvatarPicture() {
-    if (reply_)
-        reply_->abort();
+    endFetch();
 }
 
 void AvatarPicture::setProfilePhoto(const QString& photo) {
     if (photo == profilePhoto_)
         return;
     profilePhoto_ = photo;
+    const bool hadPicture = hasPicture();
     const bool wasLoaded = loaded();
     load();
     emit profilePhotoChanged();
+    if (hasPicture() != hadPicture)
+        emit hasPictureChanged();
     if (loaded() != wasLoaded)
         emit loadedChanged();
 }
@@ -123,51 +179,89 @@ void AvatarPicture::setUsername(const QString& name) {
     emit usernameChanged();
 }
 
+void AvatarPicture::endFetch() {
+    if (!fetch_)
+        return;
+    fetch_->disconnect(this);
+    fetch_->abort();
+    fetch_->deleteLater();
+    fetch_ = nullptr;
+}
+
 void AvatarPicture::load() {
-    if (reply_) {
-        reply_->abort();
-        reply_ = nullptr;
-    }
+    ++serial_;
+    endFetch();
     picture_ = profile_avatar::choosePicture(profilePhoto_, build_config::avatarGeneratorDomain());
+    refused_ = false;
     image_ = QImage();
     switch (picture_.kind) {
     case profile_avatar::Picture::Kind::None:
         break;
     case profile_avatar::Picture::Kind::Memory:
-        image_ = QImage::fromData(picture_.bytes);
+        decode(std::exchange(picture_.bytes, QByteArray()));
         break;
-    case profile_avatar::Picture::Kind::Web:
+    case profile_avatar::Picture::Kind::Web: {
         if (const QImage* cached = webImages().object(picture_.url)) {
             image_ = *cached;
             break;
         }
-        if (QQmlEngine* engine = qmlEngine(this); engine && engine->networkAccessManager()) {
-            QNetworkRequest request(picture_.url);
-            request.setTransferTimeout(15000);
-            reply_ = engine->networkAccessManager()->get(request);
-            const QUrl url = picture_.url;
-            connect(reply_, &QNetworkReply::finished, this, [this, url] { webImageArrived(url); });
-        }
+        service::HttpRequest request;
+        request.url = picture_.url;
+        service::ExchangeLimits limits;
+        limits.answerLimit = profile_avatar::kPictureAnswerLimit;
+        limits.idle = profile_avatar::kPictureTimeout;
+        limits.redirects = service::RedirectRule::NoLessSafe;
+        auto* exchange =
+            new service::HttpExchange(std::move(request), std::move(limits), nullptr, this);
+        fetch_ = exchange;
+        const int serial = serial_;
+        connect(exchange, &service::HttpExchange::finished, this,
+                [this, exchange, serial] { fetched(exchange, serial); });
+        exchange->start();
         break;
+    }
     }
     update();
 }
 
-void AvatarPicture::webImageArrived(const QUrl& url) {
-    QNetworkReply* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply)
+void AvatarPicture::fetched(service::HttpExchange* exchange, int serial) {
+    exchange->deleteLater();
+    if (fetch_ == exchange)
+        fetch_ = nullptr;
+    if (serial != serial_)
         return;
-    reply->deleteLater();
-    if (reply != reply_)
+    // Anything but a whole 200 answer leaves the grey circle.
+    service::Response answer = exchange->takeResult();
+    if (answer.status == 200 && !answer.body.isEmpty())
+        decode(std::move(answer.body));
+}
+
+void AvatarPicture::decode(QByteArray bytes) {
+    auto* watcher = new QFutureWatcher<profile_avatar::Decoded>(this);
+    const int serial = serial_;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        decoded(watcher->result(), serial);
+    });
+    watcher->setFuture(QtConcurrent::run(&profile_avatar::decodeRaster, std::move(bytes)));
+}
+
+void AvatarPicture::decoded(const profile_avatar::Decoded& result, int serial) {
+    if (serial != serial_)
         return;
-    reply_ = nullptr;
-    if (reply->error() != QNetworkReply::NoError)
+    if (result.image.isNull()) {
+        if (picture_.kind == profile_avatar::Picture::Kind::Memory) {
+            debug_log::failure(lcScreens(),
+                               QStringLiteral("Gagal mendekode avatar base64: ") + result.error);
+            refused_ = true;
+            emit hasPictureChanged();
+            update();
+        }
         return;
-    const QImage image = QImage::fromData(reply->readAll());
-    if (image.isNull())
-        return;
-    webImages().insert(url, new QImage(image));
-    image_ = image;
+    }
+    image_ = result.image;
+    if (picture_.kind == profile_avatar::Picture::Kind::Web)
+        webImages().insert(picture_.url, new QImage(image_));
     emit loadedChanged();
     update();
 }

@@ -402,7 +402,8 @@ void TestActivityLog::listReadsOnBadAnswers_data() {
                                      << "the server's answer has no boolean \"success\"";
     QTest::newRow("empty body") << 0 << 200 << QByteArray()
                                 << "the server's answer is not valid JSON";
-    QTest::newRow("closed connection") << 1 << 0 << QByteArray() << "Connection closed";
+    QTest::newRow("closed connection")
+        << 1 << 0 << QByteArray() << "the connection closed before the answer was whole";
     QTest::newRow("no answer") << 2 << 0 << QByteArray() << "the server sent nothing for 300 ms";
 }
 

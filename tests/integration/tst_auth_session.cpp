@@ -52,6 +52,7 @@ private slots:
     void restoreLeavesANewerSignInAlone();
     void heartbeatEndsATakenOverSession();
     void heartbeatWithoutAnswerKeepsTheSession();
+    void hugeUnauthorisedAnswersAreNeverHeld();
     void productionIntervals();
     void logout();
     void logoutWithServiceUnreachable();
@@ -594,6 +595,35 @@ void TestAuthSession::heartbeatWithoutAnswerKeepsTheSession() {
     QVERIFY(env.service.waitForRequests("GET", QStringLiteral("/auth/session-check"), 4, 20000));
     QVERIFY(auth->isSignedIn());
     QVERIFY(auth->heartbeatRunning());
+    env.settle(*auth);
+}
+
+// A service that answers every call with a 401 of 300 MB: each answer ends at the answer limit,
+// the session rule never reads one (it cannot name a terminated session), the session stays, and
+// the process never holds more than a few limits' worth.
+void TestAuthSession::hugeUnauthorisedAnswersAreNeverHeld() {
+    if (test_support::residentBytes() == 0)
+        QSKIP("no /proc on this system");
+    Env env;
+    auto auth = env.signedIn();
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
+    env.service.script("*", QStringLiteral("*"), Reply::oversized(401, qint64(300) * 1024 * 1024));
+    env.service.clearRequests();
+    test_support::ResidentPeak peak;
+    QVERIFY(!QCoro::waitFor(auth->refreshUser()));
+    QVERIFY(QCoro::waitFor(auth->checkSession()));
+    QVERIFY(env.service.waitForRequests("GET", QStringLiteral("/auth/session-check"), 4, 20000));
+    QTRY_VERIFY(!test_support::hasCallsUnderWay(env.client));
+    peak.sample();
+    QVERIFY(auth->isSignedIn());
+    QVERIFY(auth->heartbeatRunning());
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps up to 256 MiB of freed memory in quarantine.
+    const qint64 room = 384;
+#else
+    const qint64 room = 64;
+#endif
+    QVERIFY2(peak.growthMiB() < room, qPrintable(QString::number(peak.growthMiB())));
     env.settle(*auth);
 }
 

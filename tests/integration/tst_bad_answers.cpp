@@ -14,11 +14,12 @@ namespace {
 // One of the texts a user reads for a call that got no usable answer.
 bool failureIsIndonesian(const QString& text) {
     return QStringList{failure_text::notJson(), failure_text::connectionClosed(),
-                       failure_text::noAnswerInTime(std::chrono::milliseconds(300))}
+                       failure_text::noAnswerInTime(std::chrono::milliseconds(300)),
+                       failure_text::answerTooLarge(service::kAnswerLimit)}
         .contains(text);
 }
 
-enum class Bad { notJson, list, successAsText, emptyBody, stalled, closed, cutShort };
+enum class Bad { notJson, list, successAsText, emptyBody, stalled, closed, cutShort, huge401 };
 
 Reply replyFor(Bad bad, int status) {
     switch (bad) {
@@ -36,6 +37,9 @@ Reply replyFor(Bad bad, int status) {
         return Reply::closeConnection();
     case Bad::cutShort:
         return Reply::truncated(status, R"({"success":true,"token":"t","user":{"id":"u"}})");
+    case Bad::huge401:
+        // Past the answer limit, as any other answer (the session rule never reads it).
+        return Reply::oversized(401, qint64(64) * 1024 * 1024);
     }
     return Reply();
 }
@@ -118,6 +122,7 @@ void TestBadAnswers::everyOperation_data() {
         {Bad::stalled, "stalled"},
         {Bad::closed, "closed"},
         {Bad::cutShort, "cut short"},
+        {Bad::huge401, "a 401 of 64 MB"},
     };
     for (const Operation& op : kOperations) {
         for (const auto& [bad, label] : kinds) {

@@ -11,6 +11,8 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -49,6 +51,11 @@ private slots:
     void answerSizeLimits();
     void compressedAnswerWithinTheLimit();
     void tooLargeAnswerReleasesItsMemory();
+    void brokenAnswers_data();
+    void brokenAnswers();
+    void redirectBodiesAreNotRead();
+    void connectionsAreKept();
+    void overTls();
     void failureTexts_data();
     void failureTexts();
 };
@@ -321,20 +328,7 @@ void TestServiceClient::nothingIsLogged() {
     QVERIFY(log.lines().isEmpty());
 }
 
-namespace {
-
-// The resident memory of this process, from /proc (0 where there is none).
-qint64 residentBytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
-} // namespace
+using test_support::residentBytes;
 
 // Every request says who asks and in which language answers are wanted.
 void TestServiceClient::identifyingHeaders() {
@@ -433,24 +427,35 @@ void TestServiceClient::downloadHasAWholeCallLimit() {
 }
 
 void TestServiceClient::answerSizeLimits_data() {
-    QTest::addColumn<int>("kind"); // 0 chunked, 1 with its length, 2 gzip, 3 trickle past it
+    QTest::addColumn<int>("kind"); // 0 chunked, 1 with its length, 2 gzip
+    QTest::addColumn<int>("status");
     QTest::addColumn<qint64>("size");
-    QTest::newRow("chunked, without a length") << 0 << qint64(6) * 1024 * 1024;
-    QTest::newRow("announced length") << 1 << qint64(6) * 1024 * 1024;
+    QTest::newRow("chunked, without a length") << 0 << 200 << qint64(6) * 1024 * 1024;
+    QTest::newRow("announced length") << 1 << 200 << qint64(6) * 1024 * 1024;
     // A few hundred KB on the wire that expand far past the limit.
-    QTest::newRow("compressed") << 2 << qint64(200) * 1024 * 1024;
-    QTest::newRow("one byte past the limit") << 0 << qint64(1024 * 1024 + 1);
+    QTest::newRow("compressed") << 2 << 200 << qint64(200) * 1024 * 1024;
+    QTest::newRow("one byte past the limit") << 0 << 200 << qint64(1024 * 1024 + 1);
+    // No status is read differently: a 401 (whose body QtNetwork holds whole before it tells of
+    // it), a 407, an error page, a redirect without a Location.
+    QTest::newRow("401, chunked") << 0 << 401 << qint64(6) * 1024 * 1024;
+    QTest::newRow("401, announced length") << 1 << 401 << qint64(6) * 1024 * 1024;
+    QTest::newRow("401, compressed") << 2 << 401 << qint64(200) * 1024 * 1024;
+    QTest::newRow("401, one byte past the limit") << 0 << 401 << qint64(1024 * 1024 + 1);
+    QTest::newRow("407") << 0 << 407 << qint64(6) * 1024 * 1024;
+    QTest::newRow("500") << 1 << 500 << qint64(6) * 1024 * 1024;
+    QTest::newRow("302 without a Location") << 0 << 302 << qint64(6) * 1024 * 1024;
 }
 
 // Past its limit an answer ends the call with its own failure, whatever its shape; the body is
 // not handed on.
 void TestServiceClient::answerSizeLimits() {
     QFETCH(int, kind);
+    QFETCH(int, status);
     QFETCH(qint64, size);
     FakeService fake;
     ServiceClient client(fake.baseUrl());
-    const Reply reply =
-        kind == 2 ? Reply::oversizedCompressed(200, size) : Reply::oversized(200, size, kind == 1);
+    const Reply reply = kind == 2 ? Reply::oversizedCompressed(status, size)
+                                  : Reply::oversized(status, size, kind == 1);
     fake.script("GET", QStringLiteral("/auth/profile"), reply);
     service::CallOptions options;
     options.answerLimit = 1024 * 1024;
@@ -471,6 +476,7 @@ void TestServiceClient::answerSizeLimits() {
         options.answerLimit = size;
         const Response whole = QCoro::waitFor(client.get(QStringLiteral("/auth/profile"), options));
         QVERIFY2(whole.answered(), qPrintable(whole.error));
+        QCOMPARE(whole.status, status);
         QCOMPARE(whole.body.size(), size);
     }
 }
@@ -501,7 +507,9 @@ void TestServiceClient::tooLargeAnswerReleasesItsMemory() {
     const qint64 before = residentBytes();
     qint64 peak = before;
     for (const Reply& reply : {Reply::oversized(200, qint64(200) * 1024 * 1024),
-                               Reply::oversizedCompressed(200, qint64(1024) * 1024 * 1024)}) {
+                               Reply::oversizedCompressed(200, qint64(1024) * 1024 * 1024),
+                               Reply::oversized(401, qint64(300) * 1024 * 1024),
+                               Reply::oversizedCompressed(401, qint64(1024) * 1024 * 1024)}) {
         fake.clearScripts();
         fake.script("GET", QStringLiteral("/auth/profile"), reply);
         service::CallOptions options;
@@ -514,8 +522,8 @@ void TestServiceClient::tooLargeAnswerReleasesItsMemory() {
     const qint64 after = residentBytes();
     const qint64 mib = 1024 * 1024;
     // At most the limit (8 MiB) and the read-ahead were ever held, and they are given back: far
-    // below the answers' 200 MiB and 1 GiB. (AddressSanitizer keeps freed memory in quarantine
-    // and pads every block, so its build gets more room.)
+    // below the answers' 200 MiB, 300 MiB and 1 GiB. (AddressSanitizer keeps freed memory in
+    // quarantine and pads every block, so its build gets more room.)
 #if defined(__SANITIZE_ADDRESS__)
     const qint64 room = 96 * mib;
 #else
@@ -523,6 +531,177 @@ void TestServiceClient::tooLargeAnswerReleasesItsMemory() {
 #endif
     QVERIFY2(peak - before < room, qPrintable(QString::number((peak - before) / mib)));
     QVERIFY2(after - before < room, qPrintable(QString::number((after - before) / mib)));
+}
+
+// Answers no HTTP server would write end the call at a small limit of their own, never by the
+// deadline and never by taking all that comes.
+void TestServiceClient::brokenAnswers_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("failure");
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const auto repeated = [](const QByteArray& piece, int times) {
+        QByteArray out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const int unreadable = int(service::Failure::Unreadable);
+    QTest::newRow("headers without end")
+        << ok + repeated("X-Padding: " + QByteArray(100, 'p') + "\r\n", 2000) << unreadable;
+    QTest::newRow("one header line without end")
+        << ok + "X-Long: " + QByteArray(200000, 'l') << unreadable;
+    QTest::newRow("interim answers without end")
+        << repeated("HTTP/1.1 100 Continue\r\n\r\n", 4000) << unreadable;
+    QTest::newRow("a 401's headers without end")
+        << "HTTP/1.1 401 Unauthorized\r\n" + repeated("WWW-Authenticate: Basic\r\n", 5000)
+        << unreadable;
+    QTest::newRow("chunk size line without end")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray(100000, '1') << unreadable;
+    QTest::newRow("chunk size not hexadecimal")
+        << ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"
+        << unreadable;
+    QTest::newRow("trailer without end")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n" +
+               repeated("X-Trailer: t\r\n", 5000)
+        << unreadable;
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n") << unreadable;
+    QTest::newRow("unknown transfer coding")
+        << ok + "Transfer-Encoding: gzip\r\n\r\nxyz" << unreadable;
+    QTest::newRow("two lengths") << ok + "Content-Length: 2\r\nContent-Length: 9\r\n\r\n{}"
+                                 << unreadable;
+    QTest::newRow("switching protocols unasked")
+        << QByteArray("HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\n\r\n") << unreadable;
+    // Readable ones still come whole.
+    QTest::newRow("interim answer, then the answer")
+        << "HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\n{}" << 0;
+    QTest::newRow("chunks with an extension and a trailer")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n1;x=y\r\n{\r\n1\r\n}\r\n0\r\nX-T: 1\r\n\r\n"
+        << 0;
+    QTest::newRow("a header folded onto the next line")
+        << ok + "X-Folded: a\r\n b\r\nContent-Length: 2\r\n\r\n{}" << 0;
+}
+
+void TestServiceClient::brokenAnswers() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, failure);
+    FakeService fake;
+    ServiceClient client(fake.baseUrl());
+    fake.script("GET", QStringLiteral("/legal"), Reply::raw(bytes));
+    service::CallOptions options;
+    options.timeout = 5s;
+    QElapsedTimer clock;
+    clock.start();
+    const Response r = QCoro::waitFor(client.get(QStringLiteral("/legal"), options));
+    QVERIFY2(clock.elapsed() < 4000, "the call waited for its deadline");
+    QCOMPARE(int(r.failure), failure);
+    if (failure != 0) {
+        QVERIFY(!r.answered());
+        QVERIFY(r.body.isEmpty());
+        QCOMPARE(r.userError, failure_text::notJson());
+    } else {
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("{}"));
+    }
+}
+
+// A redirect's body is left unread, however large: the call goes on to where it points.
+void TestServiceClient::redirectBodiesAreNotRead() {
+    FakeService fake;
+    ServiceClient client(fake.baseUrl());
+    Reply redirect = Reply::oversized(307, qint64(2) * 1024 * 1024 * 1024);
+    redirect.headers.append(
+        {QByteArray("Location"), (fake.baseUrl() + QStringLiteral("/legal")).toUtf8()});
+    fake.script("GET", QStringLiteral("/auth/profile"), redirect);
+    QElapsedTimer clock;
+    clock.start();
+    const Response r = QCoro::waitFor(client.get(QStringLiteral("/auth/profile")));
+    QVERIFY2(r.answered(), qPrintable(r.error));
+    QCOMPARE(r.status, 200);
+    QVERIFY(ApiEnvelope::read(r.body).find("articles"));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+
+    // Redirects that never end stop at ten.
+    fake.script("GET", QStringLiteral("/legal"),
+                Reply::redirect(302, (fake.baseUrl() + QStringLiteral("/legal")).toUtf8()));
+    fake.clearRequests();
+    const Response loop = QCoro::waitFor(client.get(QStringLiteral("/legal")));
+    QCOMPARE(loop.failure, service::Failure::RedirectRefused);
+    QCOMPARE(fake.requests("GET", QStringLiteral("/legal")).size(), 11);
+}
+
+// A connection whose answer was whole serves the next call; one the service closed meanwhile is
+// replaced without the caller seeing it, and one the service asked to close is not used again.
+void TestServiceClient::connectionsAreKept() {
+    FakeService fake;
+    ServiceClient client(fake.baseUrl());
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(QCoro::waitFor(client.get(QStringLiteral("/legal"))).status, 200);
+    auto legal = fake.requests("GET", QStringLiteral("/legal"));
+    QCOMPARE(legal.size(), 3);
+    QCOMPARE(legal[1].peerPort, legal[0].peerPort);
+    QCOMPARE(legal[2].peerPort, legal[0].peerPort);
+
+    // The kept connection is closed as the next request arrives on it: sent once more.
+    fake.script("GET", QStringLiteral("/legal"), Reply::closeConnection().once());
+    const Response again = QCoro::waitFor(client.get(QStringLiteral("/legal")));
+    QCOMPARE(again.status, 200);
+    legal = fake.requests("GET", QStringLiteral("/legal"));
+    QCOMPARE(legal.size(), 5);
+    QVERIFY(legal[4].peerPort != legal[0].peerPort);
+
+    // "Connection: close": the next call has a new connection.
+    Reply closing = Reply::answer(200, R"({"success":true,"articles":[]})");
+    closing.headers.append({QByteArray("Connection"), QByteArray("close")});
+    fake.script("GET", QStringLiteral("/legal"), closing.once());
+    QCOMPARE(QCoro::waitFor(client.get(QStringLiteral("/legal"))).status, 200);
+    QCOMPARE(QCoro::waitFor(client.get(QStringLiteral("/legal"))).status, 200);
+    legal = fake.requests("GET", QStringLiteral("/legal"));
+    QCOMPARE(legal.size(), 7);
+    QCOMPARE(legal[5].peerPort, legal[4].peerPort);
+    QVERIFY(legal[6].peerPort != legal[5].peerPort);
+
+    // A connection that failed is never kept: a refused answer on a fresh one is not retried.
+    fake.script("POST", QStringLiteral("/auth/login"), Reply::closeConnection());
+    fake.clearRequests();
+    const Response closed = QCoro::waitFor(client.post(QStringLiteral("/auth/login"), {}));
+    QCOMPARE(closed.failure, service::Failure::ConnectionClosed);
+    QVERIFY(fake.requests("POST", QStringLiteral("/auth/login")).size() <= 2);
+}
+
+// The same calls over TLS: answered once the service's certificate is trusted, its connections
+// kept, its limits as over plain HTTP; refused with the TLS failure while it is not.
+void TestServiceClient::overTls() {
+    fake_service::ServiceOptions options;
+    options.tls = true;
+    FakeService fake(options);
+    QVERIFY(fake.isListening());
+    QVERIFY(fake.baseUrl().startsWith(QLatin1String("https://")));
+    ServiceClient client(fake.baseUrl());
+    const Response untrusted = QCoro::waitFor(client.get(QStringLiteral("/legal")));
+    QCOMPARE(untrusted.failure, service::Failure::Tls);
+    QCOMPARE(untrusted.userError, failure_text::tlsFailure());
+
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificate(FakeService::tlsCertificate());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const auto restore =
+        qScopeGuard([&original] { QSslConfiguration::setDefaultConfiguration(original); });
+    fake.clearRequests();
+    for (int i = 0; i < 2; ++i) {
+        const Response r = QCoro::waitFor(client.get(QStringLiteral("/legal")));
+        QVERIFY2(r.answered(), qPrintable(r.error));
+        QCOMPARE(r.status, 200);
+        QVERIFY(ApiEnvelope::read(r.body).find("articles"));
+    }
+    const auto legal = fake.requests("GET", QStringLiteral("/legal"));
+    QCOMPARE(legal.size(), 2);
+    QCOMPARE(legal[1].peerPort, legal[0].peerPort);
+
+    fake.script("GET", QStringLiteral("/auth/profile"),
+                Reply::oversized(401, qint64(300) * 1024 * 1024));
+    const Response huge = QCoro::waitFor(client.get(QStringLiteral("/auth/profile")));
+    QCOMPARE(huge.failure, service::Failure::AnswerTooLarge);
 }
 
 void TestServiceClient::failureTexts_data() {

@@ -48,7 +48,8 @@ TestCase {
         const a = make({ username: "budi", profilePhoto: redPixels, radius: 36 })
         const face = child(a, "avatarPicture")
         verify(face.hasPicture)
-        verify(face.loaded)
+        // Decoded on a worker thread: the grey circle until then.
+        tryVerify(() => face.loaded)
         verify(!child(a, "avatarInitialCircle").visible)
         // A removed photo brings the initial back.
         a.profilePhoto = ""
@@ -62,10 +63,24 @@ TestCase {
         compare(child(a, "avatarInitial").text, "S")
     }
 
-    function test_undecodableDataUriDrawsTheInitial() {
-        const a = make({ username: "sari", profilePhoto: "data:image/jpeg;base64,@@@" })
-        verify(!child(a, "avatarPicture").hasPicture)
+    function test_undecodableDataUriDrawsTheInitial_data() {
+        return [
+            { tag: "not Base64", photo: "data:image/jpeg;base64,@@@" },
+            // Base64 of bytes that are no raster picture: an SVG, text.
+            { tag: "SVG", photo: "data:image/svg+xml;base64," + Qt.btoa(
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
+                  + "<rect width='8' height='8' fill='red'/></svg>") },
+            { tag: "text", photo: "data:image/png;base64," + Qt.btoa("bukan gambar") }
+        ]
+    }
+
+    function test_undecodableDataUriDrawsTheInitial(data) {
+        const a = make({ username: "sari", profilePhoto: data.photo })
+        const face = child(a, "avatarPicture")
+        tryVerify(() => !face.hasPicture)
+        verify(!face.loaded)
         verify(child(a, "avatarInitialCircle").visible)
+        compare(child(a, "avatarInitial").text, "S")
     }
 
     function test_bannerSlotIsEmpty() {

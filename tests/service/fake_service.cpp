@@ -4,11 +4,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSslKey>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -89,6 +91,12 @@ Reply Reply::oversized(int status, qint64 size, bool announceSize) {
 Reply Reply::oversizedCompressed(int status, qint64 size) {
     Reply r = oversized(status, size);
     r.gzip = true;
+    return r;
+}
+
+Reply Reply::raw(QByteArray bytes) {
+    Reply r = answer(0, std::move(bytes));
+    r.kind = Kind::Raw;
     return r;
 }
 
@@ -342,6 +350,14 @@ public:
         : QAbstractHttpServer(parent)
         , shared_(std::move(shared)) {}
 
+    // The connections that brought a request and are still open.
+    int connectionsOpen() {
+        sockets_.removeIf([](const QPointer<QTcpSocket>& s) {
+            return !s || s->state() != QAbstractSocket::ConnectedState;
+        });
+        return int(sockets_.size());
+    }
+
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
         Request r;
@@ -351,6 +367,9 @@ protected:
         r.query = url.query(QUrl::FullyEncoded).toUtf8();
         r.headers = request.headers();
         r.body = request.body();
+        r.peerPort = socket->peerPort();
+        if (!sockets_.contains(socket))
+            sockets_.append(socket);
         {
             QMutexLocker lock(&shared_->mutex);
             if (shared_->record)
@@ -371,6 +390,12 @@ protected:
             QTimer::singleShot(reply.delay, socket, [peer, reply] {
                 if (peer)
                     write(peer, reply.status, reply.body, reply.headers);
+            });
+            break;
+        case Reply::Kind::Raw:
+            QTimer::singleShot(reply.delay, socket, [peer, reply] {
+                if (peer)
+                    peer->write(reply.body);
             });
             break;
         case Reply::Kind::Truncated:
@@ -442,6 +467,7 @@ private:
     }
 
     std::shared_ptr<Shared> shared_;
+    QList<QPointer<QTcpSocket>> sockets_;
 };
 
 // ---- FakeService ----
@@ -459,14 +485,22 @@ FakeService::FakeService(Options options)
     std::shared_ptr<Shared> shared = shared_;
     QObject* worker = worker_;
     const quint16 wanted = options.port;
+    const bool tls = options.tls;
     QMetaObject::invokeMethod(
         worker_,
-        [&port, shared, worker, wanted] {
+        [&port, shared, worker, wanted, tls] {
             auto* server = new Server(shared, worker);
+            if (tls) {
+                QFile key(QStringLiteral(KAVORIND_SERVICE_TLS_DIR "/localhost.key"));
+                if (!key.open(QIODevice::ReadOnly))
+                    return;
+                server->sslSetup(tlsCertificate(), QSslKey(&key, QSsl::Ec));
+            }
             port = server->listen(QHostAddress::LocalHost, wanted);
         },
         Qt::BlockingQueuedConnection);
     port_ = port;
+    tls_ = tls;
 }
 
 FakeService::~FakeService() {
@@ -485,7 +519,27 @@ FakeService::~FakeService() {
 }
 
 QString FakeService::origin() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+    return (tls_ ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
+        .arg(port_);
+}
+
+int FakeService::connectionsOpen() const {
+    int open = 0;
+    QObject* worker = worker_;
+    QMetaObject::invokeMethod(
+        worker_,
+        [worker, &open] {
+            if (auto* server = worker->findChild<Server*>())
+                open = server->connectionsOpen();
+        },
+        Qt::BlockingQueuedConnection);
+    return open;
+}
+
+QSslCertificate FakeService::tlsCertificate() {
+    const QList<QSslCertificate> certificates =
+        QSslCertificate::fromPath(QStringLiteral(KAVORIND_SERVICE_TLS_DIR "/localhost.crt"));
+    return certificates.isEmpty() ? QSslCertificate() : certificates.first();
 }
 QString FakeService::baseUrl() const {
     return origin() + kPrefix;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 
@@ -31,8 +32,9 @@ class QThread;
 // Scripts replace the in-memory answer of one route ("METHOD /path" under "/api", the path as
 // sent, percent-encoding kept; "*" for every method or path): a status and raw body, a delay
 // (alone it delays the in-memory answer), no answer at all, a closed connection, malformed JSON,
-// a body that trickles in at a given rate, and large generated bodies, plain or gzip-compressed
-// (written as fast as the client takes them, never held whole).
+// a body that trickles in at a given rate, large generated bodies, plain or gzip-compressed
+// (written as fast as the client takes them, never held whole), and raw bytes. Answers outside
+// "/api" (a picture's address, "/foto/a.png") are scripted the same way, by their whole path.
 namespace fake_service {
 
 struct Reply {
@@ -44,6 +46,7 @@ struct Reply {
         Truncated, // the status line, headers and half the body, then the connection is closed
         Trickle,   // the headers, then the body at bytesPerSecond (in tenths of a second)
         Generated, // a body of generatedSize bytes made as it is written (see oversized())
+        Raw,       // body written as it is, status line and headers included
     };
     Kind kind = Kind::Handler;
     int status = 200;
@@ -74,6 +77,9 @@ struct Reply {
     static Reply oversized(int status, qint64 size, bool announceSize = false);
     // The same body gzip-compressed, in chunks: a few hundred KB on the wire expand to size.
     static Reply oversizedCompressed(int status, qint64 size);
+    // The bytes as they are, for answers no HTTP server would write (endless headers, broken
+    // chunks); the connection stays open after them.
+    static Reply raw(QByteArray bytes);
 
     Reply after(std::chrono::milliseconds wait) const; // the same, answered after wait
     Reply once() const { return count(1); }
@@ -85,6 +91,9 @@ struct ServiceOptions {
     quint16 port = 0;        // 0: a free port
     // Keep every request for requests() (a long local run does not).
     bool recordRequests = true;
+    // Answer over TLS with the certificate of tls/localhost.crt (for 127.0.0.1 and localhost,
+    // self-signed: a client trusts it only when told to, see tlsCertificate()).
+    bool tls = false;
 };
 
 class FakeService {
@@ -99,10 +108,12 @@ public:
 
     bool isListening() const { return port_ != 0; }
     quint16 port() const { return port_; }
-    // "http://127.0.0.1:<port>/api": the value for KAVORIND_API_BASE_URL.
+    // "http://127.0.0.1:<port>/api" ("https" with tls): the value for KAVORIND_API_BASE_URL.
     QString baseUrl() const;
-    // "http://127.0.0.1:<port>": for redirects to this service.
+    // "http://127.0.0.1:<port>" ("https" with tls): for redirects to this service.
     QString origin() const;
+    // The certificate a service with tls shows.
+    static QSslCertificate tlsCertificate();
     // Fixture files that were not regulations.
     QStringList fixtureProblems() const;
 
@@ -116,6 +127,9 @@ public:
     // Those of one route (path under "/api" as sent, without the query; "*" for all).
     QList<Request> requests(const QByteArray& method, const QString& path) const;
     void clearRequests();
+    // The connections that brought a request and are still open (the client has not closed them,
+    // nor has the service).
+    int connectionsOpen() const;
     // Waits (running the calling thread's events) until the route has received count requests.
     bool waitForRequests(const QByteArray& method, const QString& path, int count,
                          int timeoutMs = 5000) const;
@@ -155,6 +169,7 @@ private:
     std::unique_ptr<QThread> thread_;
     QObject* worker_ = nullptr;
     quint16 port_ = 0;
+    bool tls_ = false;
 };
 
 } // namespace fake_service

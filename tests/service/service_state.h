@@ -23,6 +23,7 @@ struct Request {
     QByteArray query;  // the query as sent, without "?"; empty when none
     QList<QPair<QByteArray, QByteArray>> headers; // in the order received
     QByteArray body;                              // as received
+    quint16 peerPort = 0; // the client's end of the connection the request came on
 
     // The value of a header (names compare without case); empty when absent.
     QByteArray header(QByteArrayView name) const;

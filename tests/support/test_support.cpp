@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "navigator.h"
+#include "service/http_exchange.h"
 #include "service/service_client.h"
 #include "utils/async.h"
 #include "utils/debug_log.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QMetaProperty>
 #include <QMutex>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtGlobal>
@@ -111,9 +111,31 @@ void spin(int ms) {
 }
 
 bool hasCallsUnderWay(const service::ServiceClient& client) {
-    // The client's replies live until the call that made them has handed its result on (they go
-    // with deleteLater, which QTRY_* and QTest::qWait carry out).
-    return !client.findChildren<QNetworkReply*>().isEmpty();
+    // The client's exchanges live until the call that made them has handed its result on (they
+    // go with deleteLater, which QTRY_* and QTest::qWait carry out).
+    return !client.findChildren<service::HttpExchange*>().isEmpty();
+}
+
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+ResidentPeak::ResidentPeak()
+    : start_(residentBytes())
+    , peak_(start_) {
+    auto* timer = new QTimer(this);
+    QObject::connect(timer, &QTimer::timeout, this, [this] { sample(); });
+    timer->start(2);
+}
+
+void ResidentPeak::sample() {
+    peak_ = std::max(peak_, residentBytes());
 }
 
 namespace {

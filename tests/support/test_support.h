@@ -119,6 +119,25 @@ void spin(int ms);
 // what awaited it has not run on. Once false, a late answer has reached whoever asked for it.
 bool hasCallsUnderWay(const service::ServiceClient& client);
 
+// The resident memory of this process, from /proc (0 where there is none).
+qint64 residentBytes();
+
+// The most resident memory seen while it lives, sampled every few milliseconds as the event loop
+// turns (and at each sample() call).
+class ResidentPeak : public QObject {
+public:
+    ResidentPeak();
+    qint64 start() const { return start_; }
+    qint64 peak() const { return peak_; }
+    // How far above the start it went, in MiB.
+    qint64 growthMiB() const { return (peak_ - start_) / (1024 * 1024); }
+    void sample();
+
+private:
+    qint64 start_;
+    qint64 peak_;
+};
+
 namespace detail {
 inline QCoro::Task<std::optional<QString>> catching(QCoro::Task<void> task) {
     try {
