@@ -2,6 +2,7 @@
 
 #include "platform/directories.h"
 #include "platform/file_writing.h"
+#include "platform/folder_making.h"
 #include "platform/heap_tuning.h"
 #include "platform/thread_priority.h"
 #include "utils/ecma_regex.h"
@@ -212,15 +213,10 @@ namespace regulation_folder {
 
 void ensureFolder(const QString& folder, bool withParents) {
     std::error_code ec;
-    const fs::path p = toPath(folder);
-    if (fs::is_directory(p, ec))
+    if (fs::is_directory(toPath(folder), ec))
         return;
-    if (withParents)
-        fs::create_directories(p, ec);
-    else
-        fs::create_directory(p, ec);
-    if (!ec && !fs::is_directory(p, ec) && !ec)
-        ec = std::make_error_code(std::errc::not_a_directory);
+    // Only the user may add or replace a regulation, whatever the umask.
+    ec = folder_making::make(folder, folder_making::Access::shared, withParents);
     if (ec)
         throw FolderError(QStringLiteral("cannot create the folder %1: %2").arg(folder, reason(ec)),
                           QStringLiteral("folder tidak dapat dibuat: ") +

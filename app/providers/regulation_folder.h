@@ -34,7 +34,8 @@ public:
         : UserFailure(logText, userText) {}
 };
 
-// Creates folder when missing (with its parents when withParents). Throws FolderError.
+// Creates folder when missing (with its parents when withParents), writable by the user alone
+// (0755 whatever the umask). Throws FolderError.
 void ensureFolder(const QString& folder, bool withParents);
 
 // Whether folder exists as a folder (links followed); false when that cannot be told.
