@@ -3,10 +3,12 @@
 // folder beside the executable and hands it every argument after the program path.
 #include "app_entry.h"
 #include "host_window.h"
+#include "start_failure_box.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QLibrary>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -43,7 +45,18 @@ void onRootWindowReady(void*, QObject* object) {
 
 void onStartFailed(void*, const char* message) {
     std::fprintf(stderr, "kavorind: the application could not start: %s\n", message);
-    QCoreApplication::exit(1);
+    std::fflush(stderr);
+    // Who started the program from a link sees no terminal: the reason shows in a window too,
+    // and the program ends once it is closed.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    auto* engine = new QQmlEngine(QCoreApplication::instance());
+    const auto end = [] {
+        QCoreApplication::exit(1);
+    };
+    if (!start_failure_box::show(*engine, QString::fromUtf8(message), end)) {
+        std::fprintf(stderr, "kavorind: the window of the failure could not be shown\n");
+        end();
+    }
 }
 
 } // namespace
