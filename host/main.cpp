@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -62,6 +63,11 @@ void onStartFailed(void*, const char* message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Nothing this program writes, the toolkit's caches included, is writable by other users,
+    // whatever the umask it was started with (a stricter one stays as it is).
+    const mode_t mask = ::umask(0);
+    ::umask(mask | S_IWGRP | S_IWOTH);
+
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argv[0], nullptr};
     QGuiApplication app(toolkitArgc, toolkitArgv);
