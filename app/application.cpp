@@ -206,9 +206,11 @@ QCoro::Task<void> Application::start(QStringList args, RootCallbacks callbacks) 
 }
 
 void Application::rootSettled() {
-    // Later starts are taken on once there is a root to route their links in.
-    if (instance_)
+    // The requests of later starts are passed on once there is a root to route their links in.
+    if (instance_) {
         instance_->listen();
+        instance_->passRequestsOn();
+    }
 }
 
 void Application::bringToFront() {

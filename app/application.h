@@ -111,7 +111,8 @@ public:
     // application's own, in slices while the event loop turns, and the link handling takes the
     // arguments (it rewrites the URL-scheme registration and routes a link among them); the root
     // is finished at once if it is not made before a link at start is routed. Completes once the
-    // link handling has started; later starts are listened for once the root has been made.
+    // link handling has started; the requests of later starts are passed on once the root has
+    // been made.
     QCoro::Task<void> start(QStringList args, RootCallbacks callbacks);
     QQmlApplicationEngine* engine() const { return engine_.get(); }
 

@@ -2,7 +2,9 @@
 // the time until DatabaseProvider::laws() holds all of them, against a single-threaded floor that
 // only reads, Base64-decodes, decrypts and parses the same files as JSON (no Law records built).
 // Then the memory of a library of 800: the peak resident size of a fresh process (this program
-// started again) that loads them through the store and prepares the home search over them.
+// started again) that loads them through the store and prepares the home search over them; and
+// the same for a library of 16 very large regulations (about 30 MB stored each), where what one
+// scan holds at once, not the records it ends with, decides the peak.
 // KAVORIND_BENCH_THREADS=n scans with n pool threads (default: one a core), to see how it scales.
 #include "platform/heap_tuning.h"
 #include "platform/secure_store.h"
@@ -42,6 +44,9 @@ namespace {
 
 constexpr int kRegulations = 200;
 constexpr int kLargeLibrary = 800;
+constexpr int kHugeRegulations = 16;
+// Articles of one very large regulation: about 30 MB stored.
+constexpr int kHugeArticles = 8000;
 constexpr int kRuns = 7;
 
 // Text that looks like a provision: Indonesian legal vocabulary, some entities and markup.
@@ -145,10 +150,12 @@ json::object node(const std::string& id, const std::string& parent, const char* 
 // One regulation as the service sends it: metadata, preamble, chapters with articles and their
 // paragraphs, both the flat list and the nested tree, and the explanations. The number of
 // articles follows a log-normal spread (a few to several hundred).
-std::string makeRegulation(int index, std::mt19937& rng) {
+// articleCount: that many articles instead.
+std::string makeRegulation(int index, std::mt19937& rng, int articleCount = 0) {
     TextMaker text(rng);
     std::lognormal_distribution<double> articlesSpread(std::log(30.0), 1.0);
-    const int articles = std::clamp(int(articlesSpread(rng)), 3, 600);
+    const int articles =
+        articleCount > 0 ? articleCount : std::clamp(int(articlesSpread(rng)), 3, 600);
     std::uniform_int_distribution<int> ayatCount(0, 5);
     std::uniform_int_distribution<int> percent(0, 99);
     const std::string id = "reg-" + std::to_string(index);
@@ -285,13 +292,16 @@ double peakRssMb() {
 }
 
 // The child: loads the library of "<home>/documents/regulations" and prepares its home search,
-// then prints its peak resident size.
+// then prints its peak resident size and the time the load took.
 int libraryMemory(const QString& home, int expected) {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     SecureStore store(SecureStore::Options{home + "/data", "KAVOrind-bench",
                                            SecureStore::KeyService::KeyFileOnly});
+    QElapsedTimer timer;
+    timer.start();
     DatabaseProvider db(&store, home + "/documents");
     QCoro::waitFor(db.waitUntilIdle());
+    const double loadMs = double(timer.nsecsElapsed()) / 1e6;
     if (db.laws().size() != expected) {
         std::fprintf(stderr, "bench_store: the large scan listed %lld of %d regulations\n",
                      static_cast<long long>(db.laws().size()), expected);
@@ -304,18 +314,18 @@ int libraryMemory(const QString& home, int expected) {
         QObject::connect(&model, &HomeLawListModel::settled, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    std::printf("%.1f\n", peakRssMb());
+    std::printf("%.1f %.1f\n", peakRssMb(), loadMs);
     return 0;
 }
 
 // Writes count generated regulations, encrypted, into folder; returns their stored bytes.
 qint64 writeLibrary(const QString& folder, int count, std::uint32_t seed, const QString& passPhrase,
                     QStringList* files = nullptr, qint64* smallest = nullptr,
-                    qint64* largest = nullptr) {
+                    qint64* largest = nullptr, int articleCount = 0) {
     std::mt19937 rng(seed);
     qint64 totalBytes = 0;
     for (int i = 0; i < count; ++i) {
-        const std::string plain = makeRegulation(i, rng);
+        const std::string plain = makeRegulation(i, rng, articleCount);
         const QByteArray stored = encrypt(QString::fromStdString(plain), passPhrase).toLatin1();
         const QString path = folder + QStringLiteral("/reg-%1.json").arg(i);
         QFile f(path);
@@ -330,6 +340,22 @@ qint64 writeLibrary(const QString& folder, int count, std::uint32_t seed, const 
             *largest = std::max<qint64>(*largest, stored.size());
     }
     return totalBytes;
+}
+
+// The peak resident size (MB) and the load time (ms) of a fresh process that loads the library
+// of home.
+QStringList libraryFigures(const QString& home, int count) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--library-memory"), home, QString::number(count)});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "bench_store: the library process failed: %s\n",
+                     child.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return QString::fromUtf8(child.readAllStandardOutput())
+        .trimmed()
+        .split(u' ', Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -392,16 +418,21 @@ int main(int argc, char** argv) {
     QCoro::waitFor(writeEntry(&largeStore, content_pass_phrase::entryName(), passPhrase));
     const qint64 largeBytes = writeLibrary(largeHome.path() + "/documents/regulations",
                                            kLargeLibrary, 20240507, passPhrase);
-    QProcess child;
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--library-memory"), largeHome.path(), QString::number(kLargeLibrary)});
-    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "bench_store: the library process failed: %s\n",
-                     child.readAllStandardError().constData());
-        return 1;
-    }
-    const double largePeakMb = child.readAllStandardOutput().trimmed().toDouble();
+    const QStringList large = libraryFigures(largeHome.path(), kLargeLibrary);
+
+    // The 16 very large regulations, the same way.
+    QTemporaryDir hugeHome;
+    QDir().mkpath(hugeHome.path() + "/data");
+    QDir().mkpath(hugeHome.path() + "/documents/regulations");
+    SecureStore hugeStore(SecureStore::Options{hugeHome.path() + "/data", "KAVOrind-bench",
+                                               SecureStore::KeyService::KeyFileOnly});
+    QCoro::waitFor(writeEntry(&hugeStore, content_pass_phrase::entryName(), passPhrase));
+    qint64 hugeSmallest = std::numeric_limits<qint64>::max();
+    qint64 hugeLargest = 0;
+    const qint64 hugeBytes =
+        writeLibrary(hugeHome.path() + "/documents/regulations", kHugeRegulations, 20240508,
+                     passPhrase, nullptr, &hugeSmallest, &hugeLargest, kHugeArticles);
+    const QStringList huge = libraryFigures(hugeHome.path(), kHugeRegulations);
 
     std::printf("scan_ms: %.1f ms\n", scanMs);
     std::printf("floor_ms: %.1f ms\n", floorMs);
@@ -409,6 +440,12 @@ int main(int argc, char** argv) {
     std::printf("peak_rss_mb: %.1f MB\n", peakMb);
     std::printf("# %d regulations, %.1f MB stored, loaded and searchable in a fresh process\n",
                 kLargeLibrary, double(largeBytes) / 1048576.0);
-    std::printf("peak_rss_800_mb: %.1f MB\n", largePeakMb);
+    std::printf("peak_rss_800_mb: %s MB\n", qPrintable(large.value(0)));
+    std::printf("# %d very large regulations, %.1f MB stored (%.1f MB to %.1f MB a file), loaded "
+                "and searchable in a fresh process\n",
+                kHugeRegulations, double(hugeBytes) / 1048576.0, double(hugeSmallest) / 1048576.0,
+                double(hugeLargest) / 1048576.0);
+    std::printf("peak_rss_16_large_mb: %s MB\n", qPrintable(huge.value(0)));
+    std::printf("load_16_large_ms: %s ms\n", qPrintable(huge.value(1)));
     return 0;
 }

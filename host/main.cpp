@@ -3,15 +3,18 @@
 // folder beside the executable and hands it every argument after the program path.
 #include "app_entry.h"
 #include "host_window.h"
+#include "start_failure_box.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QLibrary>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -43,12 +46,28 @@ void onRootWindowReady(void*, QObject* object) {
 
 void onStartFailed(void*, const char* message) {
     std::fprintf(stderr, "kavorind: the application could not start: %s\n", message);
-    QCoreApplication::exit(1);
+    std::fflush(stderr);
+    // Who started the program from a link sees no terminal: the reason shows in a window too,
+    // and the program ends once it is closed.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    auto* engine = new QQmlEngine(QCoreApplication::instance());
+    const auto end = [] {
+        QCoreApplication::exit(1);
+    };
+    if (!start_failure_box::show(*engine, QString::fromUtf8(message), end)) {
+        std::fprintf(stderr, "kavorind: the window of the failure could not be shown\n");
+        end();
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Nothing this program writes, the toolkit's caches included, is writable by other users,
+    // whatever the umask it was started with (a stricter one stays as it is).
+    const mode_t mask = ::umask(0);
+    ::umask(mask | S_IWGRP | S_IWOTH);
+
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argv[0], nullptr};
     QGuiApplication app(toolkitArgc, toolkitArgv);

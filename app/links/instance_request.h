@@ -11,8 +11,10 @@
 struct InstanceRequest {
     std::optional<QUrl> link; // nullopt: bring the window to the front
 
-    // The longest request line the owner reads.
-    static constexpr qsizetype kMaxLine = 64 * 1024;
+    // The longest request line the owner reads: room for any link a program can be started
+    // with (on Linux one argument holds at most 128 KiB, which percent-encoding may triple; a
+    // Windows command line at most 32,767 characters).
+    static constexpr qsizetype kMaxLine = 1024 * 1024;
 
     // The request as one line ("kavorind/1 open <link>" or "kavorind/1 front", with a line break).
     QByteArray encode() const;

@@ -1,5 +1,7 @@
 #include "platform/directories.h"
 
+#include "platform/folder_making.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -11,7 +13,8 @@ QString appDataDir() {
         dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty())
         dir = QDir::homePath() + QStringLiteral("/.kavorind");
-    QDir().mkpath(dir);
+    // The secure store lives here: the user's alone, whatever the umask.
+    folder_making::make(dir, folder_making::Access::ownerOnly, true);
     return dir;
 }
 

@@ -89,8 +89,9 @@ std::error_code createNew(const QString& path, const QByteArray& bytes) {
     return {};
 #else
     const QByteArray native = QFile::encodeName(path);
+    // Writable by the user alone, whatever the umask (which may only narrow it further).
     const int fd =
-        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return lastError();
     std::error_code ec = writeAll(fd, bytes);

@@ -10,9 +10,10 @@
 // an unknown error) and never leaves a file half-written. Blocking; safe on any thread.
 namespace file_writing {
 
-// Creates path and writes bytes to it, flushed to disk. Refused when anything is already there,
-// a link included: a link is never followed, so nothing outside path's folder is written. On a
-// failure the new file is removed. Returns the failure (empty on success).
+// Creates path and writes bytes to it, flushed to disk, writable by the user alone (0644 whatever
+// the umask). Refused when anything is already there, a link included: a link is never followed,
+// so nothing outside path's folder is written. On a failure the new file is removed. Returns the
+// failure (empty on success).
 std::error_code createNew(const QString& path, const QByteArray& bytes);
 
 // Replaces path's whole content with bytes: a new temporary file in path's folder (a short name of

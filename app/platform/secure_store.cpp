@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 
 using secure_store_file::KeySource;
 
@@ -36,9 +38,9 @@ const QString keyFileName = QStringLiteral("secure_store.key");
 const QString lockFileName = QStringLiteral("secure_store.lock");
 
 // How long a write waits for another process that holds the folder's lock, and how often it
-// looks again. Operations take milliseconds; the wait covers an unlock prompt of the key service
-// in the other process.
-constexpr auto lockWait = 30s;
+// looks again. Operations take milliseconds; the wait covers a prompt of the key service in the
+// other process (which waits for it no longer than its deadline, 30 s by default).
+constexpr auto lockWait = 40s;
 constexpr auto lockRetry = 20ms;
 
 QString absoluteFolder(const QString& folder) {
@@ -133,6 +135,8 @@ struct StoreState {
     std::shared_ptr<FolderState> folder;
     QString entry;                // the OS key-store entry of the master key
     std::optional<MasterKey> key; // once found
+    // Tells the SecureStore (while it lives) where the key was found; on the main thread.
+    std::function<void(KeySource)> keyFound;
 };
 
 enum class Kind { read, write, remove, update };
@@ -233,16 +237,23 @@ QString cannotOpen(const StoreState& store, const QString& reason) {
         .arg(native(store.folder->storePath), reason);
 }
 
-// The one line an automatic store writes when its master key is (or becomes) the key file's.
-void logKeyFile(const StoreState& store, bool noKeyService) {
+// The one line an automatic store writes when its master key is (or becomes) the key file's;
+// refusal: why the key service that is there did not keep a new key.
+void logKeyFile(const StoreState& store, bool noKeyService, const QString& refusal = {}) {
     const QString path = native(store.folder->keyPath);
-    debug_log::line(lcStore(),
-                    noKeyService ? QStringLiteral("Secure store: no key service reachable, the "
-                                                  "master key is kept in the key file %1")
-                                       .arg(path)
-                                 : QStringLiteral("Secure store: the master key is kept in the key "
-                                                  "file %1")
-                                       .arg(path));
+    if (!refusal.isEmpty())
+        debug_log::line(lcStore(), QStringLiteral("Secure store: the key service did not keep the "
+                                                  "master key (%1), so it is kept in the key file "
+                                                  "%2")
+                                       .arg(refusal, path));
+    else
+        debug_log::line(lcStore(),
+                        noKeyService ? QStringLiteral("Secure store: no key service reachable, the "
+                                                      "master key is kept in the key file %1")
+                                           .arg(path)
+                                     : QStringLiteral("Secure store: the master key is kept in the "
+                                                      "key file %1")
+                                           .arg(path));
 }
 
 // The key in the key file, made when there is none yet (there is no store file either).
@@ -257,8 +268,8 @@ MasterKey keyFileKey(const StoreState& store) {
 
 // The key in the OS key store, made when there is none yet (there is no store file either).
 QCoro::Task<MasterKey> osKey(std::shared_ptr<StoreState> store) {
-    const secure_store_key::EntryRead read =
-        co_await secure_store_key::readEntry(store->options.keyServiceName, store->entry);
+    const secure_store_key::EntryRead read = co_await secure_store_key::readEntry(
+        store->options.keyServiceName, store->entry, store->options.keyServiceDeadline);
     switch (read.status) {
     case secure_store_key::EntryRead::Status::found:
         if (read.data.size() != secure_store_file::masterKeySize)
@@ -274,7 +285,8 @@ QCoro::Task<MasterKey> osKey(std::shared_ptr<StoreState> store) {
                 .arg(read.error));
     }
     MasterKey key{KeySource::osKeyStore, secure_store_file::newMasterKey()};
-    co_await secure_store_key::writeEntry(store->options.keyServiceName, store->entry, key.bytes);
+    co_await secure_store_key::writeEntry(store->options.keyServiceName, store->entry, key.bytes,
+                                          store->options.keyServiceDeadline);
     co_return key;
 }
 
@@ -306,8 +318,8 @@ QCoro::Task<MasterKey> keyOfStoreFile(std::shared_ptr<StoreState> store, KeySour
         throw SecureStoreError(cannotOpen(
             *store, QStringLiteral("its master key is in the OS key store, and no key service is "
                                    "reachable")));
-    const secure_store_key::EntryRead read =
-        co_await secure_store_key::readEntry(store->options.keyServiceName, store->entry);
+    const secure_store_key::EntryRead read = co_await secure_store_key::readEntry(
+        store->options.keyServiceName, store->entry, store->options.keyServiceDeadline);
     switch (read.status) {
     case secure_store_key::EntryRead::Status::found:
         break;
@@ -332,7 +344,8 @@ QCoro::Task<MasterKey> keyForNewStoreFile(std::shared_ptr<StoreState> store) {
     case SecureStore::KeyService::KeyFileOnly:
         co_return keyFileKey(*store);
     case SecureStore::KeyService::Automatic: {
-        // A key file is only ever made when no key service was reachable; it stays in use.
+        // A key file is only ever made when no key service was reachable, or the one there did
+        // not keep a new key; it stays in use.
         if (QFileInfo::exists(store->folder->keyPath)) {
             MasterKey key = keyFileKey(*store);
             logKeyFile(*store, false);
@@ -344,7 +357,20 @@ QCoro::Task<MasterKey> keyForNewStoreFile(std::shared_ptr<StoreState> store) {
             logKeyFile(*store, true);
             co_return key;
         }
-        co_return co_await osKey(store);
+        // No store file depends on a key yet: one that the key service will not keep (it
+        // refuses, fails, or its prompt is cancelled or left unanswered) goes to the key file.
+        std::optional<MasterKey> key;
+        QString refusal;
+        try {
+            key = co_await osKey(store);
+        } catch (const SecureStoreError& e) {
+            refusal = e.message();
+        }
+        if (key)
+            co_return *key;
+        MasterKey fileKey = keyFileKey(*store);
+        logKeyFile(*store, false, refusal);
+        co_return fileKey;
     }
     case SecureStore::KeyService::OsOnly:
         if (!co_await secure_store_key::keyServiceReachable())
@@ -369,6 +395,8 @@ QCoro::Task<MasterKey> findMasterKey(std::shared_ptr<StoreState> store,
     else
         key = co_await keyForNewStoreFile(store);
     store->key = key;
+    if (store->keyFound)
+        store->keyFound(key->source);
     co_return *key;
 }
 
@@ -452,6 +480,7 @@ QCoro::Task<std::optional<QString>> perform(std::shared_ptr<StoreState> store, O
 
 struct SecureStore::Impl {
     std::shared_ptr<StoreState> state;
+    KeyPlace place = KeyPlace::Unknown;
 };
 
 SecureStore::SecureStore(Options options, QObject* parent)
@@ -462,7 +491,23 @@ SecureStore::SecureStore(Options options, QObject* parent)
     state->folder = folderState(folder);
     state->entry = keyEntryName(folder);
     state->options = std::move(options);
+    state->keyFound = [self = QPointer<SecureStore>(this)](KeySource source) {
+        if (!self)
+            return;
+        const KeyPlace place =
+            source == KeySource::keyFile ? KeyPlace::KeyFile : KeyPlace::KeyService;
+        if (std::exchange(self->d->place, place) != place)
+            emit self->keyPlaceChanged();
+    };
     d->state = std::move(state);
+}
+
+SecureStore::KeyPlace SecureStore::keyPlace() const {
+    return d->place;
+}
+
+QString SecureStore::keyFile() const {
+    return d->state->folder->keyPath;
 }
 
 SecureStore::~SecureStore() = default;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,7 +27,10 @@ public:
 // One encrypted, integrity-checked file per user ("secure_store.dat" in Options.folder,
 // AES-256-GCM) under a 32-byte master key that the operating system's key store keeps (Secret
 // Service on Linux, Credential Manager on Windows), or an owner-only key file ("secure_store.key")
-// where no key service is reachable. Operations are asynchronous and applied in the order they are
+// where no key service is reachable, or where the one that is refuses, fails or does not answer
+// in time when a new key is to be kept (a prompt of the system that is cancelled or left
+// unanswered). No request to the key service is waited for longer than
+// Options.keyServiceDeadline. Operations are asynchronous and applied in the order they are
 // made: a read sees every earlier write. The file is replaced atomically and is owner-only, as is
 // the folder.
 //
@@ -58,10 +62,23 @@ public:
         // temporary file, before it replaces the store file (as a full disk or a crash at that
         // moment would); the store file keeps its previous content.
         bool failBeforeReplaceForTesting = false;
+        // The longest wait for one request to the OS key store.
+        std::chrono::milliseconds keyServiceDeadline = std::chrono::seconds(30);
+    };
+
+    // Where the master key of the store is kept, once an operation has found it.
+    enum class KeyPlace {
+        Unknown,    // no operation has needed it yet
+        KeyService, // the OS key store
+        KeyFile,    // the key file, keyFilePath(folder)
     };
 
     explicit SecureStore(Options options, QObject* parent = nullptr);
     ~SecureStore() override;
+
+    KeyPlace keyPlace() const;
+    // The key file of this store (whether or not it is in use).
+    QString keyFile() const;
 
     // The value stored under key, or nullopt when the key is absent. Throws SecureStoreError.
     QCoro::Task<std::optional<QString>> read(QString key);
@@ -86,6 +103,9 @@ public:
     static QString storeFilePath(const QString& folder);
     static QString keyFilePath(const QString& folder);
     static QString keyEntryName(const QString& folder);
+
+signals:
+    void keyPlaceChanged();
 
 private:
     struct Impl;

@@ -1,5 +1,6 @@
 #include "platform/secure_store_file.h"
 
+#include "platform/folder_making.h"
 #include "platform/secure_store.h"
 #include "utils/json_text.h"
 
@@ -229,7 +230,8 @@ void writeAtomically(const QString& path, const QByteArray& data, bool failBefor
 }
 
 void makeOwnerOnlyFolder(const QString& folder) {
-    if (!QDir().mkpath(folder))
+    // Made owner-only from the start: no other user can open anything in it meanwhile.
+    if (folder_making::make(folder, folder_making::Access::ownerOnly, true))
         throw SecureStoreError(QStringLiteral("Secure store folder %1 cannot be created.")
                                    .arg(QDir::toNativeSeparators(folder)));
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |

@@ -61,6 +61,23 @@ void keepUntilRead(QKeychain::Job* job) {
     job->setAutoDelete(false);
 }
 
+// Waits for the job until deadline; false when it has not finished by then.
+QCoro::Task<bool> finishedBy(QKeychain::Job* job, std::chrono::milliseconds deadline) {
+    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, deadline);
+    co_return finished.has_value();
+}
+
+// A job that is not waited for any longer goes once it finishes (the key service may still
+// answer it; a prompt may still be on the screen).
+void abandon(QKeychain::Job* job) {
+    QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
+}
+
+QString noAnswer(std::chrono::milliseconds deadline) {
+    return QStringLiteral("the key service did not answer within %1 s (a prompt nobody answered?)")
+        .arg(std::chrono::duration_cast<std::chrono::seconds>(deadline).count());
+}
+
 } // namespace
 
 QCoro::Task<bool> keyServiceReachable() {
@@ -90,14 +107,20 @@ QCoro::Task<bool> keyServiceReachable() {
 #endif
 }
 
-QCoro::Task<EntryRead> readEntry(QString service, QString entry) {
+QCoro::Task<EntryRead> readEntry(QString service, QString entry,
+                                 std::chrono::milliseconds deadline) {
     std::unique_ptr<QKeychain::ReadPasswordJob, DeleteLater> job(
         new QKeychain::ReadPasswordJob(service));
     keepUntilRead(job.get());
     job->setKey(entry);
     job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
     EntryRead result;
+    if (!co_await finishedBy(job.get(), deadline)) {
+        abandon(job.release());
+        result.status = EntryRead::Status::failed;
+        result.error = noAnswer(deadline);
+        co_return result;
+    }
     switch (job->error()) {
     case QKeychain::NoError:
         result.status = EntryRead::Status::found;
@@ -114,14 +137,21 @@ QCoro::Task<EntryRead> readEntry(QString service, QString entry) {
     co_return result;
 }
 
-QCoro::Task<void> writeEntry(QString service, QString entry, QByteArray data) {
+QCoro::Task<void> writeEntry(QString service, QString entry, QByteArray data,
+                             std::chrono::milliseconds deadline) {
     std::unique_ptr<QKeychain::WritePasswordJob, DeleteLater> job(
         new QKeychain::WritePasswordJob(service));
     keepUntilRead(job.get());
     job->setKey(entry);
     job->setBinaryData(data);
     job->start();
-    co_await qCoro(job.get(), &QKeychain::Job::finished);
+    if (!co_await finishedBy(job.get(), deadline)) {
+        abandon(job.release());
+        throw SecureStoreError(
+            QStringLiteral("A new master key for the secure store could not be saved in the OS key "
+                           "store: %1")
+                .arg(noAnswer(deadline)));
+    }
     if (job->error() != QKeychain::NoError)
         throw SecureStoreError(
             QStringLiteral("A new master key for the secure store could not be saved in the OS key "

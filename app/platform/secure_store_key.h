@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // Where the secure store's master key lives: an entry of the operating system's key store
@@ -23,11 +24,16 @@ struct EntryRead {
     QString error;   // when failed: the key service's own text
 };
 
-// Reads the entry from the OS key store. A locked keyring also answers notFound.
-QCoro::Task<EntryRead> readEntry(QString service, QString entry);
+// Reads the entry from the OS key store. A locked keyring also answers notFound. A key service
+// that has not answered within deadline (a prompt of the system that nobody answers) gives
+// failed; its request goes on without being waited for.
+QCoro::Task<EntryRead> readEntry(QString service, QString entry,
+                                 std::chrono::milliseconds deadline);
 
-// Stores data under the entry. Throws SecureStoreError.
-QCoro::Task<void> writeEntry(QString service, QString entry, QByteArray data);
+// Stores data under the entry. Throws SecureStoreError, also when the key service refuses (a
+// prompt of the system cancelled) or has not answered within deadline.
+QCoro::Task<void> writeEntry(QString service, QString entry, QByteArray data,
+                             std::chrono::milliseconds deadline);
 
 // The key in the key file at path, or nullopt when there is no such file. Throws SecureStoreError
 // when the file cannot be read or does not hold a key.

@@ -1,5 +1,6 @@
 #include "platform/url_scheme_registration.h"
 
+#include "platform/folder_making.h"
 #include "platform/mime_apps_list.h"
 
 #include <QDir>
@@ -33,11 +34,18 @@ QString quotedExecArgument(const QString& argument) {
     return out;
 }
 
-// Replaces the file at path with bytes, never half-written.
+// Replaces the file at path with bytes, never half-written. Only the user may write the new
+// file, whatever the umask: another user who could would choose what the desktop starts for a
+// link.
 void writeWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw RegistrationError(file.errorString().toStdString());
+    const QFileDevice::Permissions others = QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if ((file.permissions() & others) && !file.setPermissions(file.permissions() & ~others)) {
+        file.cancelWriting();
+        throw RegistrationError("its permissions cannot be set");
+    }
     if (file.write(bytes) != bytes.size()) {
         const std::string why = file.errorString().toStdString();
         file.cancelWriting();
@@ -98,7 +106,8 @@ QString desktopEntryFolder() {
 
 void writeDesktopEntry(const QString& folder, const QString& exe) {
     const QByteArray text = desktopEntryText(exe).toUtf8();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    if (folder.isEmpty() ||
+        folder_making::make(folder, folder_making::Access::shared, true) != std::error_code())
         throw RegistrationError("the applications folder could not be created");
     writeWhole(QDir(folder).filePath(desktopEntryFileName()), text);
 }
@@ -127,7 +136,7 @@ void writeDefaultHandler(const QString& path) {
             .toUtf8();
     if (after == before)
         return;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (folder_making::make(QFileInfo(path).absolutePath(), folder_making::Access::shared, true))
         throw RegistrationError("the folder of the default applications could not be created");
     writeWhole(path, after);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/directories.h"
 #include "platform/file_writing.h"
+#include "platform/folder_making.h"
 #include "platform/heap_tuning.h"
 #include "platform/thread_priority.h"
 #include "utils/ecma_regex.h"
@@ -9,6 +10,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFuture>
+#include <QPromise>
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -59,23 +62,50 @@ bool isAsciiWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The pool work of one scan: the files, their outcomes and the next file to take. The paths are
+// The pool work of one scan: the files, their outcomes and which file is read next. The paths are
 // only read (never through a non-const accessor, which would detach the shared list).
+//
+// The readers keep what they hold at once under a budget: a file is begun only while the
+// reservations of the files being read leave room for it (or none is being read), so a few very
+// large files are read a few at a time while small ones still fill every thread. A reader that
+// finds no room ends; one that finishes a file starts readers for the files that now fit.
 struct Batch {
     const QList<regulation_folder::FileEntry> files;
     const ContentKey key;
     std::vector<regulation_folder::FileOutcome> outcomes;
     // The positions in files in the order they are read (orderBySize: largest first).
     std::vector<qsizetype> order;
-    std::atomic<qsizetype> next{0};
-    // The reading tasks not yet done.
-    std::atomic<qsizetype> reading{0};
-    // Whether the last of them gives the heap's free memory back (see readRegulationFiles).
+    qint64 budget = 0;
+    int maxReaders = 1;
+    QThreadPool* pool = nullptr;
+    // Whether the last reader gives the heap's free memory back (see readRegulationFiles).
     bool releaseHeap = false;
+    QPromise<void> done; // finished once every file is read and every reader has ended
+
+    std::mutex mutex; // guards the members below
+    qsizetype next = 0;
+    qint64 reserved = 0;
+    int readers = 0;
+
+    // What the readers' buffers hold, and the most they held at once.
+    std::atomic<qint64> held{0};
+    std::atomic<qint64> peakHeld{0};
 
     Batch(QList<regulation_folder::FileEntry> f, ContentKey k)
         : files(std::move(f))
         , key(k) {}
+
+    qint64 costAt(qsizetype k) const {
+        return regulation_folder::readingCost(files.at(order[std::size_t(k)]).size);
+    }
+    // Whether a file that needs cost fits beside the reservations (guarded).
+    bool fits(qint64 cost) const { return reserved == 0 || reserved + cost <= budget; }
+};
+
+// A file taken by a reader, with what is reserved for it.
+struct Claim {
+    qsizetype position = -1;
+    qint64 reservation = 0;
 };
 
 // The largest files first, so that no large file is started last and keeps one thread busy
@@ -108,6 +138,27 @@ struct ReadScratch {
     std::unique_ptr<unsigned char[]> document;
     std::size_t documentSize = 0;
     std::size_t documentUsed = 0; // what the last file asked of it
+    // The held bytes of the scan this thread reads for (null outside one) and what of them is
+    // this thread's.
+    Batch* meter = nullptr;
+    qint64 counted = 0;
+
+    // The bytes its buffers hold.
+    qint64 bytes() const {
+        return raw.capacity() + converted.capacity() + cipher.capacity() + plain.capacity() +
+               qint64(documentSize);
+    }
+    // Tells the scan's meter what the buffers hold now.
+    void account() {
+        if (!meter)
+            return;
+        const qint64 now = bytes();
+        const qint64 total = meter->held.fetch_add(now - counted) + (now - counted);
+        counted = now;
+        qint64 peak = meter->peakHeld.load();
+        while (total > peak && !meter->peakHeld.compare_exchange_weak(peak, total)) {
+        }
+    }
 
     // Memory for the parsed document of a text of textSize bytes (its values take about as
     // much again).
@@ -115,9 +166,13 @@ struct ReadScratch {
         const std::size_t wanted = std::size_t(textSize) * 2 + 4096;
         documentUsed = wanted;
         if (documentSize < wanted) {
+            document.reset();
+            documentSize = 0;
+            account();
             document.reset(new unsigned char[wanted]);
             documentSize = wanted;
         }
+        account();
         return document.get();
     }
     // This thread's.
@@ -126,7 +181,16 @@ struct ReadScratch {
         return scratch;
     }
     // All of it goes (the end of a scan's work on this thread).
-    void clear() { *this = ReadScratch(); }
+    void clear() {
+        Batch* const kept = meter;
+        const qint64 keptCount = counted;
+        *this = ReadScratch();
+        meter = kept;
+        counted = keptCount;
+        account();
+        meter = nullptr;
+        counted = 0;
+    }
     // Buffers larger than kKept go (after their use): only what is worth keeping stays.
     static void keepSmall(QByteArray& buffer) {
         if (buffer.capacity() > kKept)
@@ -146,6 +210,7 @@ struct ReadScratch {
             document.reset();
             documentSize = 0;
         }
+        account();
     }
 };
 
@@ -170,33 +235,89 @@ bool readAll(QFile& file, QByteArray& buffer, qint64 limit) {
     return true;
 }
 
-void readBatch(std::shared_ptr<Batch> batch) {
+// Takes files for new readers while there are threads and room for them (guarded).
+std::vector<Claim> claimForNewReaders(Batch& batch) {
+    std::vector<Claim> claims;
+    const qsizetype count = batch.files.size();
+    while (batch.readers < batch.maxReaders && batch.next < count) {
+        const qint64 cost = batch.costAt(batch.next);
+        if (!batch.fits(cost))
+            break;
+        batch.reserved += cost;
+        ++batch.readers;
+        claims.push_back(Claim{batch.next++, cost});
+    }
+    return claims;
+}
+
+void readFrom(std::shared_ptr<Batch> batch, Claim claim);
+
+void startReaders(const std::shared_ptr<Batch>& batch, const std::vector<Claim>& claims) {
+    for (const Claim& claim : claims)
+        batch->pool->start([batch, claim] { readFrom(batch, claim); });
+}
+
+// One reader: reads the file it was given, then the next ones while they fit, then ends.
+void readFrom(std::shared_ptr<Batch> batch, Claim claim) {
     thread_priority::yieldToInterface();
+    ReadScratch& scratch = ReadScratch::here();
+    scratch.meter = batch.get();
     const qsizetype count = batch->files.size();
-    for (qsizetype k = batch->next++; k < count; k = batch->next++) {
-        const qsizetype i = batch->order[std::size_t(k)];
+    for (;;) {
+        const qsizetype i = batch->order[std::size_t(claim.position)];
         regulation_folder::FileOutcome& out = batch->outcomes[std::size_t(i)];
         const regulation_folder::FileEntry& entry = batch->files.at(i);
         if (!entry.problem.isEmpty()) {
             out.error = entry.problem;
-            continue;
+        } else {
+            try {
+                out.law = regulation_folder::readRegulationFile(entry.path, batch->key);
+            } catch (const std::exception& e) {
+                out.error = QString::fromUtf8(e.what());
+            } catch (...) {
+                out.error = QStringLiteral("unknown error");
+            }
         }
-        try {
-            out.law = regulation_folder::readRegulationFile(entry.path, batch->key);
-        } catch (const std::exception& e) {
-            out.error = QString::fromUtf8(e.what());
-        } catch (...) {
-            out.error = QStringLiteral("unknown error");
+        // The next file, when it fits in what this one had and the room left: what this
+        // thread's buffers keep from the last file counts until the next one reuses them.
+        std::vector<Claim> helpers;
+        {
+            const std::lock_guard<std::mutex> guard(batch->mutex);
+            if (batch->next >= count)
+                break;
+            const qint64 cost = batch->costAt(batch->next) + scratch.bytes();
+            batch->reserved -= claim.reservation;
+            if (!batch->fits(cost)) {
+                batch->reserved += claim.reservation;
+                break;
+            }
+            batch->reserved += cost;
+            claim = Claim{batch->next++, cost};
+            helpers = claimForNewReaders(*batch);
         }
+        startReaders(batch, helpers);
     }
     // OpenSSL keeps per-thread state, and the reading its buffers; a pool thread lives on
-    // after this work.
+    // after this work. The buffers go before their reservation does.
     OPENSSL_thread_stop();
-    ReadScratch::here().clear();
+    scratch.clear();
+    std::vector<Claim> helpers;
+    bool last = false;
+    {
+        const std::lock_guard<std::mutex> guard(batch->mutex);
+        batch->reserved -= claim.reservation;
+        --batch->readers;
+        helpers = claimForNewReaders(*batch);
+        last = batch->readers == 0;
+    }
+    startReaders(batch, helpers);
+    if (!last)
+        return;
     // What the reading used is free again, but the heaps would keep it (about 13 MB with 800
-    // regulations) beside the records read: the last task gives it back, when no other reads.
-    if (batch->reading.fetch_sub(1) == 1 && batch->releaseHeap)
+    // regulations) beside the records read: the last reader gives it back.
+    if (batch->releaseHeap)
         heap_tuning::releaseFree();
+    batch->done.finish();
 }
 
 // The "regulations" folder of the media folder beside the shared external storage directory.
@@ -212,15 +333,10 @@ namespace regulation_folder {
 
 void ensureFolder(const QString& folder, bool withParents) {
     std::error_code ec;
-    const fs::path p = toPath(folder);
-    if (fs::is_directory(p, ec))
+    if (fs::is_directory(toPath(folder), ec))
         return;
-    if (withParents)
-        fs::create_directories(p, ec);
-    else
-        fs::create_directory(p, ec);
-    if (!ec && !fs::is_directory(p, ec) && !ec)
-        ec = std::make_error_code(std::errc::not_a_directory);
+    // Only the user may add or replace a regulation, whatever the umask.
+    ec = folder_making::make(folder, folder_making::Access::shared, withParents);
     if (ec)
         throw FolderError(QStringLiteral("cannot create the folder %1: %2").arg(folder, reason(ec)),
                           QStringLiteral("folder tidak dapat dibuat: ") +
@@ -358,25 +474,31 @@ Law readRegulationFile(const QString& path, const ContentKey& key) {
             throw unreadable(file);
         if (file.size() > kFileSizeLimit)
             throw tooLarge(file.size());
-        if (!readAll(file, scratch.raw, kFileSizeLimit) || file.error() != QFileDevice::NoError)
+        const bool read = readAll(file, scratch.raw, kFileSizeLimit);
+        scratch.account();
+        if (!read || file.error() != QFileDevice::NoError)
             throw unreadable(file);
         if (scratch.raw.size() > kFileSizeLimit)
             throw tooLarge(scratch.raw.size());
     }
     const QByteArrayView text = trimmedContent(scratch.raw, scratch.converted);
+    scratch.account();
     // Decrypted over the text itself where it can be, which keeps one buffer in the caches
     // instead of three.
     QByteArray& holder =
         text.data() == scratch.converted.constData() ? scratch.converted : scratch.raw;
     const bool inPlace = decryption::decryptBase64InPlace(holder, text.data() - holder.constData(),
                                                           text.size(), key);
-    if (!inPlace)
+    if (!inPlace) {
         decryption::decryptBase64Into(text, key, scratch.cipher, scratch.plain);
+        scratch.account();
+    }
     const QByteArray& plain = inPlace ? holder : scratch.plain;
     // A large file's text and ciphertext go before the parse, which needs the most memory.
     for (QByteArray* b : {&scratch.raw, &scratch.converted, &scratch.cipher})
         if (b != &plain)
             ReadScratch::keepSmall(*b);
+    scratch.account();
     if (!plain.isValidUtf8())
         throw DecryptError("the decrypted data is not valid UTF-8");
     return Law::fromJsonText(std::string_view(plain.constData(), std::size_t(plain.size())),
@@ -415,12 +537,30 @@ std::optional<Law> readRegulationById(const QString& customFolder, const QString
     return std::nullopt;
 }
 
-QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, ContentKey key) {
+qint64 readingCost(std::uintmax_t size) {
+    // The text, its ciphertext and plaintext (partly over one another), the parse's document
+    // (twice the plaintext) and the record built from it; a floor for the small buffers.
+    constexpr qint64 kFloor = 256 * 1024;
+    const qint64 bytes = qint64(std::min<std::uintmax_t>(size, std::uintmax_t(kFileSizeLimit)));
+    return 4 * bytes + kFloor;
+}
+
+qint64 readingBudget(const QList<FileEntry>& files, qint64 minimum) {
+    std::uintmax_t largest = 0;
+    for (const FileEntry& entry : files)
+        largest = std::max(largest, entry.size);
+    return std::max(minimum, kReadersOfTheLargest * readingCost(largest));
+}
+
+QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, ContentKey key,
+                                                    std::shared_ptr<ReadingMemory> memory) {
     if (files.isEmpty())
         co_return QList<FileOutcome>();
     const qsizetype count = files.size();
     auto batch = std::make_shared<Batch>(std::move(files), key);
     batch->outcomes.resize(std::size_t(count));
+    batch->budget =
+        readingBudget(batch->files, memory ? memory->minimumBudget : kMinimumReadingBudget);
     // Only the run's first reading gives its free memory back. A later one reads while the
     // records of the one before are still held, and their memory is free in the heap once the
     // new records replace them: the next reading builds in it, and what the release gave back
@@ -428,15 +568,20 @@ QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, Cont
     static std::atomic<bool> firstReading{true};
     batch->releaseHeap = firstReading.exchange(false);
     orderBySize(*batch);
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const qsizetype tasks = std::clamp<qsizetype>(pool->maxThreadCount(), 1, count);
-    QList<QFuture<void>> running;
-    batch->reading = tasks;
-    for (qsizetype i = 0; i < tasks; ++i)
-        running.append(QtConcurrent::run(pool, &readBatch, batch));
-    for (const QFuture<void>& task : running) {
-        QFuture<void> each = task;
-        co_await each;
+    batch->pool = QThreadPool::globalInstance();
+    batch->maxReaders = int(std::clamp<qsizetype>(batch->pool->maxThreadCount(), 1, count));
+    batch->done.start();
+    QFuture<void> reading = batch->done.future();
+    std::vector<Claim> first;
+    {
+        const std::lock_guard<std::mutex> guard(batch->mutex);
+        first = claimForNewReaders(*batch);
+    }
+    startReaders(batch, first);
+    co_await reading;
+    if (memory) {
+        memory->budget = batch->budget;
+        memory->peakHeld = batch->peakHeld.load();
     }
     QList<FileOutcome> outcomes;
     outcomes.reserve(count);

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -35,7 +36,8 @@ public:
         : UserFailure(logText, userText) {}
 };
 
-// Creates folder when missing (with its parents when withParents). Throws FolderError.
+// Creates folder when missing (with its parents when withParents), writable by the user alone
+// (0755 whatever the umask). Throws FolderError.
 void ensureFolder(const QString& folder, bool withParents);
 
 // Whether folder exists as a folder (links followed); false when that cannot be told.
@@ -101,11 +103,33 @@ struct FileOutcome {
     QString error;
 };
 
-// Reads the files on the global worker pool (as many tasks as the pool has threads, each ending
-// with OPENSSL_thread_stop(); the largest files, by their listed sizes, are taken first, so that
-// no large file starts last) and resumes on the calling (UI) thread. The outcomes are in the order
-// of files; an entry with a problem is not read and has it as its error.
-QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, ContentKey key);
+// What a reading of many files holds at once is kept under a budget: a few times what its largest
+// file needs while it is read, never less than kMinimumReadingBudget (so that an ordinary
+// library is read on every thread at once).
+inline constexpr qint64 kMinimumReadingBudget = 64 * 1024 * 1024;
+inline constexpr int kReadersOfTheLargest = 3;
+
+// What a file of size bytes (as listed) is counted to hold while it is read: its text, the
+// plaintext, the parse and the record built.
+qint64 readingCost(std::uintmax_t size);
+// The budget of a reading of files: kReadersOfTheLargest times the cost of the largest, at least
+// minimum.
+qint64 readingBudget(const QList<FileEntry>& files, qint64 minimum);
+
+// How a reading used memory.
+struct ReadingMemory {
+    qint64 minimumBudget = kMinimumReadingBudget; // the least budget (tests ask for less)
+    qint64 budget = 0;                            // the reading's budget
+    qint64 peakHeld = 0; // the most bytes the readers' buffers held at once
+};
+
+// Reads the files on the global worker pool (as many readers at once as the pool has threads
+// and the budget has room for, each ending with OPENSSL_thread_stop(); the largest files, by
+// their listed sizes, are taken first, so that no large file starts last) and resumes on the
+// calling (UI) thread. The outcomes are in the order of files; an entry with a problem is not
+// read and has it as its error. memory, when given, sets the budget's floor and gets the figures.
+QCoro::Task<QList<FileOutcome>> readRegulationFiles(QList<FileEntry> files, ContentKey key,
+                                                    std::shared_ptr<ReadingMemory> memory = {});
 
 // Replaces path's whole content with bytes through a temporary file in the same folder (its name
 // never ends in ".json") that is renamed over path once it is complete: a failure leaves the

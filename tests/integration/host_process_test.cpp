@@ -1,4 +1,5 @@
-// The host program: the window it opens, where it finds the application module, and its exit code.
+// The host program: the window it opens, where it finds the application module, its exit code,
+// and the umask it runs under.
 #include "host_window.h"
 #include "test_support.h"
 
@@ -9,6 +10,10 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 class TestHostProcess : public QObject {
     Q_OBJECT
 private slots:
@@ -16,6 +21,8 @@ private slots:
     void opensAndClosesCleanly_data();
     void opensAndClosesCleanly();
     void missingModuleExitsWithOne();
+    void othersNeverGetWriteAccess_data();
+    void othersNeverGetWriteAccess();
 
 private:
     struct Run {
@@ -95,6 +102,48 @@ void TestHostProcess::missingModuleExitsWithOne() {
     QCOMPARE(r.status, QProcess::NormalExit);
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.stderrText.contains("cannot load the application module"), r.stderrText.constData());
+}
+
+void TestHostProcess::othersNeverGetWriteAccess_data() {
+    QTest::addColumn<int>("startedWith");
+    QTest::addColumn<int>("runsWith");
+    QTest::newRow("000") << 0000 << 0022;
+    QTest::newRow("002") << 0002 << 0022;
+    QTest::newRow("027") << 0027 << 0027;
+    QTest::newRow("077") << 0077 << 0077;
+}
+
+void TestHostProcess::othersNeverGetWriteAccess() {
+    // What the toolkit writes for the program (its caches) follows the process's umask, which
+    // the program narrows as soon as it starts.
+    QFETCH(int, startedWith);
+    QFETCH(int, runsWith);
+    test_support::TempHome home;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KAVORIND_DATA_DIR"), home.dataDir());
+    env.insert(QStringLiteral("KAVORIND_DOCUMENTS_DIR"), home.documentsDir());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setChildProcessModifier([startedWith] { ::umask(mode_t(startedWith)); });
+    p.start(qEnvironmentVariable("KAVORIND_HOST_EXE"), {});
+    QVERIFY(p.waitForStarted());
+    const auto stop = qScopeGuard([&p] {
+        p.kill();
+        p.waitForFinished();
+    });
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += p.readAllStandardError()).contains("Listening for later"),
+                             60000);
+    QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    const auto umaskLine = std::find_if(lines.begin(), lines.end(),
+                                        [](const QByteArray& l) { return l.startsWith("Umask:"); });
+    if (umaskLine == lines.end())
+        QSKIP("this system does not tell a process's umask");
+    QCOMPARE(umaskLine->mid(6).trimmed().toInt(nullptr, 8), runsWith);
 }
 
 QTEST_MAIN(TestHostProcess)

@@ -1,7 +1,10 @@
 // One running program per data folder, with real processes of the host program: a later start
 // hands its link over (or asks for the window) and ends with 0 without touching the stores; starts
-// at the same moment end with one owner; an owner that was killed is taken over; and a link that
-// the desktop opens (gio) reaches the running program.
+// at the same moment end with one owner; an owner that was killed is taken over; a link that
+// the desktop opens (gio) reaches the running program; another user of the computer who takes
+// every name of the shared temporary folder first keeps no link from it; and a start that cannot
+// reach the running program says why in a window within seconds (under X: see
+// single_instance_process.cmake).
 #include "fake_service.h"
 #include "library_test_env.h"
 #include "test_support.h"
@@ -10,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,7 +21,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -33,6 +45,8 @@ struct World {
     test_support::TempHome home;
     fake_service::FakeService service;
     QTemporaryDir emptyDataDirs; // XDG_DATA_DIRS: the desktop sees only this test's entries
+    QString temporaryFolder;     // TMPDIR when set
+    QString platform = QStringLiteral("offscreen");
 
     World() {
         service.addRegulation(
@@ -41,7 +55,9 @@ struct World {
 
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!temporaryFolder.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), temporaryFolder);
         env.insert(QStringLiteral("KAVORIND_DATA_DIR"), home.dataDir());
         env.insert(QStringLiteral("KAVORIND_DOCUMENTS_DIR"), home.documentsDir());
         env.insert(QStringLiteral("KAVORIND_API_BASE_URL"), service.baseUrl());
@@ -109,6 +125,7 @@ public:
         process_.kill();
         process_.waitForFinished();
     }
+    qint64 pid() const { return process_.processId(); }
     // The owner's socket, from its line.
     QString socketPath() {
         for (const QString& line : output().split(u'\n'))
@@ -160,6 +177,9 @@ private slots:
     void startsAtTheSameMomentEndWithOneOwner();
     void killedOwnerIsTakenOver();
     void desktopOpensLinksInTheRunningProgram();
+    void anotherUserTakesNoLink();
+    void unreachableOwnerIsToldInAWindow_data();
+    void unreachableOwnerIsToldInAWindow();
 };
 
 void TestSingleInstanceProcess::laterStartsGoToTheRunningProgram() {
@@ -263,6 +283,12 @@ void TestSingleInstanceProcess::desktopOpensLinksInTheRunningProgram() {
 
     Program owner(world, {}, exe);
     STARTS_OWNING(owner);
+    // It listens from its first moment; the desktop knows it once it has registered the scheme.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(world.home.dataDir() +
+                      QStringLiteral("/applications/kavorind-url-handler.desktop")) &&
+            QFile::exists(world.home.dataDir() + QStringLiteral("/mimeapps.list")),
+        30000);
     QProcess open;
     open.setProcessEnvironment(world.environment());
     // The program that gio starts keeps gio's output: a pipe closed with gio would end it.
@@ -280,6 +306,139 @@ void TestSingleInstanceProcess::desktopOpensLinksInTheRunningProgram() {
                               qPrintable(owner.output() + gioOutput()), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(
         owner.said(QStringLiteral("Received Deep Link URI: kavorind://viewer/uu-jalan")), 10000);
+}
+
+void TestSingleInstanceProcess::anotherUserTakesNoLink() {
+    if (::getuid() != 0)
+        QSKIP("needs root, to run a second user (nobody) beside this one");
+    if (QFileInfo(QStringLiteral("/run/user/") + QString::number(::getuid())).isDir())
+        QSKIP("this user has a runtime folder of the system's, where the socket lies");
+    World world;
+    // A temporary folder as the system's: anyone may make entries there.
+    QTemporaryDir shared;
+    QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 0755) == 0);
+    world.temporaryFolder = shared.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkdir(world.temporaryFolder));
+    QVERIFY(::chmod(QFile::encodeName(world.temporaryFolder).constData(), 01777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(world.home.path()).constData(), 0755) == 0);
+
+    // Before the user's first start, nobody takes every name there that anyone can compute: the
+    // folder named for the user, and a socket named for the user and the data folder, on which
+    // it listens.
+    const QString dataFolder = QFileInfo(world.home.dataDir()).canonicalFilePath();
+    const QByteArray digest =
+        QCryptographicHash::hash((QString::number(::getuid()) + u'\n' + dataFolder).toUtf8(),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(32);
+    const QByteArray folder = QFile::encodeName(
+        world.temporaryFolder + QStringLiteral("/kavorind-") + QString::number(::getuid()));
+    const QByteArray socket =
+        QFile::encodeName(world.temporaryFolder + QStringLiteral("/kavorind-")) + digest;
+    const QByteArray nested = folder + "/kavorind-" + digest;
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t squatter = ::fork();
+    if (squatter == 0) {
+        ::close(ready[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        ::umask(0);
+        bool taken = ::mkdir(folder.constData(), 0777) == 0;
+        for (const QByteArray& path : {socket, nested}) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+            taken = taken && fd >= 0 &&
+                    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                    ::listen(fd, 16) == 0;
+        }
+        const char answer = taken ? 'y' : 'n';
+        if (::write(ready[1], &answer, 1) != 1)
+            ::_exit(4);
+        // Accepts and holds every connection, answers none.
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    const auto ended = qScopeGuard([squatter] {
+        ::kill(squatter, SIGKILL);
+        ::waitpid(squatter, nullptr, 0);
+    });
+    char answer = 0;
+    QVERIFY(::read(ready[0], &answer, 1) == 1);
+    ::close(ready[0]);
+    QCOMPARE(answer, 'y');
+
+    Program owner(world, {});
+    STARTS_OWNING(owner);
+    // In the data folder, which is the user's own.
+    QCOMPARE(owner.socketPath(), dataFolder + QStringLiteral("/instance.socket"));
+    // A link longer than 64 KiB reaches the running program whole, at once.
+    const QString focus(100 * 1024, u'x');
+    const QString link = QStringLiteral("kavorind://viewer/uu-jalan?focus=") + focus;
+    QElapsedTimer timer;
+    timer.start();
+    Program later(world, {link});
+    HANDS_OVER(later);
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(owner.said(QStringLiteral("Received Deep Link URI: ") + link), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(world.viewerOpened(QStringLiteral("uu-jalan")), 30000);
+}
+
+void TestSingleInstanceProcess::unreachableOwnerIsToldInAWindow_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("owner hangs") << "stopped";
+    QTest::newRow("owner's socket gone") << "socket removed";
+}
+
+void TestSingleInstanceProcess::unreachableOwnerIsToldInAWindow() {
+    QFETCH(QString, how);
+    if (qEnvironmentVariable("KAVORIND_TEST_X11") != QLatin1String("1"))
+        QSKIP("needs a display: the entry integration_single_instance_process_x11 runs it");
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        QSKIP("xdotool (Debian package xdotool) is not installed");
+    const auto windowsNamed = [&xdotool](const QString& name) {
+        QProcess search;
+        search.start(xdotool, {QStringLiteral("search"), QStringLiteral("--name"), name});
+        search.waitForFinished(10000);
+        return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QString boxName = QStringLiteral("^KAVOrind$");
+    QVERIFY(windowsNamed(boxName).isEmpty());
+
+    World world;
+    world.platform = QStringLiteral("xcb");
+    Program owner(world, {});
+    STARTS_OWNING(owner);
+    const qint64 ownerPid = owner.pid();
+    const auto resumed = qScopeGuard([ownerPid] { ::kill(pid_t(ownerPid), SIGCONT); });
+    if (how == u"stopped")
+        QVERIFY(::kill(pid_t(ownerPid), SIGSTOP) == 0);
+    else
+        QVERIFY(QFile::remove(owner.socketPath()));
+
+    QElapsedTimer timer;
+    timer.start();
+    Program later(world, {QStringLiteral("kavorind://viewer/uu-jalan")});
+    QTRY_VERIFY2_WITH_TIMEOUT(later.said(QStringLiteral("could not start")) || !later.running(),
+                              qPrintable(later.output()), 10000);
+    QVERIFY2(later.said(QStringLiteral(
+                 "kavorind: the application could not start: KAVOrind sudah berjalan untuk folder "
+                 "data ini, tetapi tidak menjawab.")),
+             qPrintable(later.output()));
+    QVERIFY2(later.said(QStringLiteral("Tautan ini belum dibuka: kavorind://viewer/uu-jalan")),
+             qPrintable(later.output()));
+    // The same in a window, which stays until the user closes it.
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsNamed(boxName).isEmpty(), 10000);
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QTest::qWait(500);
+    QVERIFY(later.running());
+    QProcess::execute(xdotool, {QStringLiteral("key"), QStringLiteral("Return")});
+    QCOMPARE(later.finish(10000), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(windowsNamed(boxName).isEmpty(), 10000);
 }
 
 QTEST_MAIN(TestSingleInstanceProcess)

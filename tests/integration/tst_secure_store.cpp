@@ -638,6 +638,8 @@ void TestSecureStore::automaticKeyService() {
     STORE_READS(store, QStringLiteral("a"), std::optional<QString>(QStringLiteral("1")));
     const QStringList fallbackLines =
         log.lines().filter(QStringLiteral("Secure store: no key service reachable"));
+    QCOMPARE(store.keyPlace(),
+             osMode() ? SecureStore::KeyPlace::KeyService : SecureStore::KeyPlace::KeyFile);
     if (osMode()) {
         // The key service is reachable: the master key lives there.
         QVERIFY(fallbackLines.isEmpty());

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -119,6 +120,7 @@ private slots:
     void defaultFolderText();
     void fontSizeText_data();
     void fontSizeText();
+    void saysOnceWhereTheKeyIsKept();
 };
 
 void TestSettingsScreen::showsTheCurrentSettings() {
@@ -394,6 +396,25 @@ void TestSettingsScreen::fontSizeText() {
     QFETCH(double, size);
     QFETCH(QString, expected);
     QCOMPARE(SettingsScreenState::fontSizeTextFor(size), expected);
+}
+
+void TestSettingsScreen::saysOnceWhereTheKeyIsKept() {
+    Env env;
+    // Unknown until the store has needed its key.
+    QTemporaryDir other;
+    SecureStore store(SecureStore::Options{other.path(), QStringLiteral("KAVOrind-test"),
+                                           SecureStore::KeyService::Automatic});
+    SettingsScreenState screen(SettingsScreenState::Dependencies{
+        env.settings.get(), env.database.get(), &env.messenger, &store});
+    QCOMPARE(screen.keyPlaceText(), QString());
+    QSignalSpy changed(&screen, &SettingsScreenState::keyPlaceChanged);
+    // No key service here: the key file.
+    for (int i = 0; i < 3; ++i)
+        QCoro::waitFor(store.write(QStringLiteral("a"), QString::number(i)));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(screen.keyPlaceText(),
+             QStringLiteral("Di berkas %1, yang hanya dapat dibuka oleh akun Anda di komputer ini.")
+                 .arg(QDir::toNativeSeparators(SecureStore::keyFilePath(other.path()))));
 }
 
 QTEST_MAIN(TestSettingsScreen)

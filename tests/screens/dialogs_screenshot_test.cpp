@@ -407,11 +407,13 @@ void TestDialogsScreenshot::screens() {
     // The storage folder's dialog over the settings.
     QQuickItem* settingsPage = openRoute(QStringLiteral("/settings"));
     QVERIFY(settingsPage);
-    // The default folder's path lies in the test's temporary home: left out of the picture.
-    QQuickItem* folderText =
-        test_support::namedItem(settingsPage, QStringLiteral("defaultFolderText"));
-    QVERIFY(folderText);
-    folderText->setOpacity(0.0);
+    // The default folder's path and the key file's lie in the test's temporary home: left out
+    // of the picture.
+    for (const char* name : {"defaultFolderText", "keyPlaceText"}) {
+        QQuickItem* text = test_support::namedItem(settingsPage, QString::fromLatin1(name));
+        QVERIFY2(text, name);
+        text->setOpacity(0.0);
+    }
     QObject* storage = settingsPage->findChild<QObject*>(QStringLiteral("storagePathDialog"));
     QVERIFY(storage);
     QMetaObject::invokeMethod(storage, "open");

@@ -1,13 +1,16 @@
 // Regulation ids as file names, the trimming of a stored file's text, one thread reading files
-// one after another (each read reuses the memory of the one before), and a folder's listing with
-// the sizes the reading is ordered by.
+// one after another (each read reuses the memory of the one before), a folder's listing with
+// the sizes the reading is ordered by, and the memory budget of a reading on many threads.
 #include "providers/database_provider.h"
 #include "providers/regulation_folder.h"
 #include "utils/decryption.h"
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <memory>
 
 class TestRegulationFiles : public QObject {
     Q_OBJECT
@@ -19,6 +22,8 @@ private slots:
     void contentThatIsNotUtf8Fails();
     void filesReadOneAfterAnother();
     void listingTellsSizesAndReadingKeepsItsOrder();
+    void readingKeepsWithinItsBudget_data();
+    void readingKeepsWithinItsBudget();
 };
 
 void TestRegulationFiles::regulationIds_data() {
@@ -177,6 +182,68 @@ void TestRegulationFiles::listingTellsSizesAndReadingKeepsItsOrder() {
                                      : QFileInfo(entries[i].path).completeBaseName();
         QCOMPARE(outcomes[i].law->id, expected);
     }
+}
+
+void TestRegulationFiles::readingKeepsWithinItsBudget_data() {
+    // The stored sizes of the files, in KiB; together they need far more than the budget.
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::newRow("many large files")
+        << QList<int>{1600, 1500, 1450, 1400, 1350, 1300, 1250, 1200, 1150, 1100, 1050, 1000};
+    QTest::newRow("one very large, many small")
+        << (QList<int>{3000} + QList<int>(40, 24) + QList<int>{900, 900, 900, 900});
+    QTest::newRow("mixed") << (QList<int>{2000, 1900, 1900, 1800, 1000, 1000, 1000, 1000} +
+                               QList<int>(20, 64) + QList<int>{1800, 12});
+}
+
+void TestRegulationFiles::readingKeepsWithinItsBudget() {
+    QFETCH(QList<int>, sizes);
+    QTemporaryDir dir;
+    const ContentKey key = ContentKey::forPassPhrase(QStringLiteral("kata sandi uji"));
+    QList<regulation_folder::FileEntry> entries;
+    qint64 costs = 0;
+    qint64 largest = 0;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const QString id = QStringLiteral("uu-%1").arg(i);
+        // Base64 of the ciphertext: four characters for three bytes.
+        const qsizetype textSize = qsizetype(sizes[i]) * 1024 * 3 / 4;
+        const QString json =
+            QStringLiteral("{\"id\":\"%1\",\"title\":\"%2\"}").arg(id, QString(textSize, u'a'));
+        const QByteArray stored = decryption::encryptBytes(json.toUtf8(), key).toBase64();
+        const QString path = dir.filePath(id + QStringLiteral(".json"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(stored), stored.size());
+        entries.append({path, QString(), std::uintmax_t(stored.size())});
+        costs += regulation_folder::readingCost(std::uintmax_t(stored.size()));
+        largest = std::max<qint64>(largest, stored.size());
+    }
+    // Enough threads to read every large file at once, if nothing held them back.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(8);
+    const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
+
+    auto memory = std::make_shared<regulation_folder::ReadingMemory>();
+    memory->minimumBudget = 0;
+    const QList<regulation_folder::FileOutcome> outcomes =
+        QCoro::waitFor(regulation_folder::readRegulationFiles(entries, key, memory));
+
+    // Every file read, in the order given.
+    QCOMPARE(outcomes.size(), entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QVERIFY2(outcomes[i].law, qPrintable(outcomes[i].error));
+        QCOMPARE(outcomes[i].law->id, QStringLiteral("uu-%1").arg(i));
+        QCOMPARE(outcomes[i].law->title.size(), qsizetype(sizes[i]) * 1024 * 3 / 4);
+    }
+    // A few times the largest file, not the sum; and what the buffers held at once stayed in it.
+    QCOMPARE(memory->budget, regulation_folder::kReadersOfTheLargest *
+                                 regulation_folder::readingCost(std::uintmax_t(largest)));
+    QVERIFY(memory->budget < costs);
+    QVERIFY2(memory->peakHeld >= largest, qPrintable(QString::number(memory->peakHeld)));
+    QVERIFY2(memory->peakHeld <= memory->budget,
+             qPrintable(QStringLiteral("%1 bytes held at once, budget %2")
+                            .arg(memory->peakHeld)
+                            .arg(memory->budget)));
 }
 
 QTEST_GUILESS_MAIN(TestRegulationFiles)

@@ -168,6 +168,23 @@ Page {
                     ]
                     MaterialIcon { name: "edit"; size: 20; color: AppTheme.onSurfaceVariant }
                 }
+                SettingsTile {
+                    objectName: "keyPlaceTile"
+                    visible: settings.keyPlaceText.length > 0
+                    iconName: "vpn_key"
+                    title: "Kunci Penyimpanan Aman"
+                    hoverEnabled: false
+                    focusPolicy: Qt.NoFocus
+                    subtitleItem: Label {
+                        objectName: "keyPlaceText"
+                        text: settings.keyPlaceText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: AppTheme.onSurfaceVariant
+                        wrapMode: Text.WrapAnywhere
+                        Layout.fillWidth: true
+                    }
+                }
             }
 
             Item { implicitHeight: 8 }

@@ -1,6 +1,7 @@
 #include "screens/settings_screen/settings_screen.h"
 
 #include "platform/directories.h"
+#include "platform/secure_store.h"
 #include "providers/database_provider.h"
 #include "providers/settings_provider.h"
 #include "screens/screen_services.h"
@@ -9,6 +10,7 @@
 #include "utils/ecma_regex.h"
 #include "widgets/messenger.h"
 
+#include <QDir>
 #include <QPointer>
 
 #include <cmath>
@@ -42,7 +44,7 @@ SettingsScreenState::~SettingsScreenState() = default;
 
 void SettingsScreenState::classBegin() {
     if (const ScreenServices* s = ScreenServices::of(this))
-        attach({s->settings, s->database, s->messenger});
+        attach({s->settings, s->database, s->messenger, s->store});
 }
 
 void SettingsScreenState::attach(Dependencies dependencies) {
@@ -58,11 +60,30 @@ void SettingsScreenState::attach(Dependencies dependencies) {
         connect(deps_.settings, &SettingsProvider::pushNotificationsChanged, this,
                 &SettingsScreenState::pushNotificationsChanged);
     }
+    if (deps_.store)
+        connect(deps_.store, &SecureStore::keyPlaceChanged, this,
+                &SettingsScreenState::keyPlaceChanged);
     if (deps_.database)
         connect(deps_.database, &DatabaseProvider::customStoragePathChanged, this, [this] {
             updateDefaultFolderText();
             emit storageFolderChanged();
         });
+}
+
+QString SettingsScreenState::keyPlaceText() const {
+    if (!deps_.store)
+        return QString();
+    switch (deps_.store->keyPlace()) {
+    case SecureStore::KeyPlace::KeyService:
+        return QStringLiteral("Di layanan kunci sistem (keyring) komputer ini.");
+    case SecureStore::KeyPlace::KeyFile:
+        return QStringLiteral("Di berkas %1, yang hanya dapat dibuka oleh akun Anda di komputer "
+                              "ini.")
+            .arg(QDir::toNativeSeparators(deps_.store->keyFile()));
+    case SecureStore::KeyPlace::Unknown:
+        break;
+    }
+    return QString();
 }
 
 QString SettingsScreenState::themeModeName() const {

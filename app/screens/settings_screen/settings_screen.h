@@ -10,12 +10,14 @@
 
 class DatabaseProvider;
 class Messenger;
+class SecureStore;
 class SettingsProvider;
 
 // The state of the settings screen ("/settings"). It keeps no settings of its own: it shows the
 // reader settings of SettingsProvider and the storage folder of DatabaseProvider, passes every
-// change on to them, and redraws when either changes. The storage-folder dialog, the progress
-// dialog of a folder change and the dialog of a refused folder are driven from here.
+// change on to them, and redraws when either changes; and where the secure store keeps its
+// master key. The storage-folder dialog, the progress dialog of a folder change and the dialog of
+// a refused folder are driven from here.
 class SettingsScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -33,6 +35,8 @@ class SettingsScreenState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool hasCustomFolder READ hasCustomFolder NOTIFY storageFolderChanged)
     Q_PROPERTY(QString storageTitle READ storageTitle NOTIFY storageFolderChanged)
     Q_PROPERTY(QString defaultFolderText READ defaultFolderText NOTIFY defaultFolderTextChanged)
+    // Where the secure store's master key is kept, for the user; empty until it is known.
+    Q_PROPERTY(QString keyPlaceText READ keyPlaceText NOTIFY keyPlaceChanged)
     // A chosen folder is being applied (the progress dialog shows).
     Q_PROPERTY(bool applying READ applying NOTIFY applyingChanged)
     // Whether the storage-folder dialog is open (set by the screen).
@@ -43,6 +47,7 @@ public:
         SettingsProvider* settings = nullptr;
         DatabaseProvider* database = nullptr;
         Messenger* messenger = nullptr;
+        SecureStore* store = nullptr;
     };
 
     // The screen's QML: the state takes the application's holders and messages handed to its
@@ -66,6 +71,7 @@ public:
     bool hasCustomFolder() const;
     QString storageTitle() const;
     QString defaultFolderText() const { return defaultFolderText_; }
+    QString keyPlaceText() const;
     bool applying() const { return applying_; }
     bool pathDialogOpen() const { return pathDialogOpen_; }
     void setPathDialogOpen(bool open);
@@ -107,6 +113,7 @@ signals:
     void pushNotificationsChanged();
     void storageFolderChanged();
     void defaultFolderTextChanged();
+    void keyPlaceChanged();
     void applyingChanged();
     void pathDialogOpenChanged();
     // The storage-folder dialog closes.

@@ -4,7 +4,7 @@ import QtTest
 import Kavorind
 
 // The settings screen as the user meets it: the values of the reader settings, the controls that
-// change them, and the storage-folder dialogs.
+// change them, the storage-folder dialogs and where the secure store keeps its key.
 TestCase {
     id: testCase
     name: "SettingsScreen"
@@ -73,6 +73,17 @@ TestCase {
         mouseClick(child(page, "pushSwitch"))
         compare(note.text, "Notifikasi push tidak tersedia di versi desktop")
         verify(note.visible)
+    }
+
+    function test_saysWhereTheKeyIsKept() {
+        const page = open()
+        // Once the store has needed its key (the first folder scan makes the pass phrase).
+        tryVerify(() => child(page, "keyPlaceTile").visible)
+        const text = child(page, "keyPlaceText").text
+        verify(text === "Di layanan kunci sistem (keyring) komputer ini."
+               || (text.startsWith("Di berkas ")
+                   && text.endsWith("secure_store.key, yang hanya dapat dibuka oleh akun Anda di komputer ini.")),
+               text)
     }
 
     function test_storageFolderDialogWithoutCustomFolder() {
