@@ -121,8 +121,9 @@ std::error_code replace(const QString& path, const QByteArray& bytes) {
     const QByteArray target = QFile::encodeName(path);
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QByteArray temporary = QFile::encodeName(temporaryIn(path));
+        // Writable by the user alone, as createNew's files are.
         const int fd = ::open(temporary.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue; // a name already taken (very unlikely) is drawn again
